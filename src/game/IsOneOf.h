@@ -1,5 +1,5 @@
 // Whether a number is one of a short list of game numbers (postures, order
-// kinds, animations).
+// kinds, animations), or lies in a range of them.
 #pragma once
 
 #include <cstdint>
@@ -10,3 +10,6 @@ inline bool IsOneOf(uint32_t value, std::initializer_list<uint32_t> values) {
         if (v == value) return true;
     return false;
 }
+
+// Both ends are in the range.
+inline bool IsBetween(uint32_t value, uint32_t low, uint32_t high) { return value >= low && value <= high; }

@@ -23,6 +23,7 @@ enum KRcommand : uint32_t {
     KRcommandCameraFollow = 15,
     KRcommandCameraFree = 16,
     KRcommandStrike = 17,  // an object plays its strike, 125
+    KRcommandFirstMove = 18,  // 18 to 24, the moves whose end an animal or an NPC's brain hears of
     KRcommandPassDoor = 22,
     KRcommandMove = 23,
     KRcommandMovePathIn = 24,     // a move whose path has come back

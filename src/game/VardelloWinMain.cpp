@@ -191,6 +191,121 @@ void PlayOneLevel(KRCampaign& campaign, KRPlayerProfile* profile, Managers& mana
     menu.ClearSentences();
 }
 
+// The draw manager, the profiles, the resource manager, the input object
+// and the menu, in this order.
+void CreateManagers(Managers& managers) {
+    managers.draw = std::make_unique<QLDrawManager>(nullptr, nullptr, 0, gGlobalOptions.mbDrawFlag != 0);
+    KRPlayerProfileManager::mInstance.Load();
+    managers.resources = std::make_unique<QLResourceManager>();
+    managers.input = std::make_unique<QLThreadedInput>();
+    managers.menu = std::make_unique<KRMenu>(managers.input.get());
+}
+
+struct ScreenSize {
+    uint16_t width;
+    uint16_t height;
+};
+
+// The screen at the active profile's resolution; Load leaves one active.
+ScreenSize OpenProfileScreen(QLDrawManager& draw) {
+    uint16_t width = 1024, height = 640;
+    if (KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile()) {
+        width = static_cast<uint16_t>(static_cast<int32_t>(profile->mGraphicConfig.mvectorResolution.x));
+        height = static_cast<uint16_t>(static_cast<int32_t>(profile->mGraphicConfig.mvectorResolution.y));
+    }
+    draw.OpenScreen(width, height, 1);
+    return {width, height};
+}
+
+void AttachCampaign(KRCampaign& campaign, int32_t edition) {
+    campaign.AttachCampaignFile(edition == kDemo ? "Data\\Configuration\\demo.cpg"
+                                                 : "Data\\Configuration\\Malvaro.cpg");
+    if (gGlobalOptions.mstrLevelName == "NoLevelSpecified")
+        campaign.ProceedToLevel(KRProgressionFirst, gGlobalOptions.mstrLevelName, 0);
+}
+
+void StartSound(Managers& managers) {
+    managers.sound = std::make_unique<KRSound>(0);
+    std::string message;
+    if (!managers.sound->Initialize(message)) QLError(true, kLauncherSource, 829, "%s", message.c_str());
+}
+
+void AttachInterfaceResources(QLResourceManager& resources) {
+    resources.AttachResourceFile("Data\\Interface\\default.res");
+    resources.AttachResourceFile("Data\\Interface\\Texts.res");
+    // Behind a translation, the English texts stand in for what it lacks.
+    resources.AttachFallbackStrings("Data\\Interface\\Texts.res");
+    resources.AttachResourceFile("Data\\Sounds\\Expressions\\Expressions.res");
+}
+
+void StartInput(QLThreadedInput& input, ScreenSize screen) {
+    QLThreadedInput::AttachToDisplay(0);
+    QLThreadedInput::SetInstantRefreshMode(gGlobalOptions.mbNoInstantRefresh == 0);
+    QLThreadedInput::Create(QLGeoPoint2D(0.0f, 0.0f), QLGeoVector2D(0.0f, 0.0f));
+    input.Run();
+    QLThreadedInput::SetCursor(kCursor, true);
+    QLThreadedInput::mpointPosition = QLGeoPoint2D(screen.width / 2.0f, screen.height / 2.0f);
+}
+
+void PlayLogos(KRCampaign& campaign) {
+    gGlobalOptions.mbLeaveRequest = 0;
+    QLThreadedInput::SetMouseEnabled(false);
+    campaign.PlayLogoHalvorne();
+    campaign.PlayLogoQuillmark();
+    campaign.PlayRollingDemo();
+    QLThreadedInput::SetMouseEnabled(true);
+}
+
+// The campaign map: a level chosen there, or the profile's current one.
+void ChooseEpisode(KRCampaign& campaign, KRMenu& menu, KRPlayerProfile* profile, LoopFlags& flags) {
+    ShowProfileEpisode(campaign, profile);
+    if (!menu.DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false)) {
+        flags.backToMenu = true;
+    } else if (menu.muwRequest == KRMenuRequestStartLevel || menu.muwRequest == KRMenuRequestLoadGame) {
+        if (Proceed(campaign, KRProgressionIndex, menu.muwRequestedLevel, flags) && profile != nullptr)
+            profile->SetCurrentLevel(menu.muwRequestedLevel);
+        if (menu.mstringSaveGameFile.empty()) menu.muwRequest = KRMenuRequestNone;
+        flags.showCinematic = false;
+    } else {
+        const uint16_t current = profile != nullptr ? static_cast<uint16_t>(profile->mulCurrentLevel) : 0;
+        Proceed(campaign, KRProgressionIndex, current, flags);
+    }
+}
+
+// An episode without a level is passed as a won one would be, so that the
+// profile keeps in step with the campaign; past the last episode the
+// campaign is finished.
+void PassEpisodeWithoutLevel(KRCampaign& campaign, KRPlayerProfile* profile, LoopFlags& flags) {
+    if (profile != nullptr) profile->SetCurrentLevelReached();
+    if (!campaign.ProceedToLevel(KRProgressionNext, gGlobalOptions.mstrLevelName, 0))
+        FinishCampaign(campaign, profile, flags);
+    KRPlayerProfileManager::mInstance.Save();
+}
+
+// The level loop: each episode's film and slides, then its level, until the
+// player goes back to the menus or leaves.
+void PlayEpisodes(KRCampaign& campaign, KRPlayerProfile* profile, Managers& managers, LoopFlags& flags,
+                  int32_t edition) {
+    while (!flags.backToMenu && !Leaving()) {
+        WithoutMouse([&] {
+            if (flags.showCinematic) campaign.IfAnyCinematicPlayIt();
+            campaign.IfAnySlidePlayIt();
+        });
+        if (Leaving()) return;
+        if (edition == kDemo && gGlobalOptions.mstrLevelName != kDemoLevel) {
+            // The demo plays only its first level.
+            gGlobalOptions.mbLeaveRequest = 1;
+            flags.backToMenu = true;
+            return;
+        }
+        if (gGlobalOptions.mstrLevelName.empty()) {
+            PassEpisodeWithoutLevel(campaign, profile, flags);
+            continue;
+        }
+        PlayOneLevel(campaign, profile, managers, flags);
+    }
+}
+
 }  // namespace
 
 std::string VardelloSavePrefix(int32_t edition) {
@@ -327,51 +442,15 @@ uint16_t VardelloWinMain() {
     VardelloAddLocalisationPaths(edition, zarsdlfw_get_language());
 
     Managers managers;
-    managers.draw = std::make_unique<QLDrawManager>(nullptr, nullptr, 0, gGlobalOptions.mbDrawFlag != 0);
+    CreateManagers(managers);
     KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
-    profiles.Load();
-    managers.resources = std::make_unique<QLResourceManager>();
-    managers.input = std::make_unique<QLThreadedInput>();
-    managers.menu = std::make_unique<KRMenu>(managers.input.get());
     KRMenu& menu = *managers.menu;
-
-    // The screen at the active profile's resolution; Load leaves one active.
-    uint16_t width = 1024, height = 640;
-    if (KRPlayerProfile* profile = profiles.GetActiveProfile()) {
-        width = static_cast<uint16_t>(static_cast<int32_t>(profile->mGraphicConfig.mvectorResolution.x));
-        height = static_cast<uint16_t>(static_cast<int32_t>(profile->mGraphicConfig.mvectorResolution.y));
-    }
-    managers.draw->OpenScreen(width, height, 1);
-
-    campaign.AttachCampaignFile(edition == kDemo ? "Data\\Configuration\\demo.cpg"
-                                                 : "Data\\Configuration\\Malvaro.cpg");
-    if (gGlobalOptions.mstrLevelName == "NoLevelSpecified")
-        campaign.ProceedToLevel(KRProgressionFirst, gGlobalOptions.mstrLevelName, 0);
-
-    managers.sound = std::make_unique<KRSound>(0);
-    std::string message;
-    if (!managers.sound->Initialize(message)) QLError(true, kLauncherSource, 829, "%s", message.c_str());
-
-    QLResourceManager& resources = *managers.resources;
-    resources.AttachResourceFile("Data\\Interface\\default.res");
-    resources.AttachResourceFile("Data\\Interface\\Texts.res");
-    // Behind a translation, the English texts stand in for what it lacks.
-    resources.AttachFallbackStrings("Data\\Interface\\Texts.res");
-    resources.AttachResourceFile("Data\\Sounds\\Expressions\\Expressions.res");
-
-    QLThreadedInput::AttachToDisplay(0);
-    QLThreadedInput::SetInstantRefreshMode(gGlobalOptions.mbNoInstantRefresh == 0);
-    QLThreadedInput::Create(QLGeoPoint2D(0.0f, 0.0f), QLGeoVector2D(0.0f, 0.0f));
-    managers.input->Run();
-    QLThreadedInput::SetCursor(kCursor, true);
-    QLThreadedInput::mpointPosition = QLGeoPoint2D(width / 2.0f, height / 2.0f);
-
-    gGlobalOptions.mbLeaveRequest = 0;
-    QLThreadedInput::SetMouseEnabled(false);
-    campaign.PlayLogoHalvorne();
-    campaign.PlayLogoQuillmark();
-    campaign.PlayRollingDemo();
-    QLThreadedInput::SetMouseEnabled(true);
+    const ScreenSize screen = OpenProfileScreen(*managers.draw);
+    AttachCampaign(campaign, edition);
+    StartSound(managers);
+    AttachInterfaceResources(*managers.resources);
+    StartInput(*managers.input, screen);
+    PlayLogos(campaign);
 
     LoopFlags flags;
     for (;;) {
@@ -381,43 +460,8 @@ uint16_t VardelloWinMain() {
 
         flags.backToMenu = false;
         flags.showCinematic = true;
-        ShowProfileEpisode(campaign, profile);
-        if (!menu.DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false)) {
-            flags.backToMenu = true;
-        } else if (menu.muwRequest == KRMenuRequestStartLevel || menu.muwRequest == KRMenuRequestLoadGame) {
-            if (Proceed(campaign, KRProgressionIndex, menu.muwRequestedLevel, flags) && profile != nullptr)
-                profile->SetCurrentLevel(menu.muwRequestedLevel);
-            if (menu.mstringSaveGameFile.empty()) menu.muwRequest = KRMenuRequestNone;
-            flags.showCinematic = false;
-        } else {
-            const uint16_t current = profile != nullptr ? static_cast<uint16_t>(profile->mulCurrentLevel) : 0;
-            Proceed(campaign, KRProgressionIndex, current, flags);
-        }
-
-        while (!flags.backToMenu && !Leaving()) {
-            WithoutMouse([&] {
-                if (flags.showCinematic) campaign.IfAnyCinematicPlayIt();
-                campaign.IfAnySlidePlayIt();
-            });
-            if (Leaving()) break;
-            if (edition == kDemo && gGlobalOptions.mstrLevelName != kDemoLevel) {
-                // The demo plays only its first level.
-                gGlobalOptions.mbLeaveRequest = 1;
-                flags.backToMenu = true;
-                break;
-            }
-            if (gGlobalOptions.mstrLevelName.empty()) {
-                // An episode without a level is passed as a won one would
-                // be, so that the profile keeps in step with the campaign;
-                // past the last episode the campaign is finished.
-                if (profile != nullptr) profile->SetCurrentLevelReached();
-                if (!campaign.ProceedToLevel(KRProgressionNext, gGlobalOptions.mstrLevelName, 0))
-                    FinishCampaign(campaign, profile, flags);
-                profiles.Save();
-                continue;
-            }
-            PlayOneLevel(campaign, profile, managers, flags);
-        }
+        ChooseEpisode(campaign, menu, profile, flags);
+        PlayEpisodes(campaign, profile, managers, flags, edition);
         if (Leaving()) break;
     }
 

@@ -60,7 +60,23 @@ void oggdecoder::init() {
     stateflag = false;
     ts = nullptr;
 
-    // Identify the streams from the pages that begin them.
+    identify_streams();
+    read_headers();
+
+    // A stream whose headers did not all arrive cannot be decoded.
+    if (theora_p && theora_p < 3) droptheora();
+    if (vorbis_p && vorbis_p < 3) dropvorbis();
+
+    start_theora();
+    th_setup_free(ts);
+    ts = nullptr;
+
+    start_vorbis();
+    restart_after_headers();
+}
+
+// Identify the streams from the pages that begin them.
+void oggdecoder::identify_streams() {
     while (!stateflag) {
         if (buffer_data(&oy) == 0) break;
         int got;
@@ -89,8 +105,10 @@ void oggdecoder::init() {
             if (!taken) ogg_stream_clear(&test);
         }
     }
+}
 
-    // The remaining header packets of each known stream.
+// The remaining header packets of each known stream.
+void oggdecoder::read_headers() {
     while ((theora_p && theora_p < 3) || (vorbis_p && vorbis_p < 3)) {
         bool failed = false;
         int got;
@@ -120,11 +138,9 @@ void oggdecoder::init() {
             break;
         }
     }
+}
 
-    // A stream whose headers did not all arrive cannot be decoded.
-    if (theora_p && theora_p < 3) droptheora();
-    if (vorbis_p && vorbis_p < 3) dropvorbis();
-
+void oggdecoder::start_theora() {
     if (theora_p) {
         td = th_decode_alloc(&ti, ts);
         if (td == nullptr) {
@@ -133,26 +149,30 @@ void oggdecoder::init() {
         }
     }
     if (theora_p) {
-        const double fps = ti.fps_denominator != 0 ? static_cast<double>(ti.fps_numerator) / ti.fps_denominator : 0.0;
-        std::printf("Ogg logical stream %lx is Theora %dx%d %.02f fps", static_cast<unsigned long>(to.serialno),
-                    static_cast<int>(ti.pic_width), static_cast<int>(ti.pic_height), fps);
-        px_fmt = ti.pixel_fmt;
-        switch (ti.pixel_fmt) {
-            case TH_PF_420: std::printf(" 4:2:0 video\n"); break;
-            case TH_PF_422: std::printf(" 4:2:2 video\n"); break;
-            case TH_PF_444: std::printf(" 4:4:4 video\n"); break;
-            default: std::printf(" video\n  (UNKNOWN Chroma sampling!)\n"); break;
-        }
-        if (ti.pic_width != ti.frame_width || ti.pic_height != ti.frame_height)
-            std::printf("  Frame content is %dx%d with offset (%d,%d).\n", static_cast<int>(ti.frame_width),
-                        static_cast<int>(ti.frame_height), static_cast<int>(ti.pic_x), static_cast<int>(ti.pic_y));
+        describe_theora();
     } else {
         th_info_clear(&ti);
         th_comment_clear(&tc);
     }
-    th_setup_free(ts);
-    ts = nullptr;
+}
 
+void oggdecoder::describe_theora() {
+    const double fps = ti.fps_denominator != 0 ? static_cast<double>(ti.fps_numerator) / ti.fps_denominator : 0.0;
+    std::printf("Ogg logical stream %lx is Theora %dx%d %.02f fps", static_cast<unsigned long>(to.serialno),
+                static_cast<int>(ti.pic_width), static_cast<int>(ti.pic_height), fps);
+    px_fmt = ti.pixel_fmt;
+    switch (ti.pixel_fmt) {
+        case TH_PF_420: std::printf(" 4:2:0 video\n"); break;
+        case TH_PF_422: std::printf(" 4:2:2 video\n"); break;
+        case TH_PF_444: std::printf(" 4:4:4 video\n"); break;
+        default: std::printf(" video\n  (UNKNOWN Chroma sampling!)\n"); break;
+    }
+    if (ti.pic_width != ti.frame_width || ti.pic_height != ti.frame_height)
+        std::printf("  Frame content is %dx%d with offset (%d,%d).\n", static_cast<int>(ti.frame_width),
+                    static_cast<int>(ti.frame_height), static_cast<int>(ti.pic_x), static_cast<int>(ti.pic_y));
+}
+
+void oggdecoder::start_vorbis() {
     if (vorbis_p) {
         if (vorbis_synthesis_init(&vd, &vi) != 0) {
             std::fprintf(stderr, "Error creating the Vorbis decoder; corrupt stream?\n");
@@ -167,10 +187,12 @@ void oggdecoder::init() {
         vorbis_info_clear(&vi);
         vorbis_comment_clear(&vc);
     }
+}
 
-    // Decode from the beginning again; what the sync state still holds lies
-    // after the headers and would otherwise be decoded twice. Without a
-    // rewind the packets already queued are the start of the data: keep them.
+// Decode from the beginning again; what the sync state still holds lies
+// after the headers and would otherwise be decoded twice. Without a
+// rewind the packets already queued are the start of the data: keep them.
+void oggdecoder::restart_after_headers() {
     if (rewind()) {
         ogg_sync_reset(&oy);
         if (theora_p) ogg_stream_reset(&to);

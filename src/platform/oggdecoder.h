@@ -58,6 +58,13 @@ public:
     bool hasvorbis() const { return vorbis_p == 3; }
 
 private:
+    // The steps of init, in order.
+    void identify_streams();
+    void read_headers();
+    void start_theora();
+    void describe_theora();
+    void start_vorbis();
+    void restart_after_headers();
     void fillsound(frame_t& frame, float** pcm, int samples);
     void fillpicture(frame_t& frame, ogg_int64_t granulepos);
     void droptheora();

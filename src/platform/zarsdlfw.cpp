@@ -169,6 +169,120 @@ void PushKey(Uint32 type, SDL_Scancode scancode) {
     SDL_PushEvent(&event);
 }
 
+// Without a factor on the command line, motion is scaled to a desktop
+// 1024 pixels wide.
+void ChooseMouseFactor() {
+    if (vardello_mouse_factor < 0.00001f) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0)
+            vardello_mouse_factor = 1024.0f / static_cast<float>(mode.w);
+        else
+            vardello_mouse_factor = 1.0f;
+    }
+}
+
+void TakePrefPath() {
+    if (char* pref = SDL_GetPrefPath("Zarhollow", "Vardello")) {
+        zarsdlfw_pref_path = pref;
+        SDL_free(pref);
+    } else {
+        zarsdlfw_pref_path = "./";
+    }
+}
+
+bool CreateGameWindow() {
+    Log("Creating window");
+    zarsdlfw_focus_seen = 0;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    zarsdlfw_sdl_window =
+        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
+                         SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (zarsdlfw_sdl_window == nullptr) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot create the window: %s", SDL_GetError());
+        AbandonStart();
+        return false;
+    }
+    return true;
+}
+
+void LogVendorStrings() {
+    const GLubyte* strings[4] = {glGetString(GL_VENDOR), glGetString(GL_RENDERER), glGetString(GL_VERSION),
+                                 glGetString(GL_SHADING_LANGUAGE_VERSION)};
+    if (strings[0] != nullptr && strings[1] != nullptr && strings[2] != nullptr && strings[3] != nullptr)
+        SDL_Log("%s, %s, %s, %s", reinterpret_cast<const char*>(strings[0]), reinterpret_cast<const char*>(strings[1]),
+                reinterpret_cast<const char*>(strings[2]), reinterpret_cast<const char*>(strings[3]));
+    else
+        Log("<vendor strings are missing>");
+}
+
+bool CreateGlContext() {
+    Log("Creating context");
+    zarsdlfw_glctx = SDL_GL_CreateContext(zarsdlfw_sdl_window);
+    if (zarsdlfw_glctx == nullptr) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot create an OpenGL 3.1 context: %s", SDL_GetError());
+        AbandonStart();
+        return false;
+    }
+    LogVendorStrings();
+    // Swaps held to the display's refresh; without them (software drivers,
+    // virtual displays) the frame step paces itself.
+    zarsdlfw_vsync = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
+    Log(zarsdlfw_vsync ? "Vertical sync on" : "No vertical sync: frames are paced to 1/60 s");
+    return true;
+}
+
+bool InitialiseGlew() {
+    Log("Initialising GLEW");
+    glewExperimental = GL_TRUE;
+    const GLenum glew = glewInit();
+    // The GL entry points load before GLEW looks for a GLX display, which
+    // a loaded X server sometimes does not report; the game needs no GLX
+    // extension, so only a missing GL is fatal.
+    if (glew == GLEW_ERROR_NO_GLX_DISPLAY && glGenVertexArrays != nullptr && glCreateShader != nullptr) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "GLEW found no GLX display; going on with GL alone");
+    } else if (glew != GLEW_OK) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot initialise GLEW: %s",
+                     reinterpret_cast<const char*>(glewGetErrorString(glew)));
+        AbandonStart();
+        return false;
+    }
+    zarsdlfw_drain_error();
+    return true;
+}
+
+// The pixel alignment, the vertex array and the two buffers every draw uses.
+void CreateVertexObjects() {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glActiveTexture(GL_TEXTURE0);
+
+    Log("Creating VAO");
+    glGenVertexArrays(1, &zarsdlfw_vao);
+    glBindVertexArray(zarsdlfw_vao);
+    glEnableVertexAttribArray(0);
+    Log("Creating VBOs");
+    static const float kUnitQuad[8] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
+    glGenBuffers(2, zarsdlfw_vbos);
+    glBindBuffer(GL_ARRAY_BUFFER, zarsdlfw_vbos[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(kUnitQuad), kUnitQuad, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, zarsdlfw_vbos[1]);
+    glBufferData(GL_ARRAY_BUFFER, kDynamicBufferBytes, nullptr, GL_DYNAMIC_DRAW);
+    glDisable(GL_CULL_FACE);
+    // A new context: nothing the shell remembers as bound holds any more.
+    zarsdlfw_forget_bindings();
+}
+
+// Remembers the window's own framebuffer, then binds and clears it.
+void StartOnWindowFramebuffer() {
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    zarsdlfw_default_framebuffer = static_cast<uint32_t>(bound);
+    ReadWindowSize();
+    BindWindow();
+    ClearToBlack();
+}
+
 }  // namespace
 
 bool zarsdlfw_apply_words(const std::vector<std::string>& words) {
@@ -204,101 +318,21 @@ bool zarsdlfw_init(int argc, char** argv) {
     if (!StartSdl()) return false;
 
     const bool list_devices = zarsdlfw_apply_words(zarsdlfw_temp_arguments);
-    if (vardello_mouse_factor < 0.00001f) {
-        SDL_DisplayMode mode;
-        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0)
-            vardello_mouse_factor = 1024.0f / static_cast<float>(mode.w);
-        else
-            vardello_mouse_factor = 1.0f;
-    }
+    ChooseMouseFactor();
     if (list_devices) LogAudioDevices();
+    TakePrefPath();
 
-    if (char* pref = SDL_GetPrefPath("Zarhollow", "Vardello")) {
-        zarsdlfw_pref_path = pref;
-        SDL_free(pref);
-    } else {
-        zarsdlfw_pref_path = "./";
-    }
-
-    Log("Creating window");
-    zarsdlfw_focus_seen = 0;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    zarsdlfw_sdl_window =
-        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
-                         SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (zarsdlfw_sdl_window == nullptr) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot create the window: %s", SDL_GetError());
-        AbandonStart();
-        return false;
-    }
-
-    Log("Creating context");
-    zarsdlfw_glctx = SDL_GL_CreateContext(zarsdlfw_sdl_window);
-    if (zarsdlfw_glctx == nullptr) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot create an OpenGL 3.1 context: %s", SDL_GetError());
-        AbandonStart();
-        return false;
-    }
-    const GLubyte* strings[4] = {glGetString(GL_VENDOR), glGetString(GL_RENDERER), glGetString(GL_VERSION),
-                                 glGetString(GL_SHADING_LANGUAGE_VERSION)};
-    if (strings[0] != nullptr && strings[1] != nullptr && strings[2] != nullptr && strings[3] != nullptr)
-        SDL_Log("%s, %s, %s, %s", reinterpret_cast<const char*>(strings[0]), reinterpret_cast<const char*>(strings[1]),
-                reinterpret_cast<const char*>(strings[2]), reinterpret_cast<const char*>(strings[3]));
-    else
-        Log("<vendor strings are missing>");
-    // Swaps held to the display's refresh; without them (software drivers,
-    // virtual displays) the frame step paces itself.
-    zarsdlfw_vsync = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
-    Log(zarsdlfw_vsync ? "Vertical sync on" : "No vertical sync: frames are paced to 1/60 s");
-
-    Log("Initialising GLEW");
-    glewExperimental = GL_TRUE;
-    const GLenum glew = glewInit();
-    // The GL entry points load before GLEW looks for a GLX display, which
-    // a loaded X server sometimes does not report; the game needs no GLX
-    // extension, so only a missing GL is fatal.
-    if (glew == GLEW_ERROR_NO_GLX_DISPLAY && glGenVertexArrays != nullptr && glCreateShader != nullptr) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "GLEW found no GLX display; going on with GL alone");
-    } else if (glew != GLEW_OK) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot initialise GLEW: %s",
-                     reinterpret_cast<const char*>(glewGetErrorString(glew)));
-        AbandonStart();
-        return false;
-    }
-    zarsdlfw_drain_error();
-
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glActiveTexture(GL_TEXTURE0);
-
-    Log("Creating VAO");
-    glGenVertexArrays(1, &zarsdlfw_vao);
-    glBindVertexArray(zarsdlfw_vao);
-    glEnableVertexAttribArray(0);
-    Log("Creating VBOs");
-    static const float kUnitQuad[8] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
-    glGenBuffers(2, zarsdlfw_vbos);
-    glBindBuffer(GL_ARRAY_BUFFER, zarsdlfw_vbos[0]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(kUnitQuad), kUnitQuad, GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, zarsdlfw_vbos[1]);
-    glBufferData(GL_ARRAY_BUFFER, kDynamicBufferBytes, nullptr, GL_DYNAMIC_DRAW);
-    glDisable(GL_CULL_FACE);
-    // A new context: nothing the shell remembers as bound holds any more.
-    zarsdlfw_forget_bindings();
+    if (!CreateGameWindow()) return false;
+    if (!CreateGlContext()) return false;
+    if (!InitialiseGlew()) return false;
+    CreateVertexObjects();
 
     Log("Creating shaders");
     zarsdlfw_build_techs();
 
     SDL_SetRelativeMouseMode(SDL_TRUE);
     FitDesktop();
-
-    GLint bound = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    zarsdlfw_default_framebuffer = static_cast<uint32_t>(bound);
-    ReadWindowSize();
-    BindWindow();
-    ClearToBlack();
+    StartOnWindowFramebuffer();
     return true;
 }
 

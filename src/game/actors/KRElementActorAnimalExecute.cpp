@@ -18,7 +18,6 @@ constexpr uint32_t kCompanionWalk = 3;
 constexpr uint32_t kCompanionIdle = 74;
 constexpr uint32_t kCompanionEat = 93;
 constexpr uint32_t kCompanionAct = 132;
-constexpr uint32_t kCompanionNoAnimation = 185;
 constexpr uint32_t kCompanionOwnerType = KRelementTypeLirae;
 // What the person's AI thinks over when the animal plays before it.
 constexpr uint32_t kCompanionStimulus = 30;
@@ -61,7 +60,7 @@ void KRElementActorAnimal::ReturnToOwner(float stop) {
         return;
     }
     auto* back = new KRSequenceElement;
-    back->AsQuickSequence(step, KRcommandCallAnimalBack, owner, 0, false, kCompanionNoAnimation,
+    back->AsQuickSequence(step, KRcommandCallAnimalBack, owner, 0, false, KRSequenceElement::kNoAnimation,
                           false);
     back->AppendToSequence(sequence);
     CompanionLaunch(sequence);

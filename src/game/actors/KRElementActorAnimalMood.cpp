@@ -25,7 +25,6 @@ constexpr uint16_t kMoodGoToStraight = 16;
 constexpr uint16_t kMoodGoToCreep = 8;
 constexpr uint16_t kMoodWalkFlags = 20;
 constexpr uint16_t kMoodRunFlags = 21;
-constexpr uint32_t kMoodNoAnimation = 185;
 constexpr uint16_t kMoodFleeTries = 20;
 
 KRFastFindGrid* MoodGrid(const KRElement& element) {
@@ -317,7 +316,7 @@ void KRElementActorAnimal::SendCondolationCard(KRSequenceElement* element) {
     KRElementActor::SendCondolationCard(element);
     if (element == nullptr || element != running || HasRider()) return;
     const uint32_t command = element->meCommand;
-    if (command < 18 || command > 24) return;
+    if (command < KRcommandFirstMove || command > KRcommandMovePathIn) return;
     if (element->meState != KRsequenceStateDone) {
         Think(kNewHome);
         return;
@@ -366,7 +365,7 @@ void KRElementActorAnimal::Flee(bool toSeekPoint) {
         auto* sequence = new KRSequence;
         mulMood = kFleeing;
         auto* thrower = new KRSequenceElement;
-        thrower->AsQuickSequence(1, KRcommandHorseRears, this, 0, false, kMoodNoAnimation, false);
+        thrower->AsQuickSequence(1, KRcommandHorseRears, this, 0, false, KRSequenceElement::kNoAnimation, false);
         thrower->AppendToSequence(sequence);
         uint16_t step = 2;
         if (point != nullptr) {

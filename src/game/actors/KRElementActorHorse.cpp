@@ -276,7 +276,8 @@ void KRElementActorHorse::SendCondolationCard(KRSequenceElement* element) {
     if (running != nullptr && running->meCommand == KRcommandHorseRears) mind->ReceiveStimulus(6);
     if (element != nullptr && element == running) {
         const uint32_t command = element->meCommand;
-        if (command >= 18 && command <= 24) mind->ReceiveStimulus(element->meState == KRsequenceStateDone ? 4 : 5);
+        if (command >= KRcommandFirstMove && command <= KRcommandMovePathIn)
+            mind->ReceiveStimulus(element->meState == KRsequenceStateDone ? 4 : 5);
     }
 }
 

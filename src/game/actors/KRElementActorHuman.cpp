@@ -392,14 +392,9 @@ void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand comman
     const bool own = command == element->meCommand;
     const uint32_t posture = GetPosture();
     switch (static_cast<uint32_t>(command)) {
-        case KRcommandPunch: {
-            KROrder* order = AppendOrder(element, 36);
-            order->mpTarget = element->mpTarget;
-            if (element->mpTarget != nullptr &&
-                IsOneOf(element->mpTarget->mpSprite->mulPosture, {KRpostureLying, KRpostureCrouching}))
-                order->meKind = 112;
+        case KRcommandPunch:
+            TranslatePunch(element);
             return;
-        }
         case KRcommandHit:
         case KRcommandStabbed:
             TranslateBlow(element, command);
@@ -415,19 +410,10 @@ void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand comman
             TranslateFire(element);
             return;
         case KRcommandMount:
-            if (mbHorseUseEnabled == 0) {
-                element->SetState(KRsequenceStateStopped, 1);
-                return;
-            }
-            AppendOrder(element, 15)->mPoint = element->mPoint;
+            TranslateMount(element);
             return;
         case KRcommandDismount:
-            if (mpHorse == nullptr) {
-                element->SetState(KRsequenceStateDone, 1);
-                return;
-            }
-            mpHorse->Stop(8, false);
-            AppendOrder(element, 20, true)->mpTarget = mpHorse;
+            TranslateDismount(element);
             return;
         case KRcommandThrownFromHorse:
             AppendOrder(element, 21, true)->mPoint = element->mPoint;
@@ -444,36 +430,19 @@ void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand comman
             AppendOrder(element, 23);
             return;
         case KRcommandBitten:
-            if (posture == KRpostureOnLift || posture == KRpostureOnLadder) {
-                AppendOrder(element, 227, true);
-            } else {
-                AppendOrder(element, 201);
-                mpSprite->muwDesiredDirection = static_cast<uint16_t>((mpSprite->muwDirection + 4) & 15);
-            }
-            mswLifePoints = 0;
+            TranslateBitten(element, posture);
             return;
         case KRcommandConcussion:
             TranslateConcussion(element);
             return;
         case KRcommandCrouch:
-            if (posture != KRpostureCrouching)
-                AppendOrder(element, 83);
-            else if (own)
-                element->SetState(KRsequenceStateDone, 1);
+            TranslateCrouch(element, posture, own);
             return;
         case KRcommandRiseFromCrouch:
-            if (posture == KRpostureCrouching)
-                AppendOrder(element, 85);
-            else if (own)
-                element->SetState(KRsequenceStateDone, 1);
+            TranslateRiseFromCrouch(element, posture, own);
             return;
         case KRcommandGetUp:
-            if (posture == KRpostureLying || posture == KRpostureCrouching) {
-                mbBodyBlocksDoor = 0;
-                AppendOrder(element, 34);
-            } else {
-                element->SetState(KRsequenceStateDone, 1);
-            }
+            TranslateGetUp(element, posture);
             return;
         case KRcommandTakeGatling:
             TranslateTakeGatling(element);
@@ -501,6 +470,67 @@ void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand comman
             // The Gatling gun and the rest: the actor's.
             KRElementActor::Translate(element, command);
             return;
+    }
+}
+
+// A target that lies or crouches is struck with 112.
+void KRElementActorHuman::TranslatePunch(KRSequenceElement* element) {
+    KROrder* order = AppendOrder(element, 36);
+    order->mpTarget = element->mpTarget;
+    if (element->mpTarget != nullptr &&
+        IsOneOf(element->mpTarget->mpSprite->mulPosture, {KRpostureLying, KRpostureCrouching}))
+        order->meKind = 112;
+}
+
+void KRElementActorHuman::TranslateMount(KRSequenceElement* element) {
+    if (mbHorseUseEnabled == 0) {
+        element->SetState(KRsequenceStateStopped, 1);
+        return;
+    }
+    AppendOrder(element, 15)->mPoint = element->mPoint;
+}
+
+void KRElementActorHuman::TranslateDismount(KRSequenceElement* element) {
+    if (mpHorse == nullptr) {
+        element->SetState(KRsequenceStateDone, 1);
+        return;
+    }
+    mpHorse->Stop(8, false);
+    AppendOrder(element, 20, true)->mpTarget = mpHorse;
+}
+
+// Killed whatever the life points.
+void KRElementActorHuman::TranslateBitten(KRSequenceElement* element, uint32_t posture) {
+    if (posture == KRpostureOnLift || posture == KRpostureOnLadder) {
+        AppendOrder(element, 227, true);
+    } else {
+        AppendOrder(element, 201);
+        mpSprite->muwDesiredDirection = static_cast<uint16_t>((mpSprite->muwDirection + 4) & 15);
+    }
+    mswLifePoints = 0;
+}
+
+// A crouch already held ends the human's own command; a transition adds nothing.
+void KRElementActorHuman::TranslateCrouch(KRSequenceElement* element, uint32_t posture, bool own) {
+    if (posture != KRpostureCrouching)
+        AppendOrder(element, 83);
+    else if (own)
+        element->SetState(KRsequenceStateDone, 1);
+}
+
+void KRElementActorHuman::TranslateRiseFromCrouch(KRSequenceElement* element, uint32_t posture, bool own) {
+    if (posture == KRpostureCrouching)
+        AppendOrder(element, 85);
+    else if (own)
+        element->SetState(KRsequenceStateDone, 1);
+}
+
+void KRElementActorHuman::TranslateGetUp(KRSequenceElement* element, uint32_t posture) {
+    if (posture == KRpostureLying || posture == KRpostureCrouching) {
+        mbBodyBlocksDoor = 0;
+        AppendOrder(element, 34);
+    } else {
+        element->SetState(KRsequenceStateDone, 1);
     }
 }
 

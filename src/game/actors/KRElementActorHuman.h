@@ -299,6 +299,13 @@ private:
     void TranslateFire(KRSequenceElement* element);
     void TranslateConcussion(KRSequenceElement* element);
     void TranslateBlast(KRSequenceElement* element);
+    void TranslatePunch(KRSequenceElement* element);
+    void TranslateMount(KRSequenceElement* element);
+    void TranslateDismount(KRSequenceElement* element);
+    void TranslateBitten(KRSequenceElement* element, uint32_t posture);
+    void TranslateCrouch(KRSequenceElement* element, uint32_t posture, bool own);
+    void TranslateRiseFromCrouch(KRSequenceElement* element, uint32_t posture, bool own);
+    void TranslateGetUp(KRSequenceElement* element, uint32_t posture);
     // Heard by the NPCs around.
     void Noise();
     // A shooter is no longer hidden in its shadow zone.
@@ -311,6 +318,8 @@ private:
     // Order execution (KRElementActorHumanExecute.cpp).
     // One tick of animation `animation` in frame mode `mode`.
     int32_t Play(KROrder* order, uint32_t animation, uint32_t mode);
+    // States posture/actionState when the animation began; the result passed on.
+    int32_t SetStatesIfBegun(int32_t result, uint32_t posture, uint32_t actionState);
     // On a lift both directions take the lift's.
     void FaceLift();
     // The end of a move: states posture/0, then the door step. 3.
@@ -340,6 +349,26 @@ private:
     int32_t ExecuteBlownAway(KROrder* order, bool dead);
     int32_t ExecuteHurtInLift(KROrder* order, bool dead);
     int32_t ExecuteSlap(KROrder* order);
+    int32_t ExecuteWalk(KROrder* order);
+    int32_t ExecuteHandsUp(KROrder* order);
+    int32_t ExecuteHitStanding(KROrder* order);
+    int32_t ExecuteHitLying(KROrder* order);
+    int32_t ExecuteDrawFirearm(KROrder* order);
+    int32_t ExecuteHurtFall(KROrder* order);
+    int32_t ExecuteKilled(KROrder* order);
+    int32_t ExecuteGetUp(KROrder* order);
+    int32_t ExecuteWhirl(KROrder* order);
+    int32_t ExecuteCrouchDown(KROrder* order);
+    int32_t ExecuteCrouched(KROrder* order);
+    int32_t ExecuteStandUp(KROrder* order);
+    int32_t ExecuteCarried(KROrder* order, uint32_t kind);
+    int32_t ExecuteStruckDownAtGun(KROrder* order);
+    int32_t ExecuteLyingUnconscious(KROrder* order);
+    int32_t ExecuteDrawAtGatling(KROrder* order);
+    int32_t ExecuteShowOutline(KROrder* order);
+    int32_t ExecuteHitWhileUnconscious(KROrder* order);
+    int32_t ExecuteDieAtOnce(KROrder* order);
+    int32_t ExecuteLieDownAgain(KROrder* order);
     // The Gatling gun (KRElementActorHumanGatling.cpp).
     void TranslateTakeGatling(KRSequenceElement* element);
     void GatlingNoise();

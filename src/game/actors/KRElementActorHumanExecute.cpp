@@ -40,6 +40,11 @@ int32_t KRElementActorHuman::Play(KROrder* order, uint32_t animation, uint32_t m
     return mpSprite->PerformAction(order, animation, Mode(mode), false);
 }
 
+int32_t KRElementActorHuman::SetStatesIfBegun(int32_t result, uint32_t posture, uint32_t actionState) {
+    if (result == KRexecuteResultStarted) SetStates(posture, actionState);
+    return result;
+}
+
 void KRElementActorHuman::FaceLift() {
     if (const KRSectorLift* lift = KRSectorLift::Of(mpSprite->mpSector))
         mpSprite->muwDirection = mpSprite->muwDesiredDirection = static_cast<uint16_t>(lift->muwDirection & 15);
@@ -152,23 +157,12 @@ bool KRElementActorHuman::TakeOffFromLift(uint32_t animation) {
 
 int32_t KRElementActorHuman::Execute(KROrder* order) {
     const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
-    KRSprite& sprite = *mpSprite;
-    int32_t result = KRexecuteResultRunning;
     switch (kind) {
-        case 4: {
-            sprite.Turn();
-            KROrder* next = mpRunningElement != nullptr && mpRunningElement->mlstOrders.Count() >= 2
-                                ? mpRunningElement->mlstOrders[1]
-                                : nullptr;
-            result = sprite.PerformMotion(order, next, 4, KRmotionMethodWalk, Mode(0), false);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateActing);
-            return result == KRexecuteResultFinished ? HandOffWalk(KRpostureStanding) : result;
-        }
+        case 4: return ExecuteWalk(order);
         case 11:
         case 14:
             return ExecuteLiftMove(order, kind);
-        case 12:
-            return ExecuteStepOntoLift(order);
+        case 12: return ExecuteStepOntoLift(order);
         case 15:
         case 16:
         case 17:
@@ -178,226 +172,262 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
         case 21:
         case 114:
             return ExecuteRiding(order, kind);
-        case 22:
-            result = Play(order, 22, 0);
-            if (result == KRexecuteResultStarted) {
-                HeroSpeaking(KRheroRemarkHandsUp, 0, 255);
-                SetStates(KRpostureStanding, KRactionStateComplying);
-            }
-            if (result == KRexecuteResultFinished) meIdleAnimation = 24;
-            return result;
-        case 23:
-        case 24:
-            result = kind == 23 ? Play(order, 23, 0) : Play(order, 22, 12);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
-            return result;
-        case 25:
-            result = Play(order, 25, 0);
-            if (result != KRexecuteResultStarted) return result;
-            SetStates(KRpostureStanding, KRactionStateEmptyHanded);
-            // A gun the hit threw him off stands where he stood.
-            if (KRElement* gun = GatlingElement(); gun != nullptr && gun->mbInPlay == 0) {
-                gun->mbInPlay = 1;
-                gun->CopyPositionMapEtc(this, false);
-                gun->mpSprite->muwDirection = gun->mpSprite->muwDesiredDirection =
-                    static_cast<uint16_t>(sprite.muwDirection & 15);
-            }
-            HeroSpeaking(KRheroRemarkHurt, 2, 255);
-            SayRemark(KRremarkOuch1, 2);
-            return KRexecuteResultStarted;
-        case 26:
-            result = Play(order, 26, 0);
-            if (result == KRexecuteResultStarted) {
-                SetStates(KRpostureLying, KRactionStateEmptyHanded);
-                SayRemark(KRremarkOuch1, 2);
-                HeroSpeaking(KRheroRemarkHurt, 2, 255);
-            }
-            return result;
-        case 27:
-            result = Play(order, 27, 0);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateAiming);
-            if (result == KRexecuteResultFinished) meIdleAnimation = 28;
-            return result;
-        case 28:
-            return ExecuteFireStanding(order);
-        case 29:
-            return ExecuteStandStill(order);
-        case 30:
-            FallFromBigGatling();
-            result = Play(order, 30, 0);
-            if (result == KRexecuteResultStarted) {
-                SetStates(KRpostureLying, KRactionStateEmptyHanded);
-                SayRemark(KRremarkGroan, 2);
-            }
-            if (result == KRexecuteResultFinished) {
-                sprite.DropFrameForCurrentRow();
-                meIdleAnimation = 271;
-                DisableAnticollisionIffBlockingDoor();
-                NoticeMeAgain();
-            }
-            return result;
-        case 31:
-            result = Play(order, 31, 0);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureLying, KRactionStateEmptyHanded);
-            return result;
-        case 32:
-            return ExecuteKnockedDown(order);
-        case 33:
-            FallFromBigGatling();
-            result = Play(order, 33, 0);
-            if (result == KRexecuteResultStarted) {
-                SetStates(KRpostureDead, KRactionStateEmptyHanded);
-                const bool silent = mpRunningElement != nullptr && mpRunningElement->meCommand == KRcommandStabbed;
-                SayRemark(silent ? KRremarkOuch3 : KRremarkOuch2, 2);
-                HeroSpeaking(KRheroRemarkDying, 2, 255);
-                Kill();
-            }
-            if (result == KRexecuteResultFinished) {
-                meIdleAnimation = 210;
-                DisableAnticollisionIffBlockingDoor();
-                sprite.ComputeDisplayOrder(nullptr, true);
-            }
-            return result;
-        case 34:
-            result = Play(order, 34, 0);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
-            if (result == KRexecuteResultFinished) sprite.DropFrameForCurrentRow();
-            return result;
-        case 68:
-            return ExecuteTakeGatling(order);
-        case 69:
-            return ExecuteGatlingBurst(order);
-        case 91:
-            return ExecuteHitAtGatling(order);
-        case 153:
-            return ExecuteBigGatlingBurst(order);
-        case 229:
-            return ExecuteWaitAtGatling(order);
-        case 67:
-            result = Play(order, 67, 8);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
-            return result;
-        case 82:
-            result = Play(order, 82, 7);
-            if (result == KRexecuteResultStarted) {
-                SetStates(KRpostureStanding, KRactionStateEmptyHanded);
-                WhirlingQuintaroIsBack(this, 50, 20, 60);
-            }
-            if (result == KRexecuteResultFinished) sprite.DropFrameForCurrentRow();
-            return result;
-        case 83:
-            result = Play(order, 83, 0);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureCrouching, KRactionStateEmptyHanded);
-            if (result == KRexecuteResultActionPoint) meIdleAnimation = 84;
-            return result;
-        case 84:
-            result = Play(order, 84, 0);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureCrouching, KRactionStateEmptyHanded);
-            return result == KRexecuteResultFinished ? KRexecuteResultStarted : result;  // the idle loops
-        case 85:
-            result = Play(order, 85, 0);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
-            if (result == KRexecuteResultFinished) sprite.DropFrameForCurrentRow();
-            if (result == KRexecuteResultActionPoint) meIdleAnimation = 0;
-            return result;
+        case 22: return ExecuteHandsUp(order);
+        case 23: return SetStatesIfBegun(Play(order, 23, 0), KRpostureStanding, KRactionStateEmptyHanded);
+        case 24: return SetStatesIfBegun(Play(order, 22, 12), KRpostureStanding, KRactionStateEmptyHanded);
+        case 25: return ExecuteHitStanding(order);
+        case 26: return ExecuteHitLying(order);
+        case 27: return ExecuteDrawFirearm(order);
+        case 28: return ExecuteFireStanding(order);
+        case 29: return ExecuteStandStill(order);
+        case 30: return ExecuteHurtFall(order);
+        case 31: return SetStatesIfBegun(Play(order, 31, 0), KRpostureLying, KRactionStateEmptyHanded);
+        case 32: return ExecuteKnockedDown(order);
+        case 33: return ExecuteKilled(order);
+        case 34: return ExecuteGetUp(order);
+        case 68: return ExecuteTakeGatling(order);
+        case 69: return ExecuteGatlingBurst(order);
+        case 91: return ExecuteHitAtGatling(order);
+        case 153: return ExecuteBigGatlingBurst(order);
+        case 229: return ExecuteWaitAtGatling(order);
+        case 67: return SetStatesIfBegun(Play(order, 67, 8), KRpostureStanding, KRactionStateEmptyHanded);
+        case 82: return ExecuteWhirl(order);
+        case 83: return ExecuteCrouchDown(order);
+        case 84: return ExecuteCrouched(order);
+        case 85: return ExecuteStandUp(order);
         case 108:
         case 109:
         case 110:
-            result = Play(order, kind, 10);
-            if (kind == 110) {
-                // The second body on a carrier's shoulders is drawn after the first.
-                KRElementInterface* carrierSide = KRElementInterfaceOf(mpCarrier);
-                KRElementActorHuman* carrier = carrierSide != nullptr ? AsHuman(carrierSide->GetElement()) : nullptr;
-                if (KRElementActorHuman* first = carrier != nullptr ? carrier->GetCarriedBody() : nullptr;
-                    first != nullptr && first != this)
-                    sprite.ComputeDisplayOrder(first->mpSprite, false);
-            }
-            if (result == KRexecuteResultStarted) SetPosture(KRpostureCarried);
-            return result;
-        case 139:
-            result = Play(order, 139, 11);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureLying, KRactionStateAsBody);
-            return result;
-        case 194:
-            return ExecuteLiftStep(order);
-        case 201:
-            FallFromBigGatling();
-            result = Play(order, 33, 0);
-            if (result == KRexecuteResultStarted) {
-                SetStates(KRpostureDead, KRactionStateEmptyHanded);
-                SayRemark(KRremarkOuch3, 2);
-                HeroSpeaking(KRheroRemarkDying, 2, 255);
-            }
-            if (result == KRexecuteResultFinished) {
-                meIdleAnimation = 210;
-                Kill();
-                DisableAnticollisionIffBlockingDoor();
-            }
-            return result;
-        case 210:
-            result = Play(order, 33, 12);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureDead, KRactionStateEmptyHanded);
-            return result;
-        case 211:
-            // Lying face up: the row of the other way round.
-            sprite.muwDirection = KRPositionInterface::Turned(sprite.muwDirection, 8);
-            result = Play(order, 32, 12);
-            sprite.muwDirection = KRPositionInterface::Turned(sprite.muwDirection, 8);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureLying, KRactionStateEmptyHanded);
-            return result;
-        case 213:
-            result = Play(order, 69, 11);
-            if (result == KRexecuteResultStarted) meActionState = KRactionStateAiming;
-            return result;
-        case 216:
-            if (order != nullptr) {
-                mbHulkFading = order->mbFirstTick;
-                mfHulkDuration = order->mfParameter;
-                const auto ticks = static_cast<int32_t>(order->mfParameter * 20.0f);
-                mslHulkTicksLeft = ticks;
-                mulHulkTicksTotal = static_cast<uint32_t>(ticks);
-            }
-            return KRexecuteResultFinished;
-        case 222:
-            return ExecuteBlownAway(order, false);
-        case 223:
-            return ExecuteBlownAway(order, true);
-        case 224:
-            return ExecuteIdleAtGun(order);
-        case 226:
-            return ExecuteHurtInLift(order, false);
-        case 227:
-            return ExecuteHurtInLift(order, true);
-        case 233:
-            return ExecuteSlap(order);
-        case 243:
-            return ExecuteStayBeside(order);
-        case 266:
-            result = Play(order, 26, 0);
-            if (result == KRexecuteResultFinished) meIdleAnimation = 211;
-            return result;
-        case 268:
-            Play(order, 33, 12);
-            SetStates(KRpostureDead, KRactionStateEmptyHanded);
-            Kill();
-            meIdleAnimation = 210;
-            DisableAnticollisionIffBlockingDoor();
-            return KRexecuteResultFinished;
-        case 271:
-            result = Play(order, 30, 12);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureLying, KRactionStateEmptyHanded);
-            return result;
-        case 272:
-            result = Play(order, 34, 13);
-            if (result == KRexecuteResultFinished) {
-                SetStates(KRpostureLying, KRactionStateEmptyHanded);
-                meIdleAnimation = 211;
-            }
-            return result;
+            return ExecuteCarried(order, kind);
+        case 139: return SetStatesIfBegun(Play(order, 139, 11), KRpostureLying, KRactionStateAsBody);
+        case 194: return ExecuteLiftStep(order);
+        case 201: return ExecuteStruckDownAtGun(order);
+        case 210: return SetStatesIfBegun(Play(order, 33, 12), KRpostureDead, KRactionStateEmptyHanded);
+        case 211: return ExecuteLyingUnconscious(order);
+        case 213: return ExecuteDrawAtGatling(order);
+        case 216: return ExecuteShowOutline(order);
+        case 222: return ExecuteBlownAway(order, false);
+        case 223: return ExecuteBlownAway(order, true);
+        case 224: return ExecuteIdleAtGun(order);
+        case 226: return ExecuteHurtInLift(order, false);
+        case 227: return ExecuteHurtInLift(order, true);
+        case 233: return ExecuteSlap(order);
+        case 243: return ExecuteStayBeside(order);
+        case 266: return ExecuteHitWhileUnconscious(order);
+        case 268: return ExecuteDieAtOnce(order);
+        case 271: return SetStatesIfBegun(Play(order, 30, 12), KRpostureLying, KRactionStateEmptyHanded);
+        case 272: return ExecuteLieDownAgain(order);
         default:
             // The rest are the actor's orders.
             return KRElementActor::Execute(order);
     }
+}
+
+// --- the rows of a few steps ---------------------------------------------------------
+
+// 4: one step of a walk leg.
+int32_t KRElementActorHuman::ExecuteWalk(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    sprite.Turn();
+    KROrder* next = mpRunningElement != nullptr && mpRunningElement->mlstOrders.Count() >= 2
+                        ? mpRunningElement->mlstOrders[1]
+                        : nullptr;
+    const int32_t result = sprite.PerformMotion(order, next, 4, KRmotionMethodWalk, Mode(0), false);
+    if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateActing);
+    return result == KRexecuteResultFinished ? HandOffWalk(KRpostureStanding) : result;
+}
+
+// 22: complying with a menace.
+int32_t KRElementActorHuman::ExecuteHandsUp(KROrder* order) {
+    const int32_t result = Play(order, 22, 0);
+    if (result == KRexecuteResultStarted) {
+        HeroSpeaking(KRheroRemarkHandsUp, 0, 255);
+        SetStates(KRpostureStanding, KRactionStateComplying);
+    }
+    if (result == KRexecuteResultFinished) meIdleAnimation = 24;
+    return result;
+}
+
+int32_t KRElementActorHuman::ExecuteHitStanding(KROrder* order) {
+    const int32_t result = Play(order, 25, 0);
+    if (result != KRexecuteResultStarted) return result;
+    SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+    // A gun the hit threw him off stands where he stood.
+    if (KRElement* gun = GatlingElement(); gun != nullptr && gun->mbInPlay == 0) {
+        gun->mbInPlay = 1;
+        gun->CopyPositionMapEtc(this, false);
+        gun->mpSprite->muwDirection = gun->mpSprite->muwDesiredDirection =
+            static_cast<uint16_t>(mpSprite->muwDirection & 15);
+    }
+    HeroSpeaking(KRheroRemarkHurt, 2, 255);
+    SayRemark(KRremarkOuch1, 2);
+    return KRexecuteResultStarted;
+}
+
+int32_t KRElementActorHuman::ExecuteHitLying(KROrder* order) {
+    const int32_t result = Play(order, 26, 0);
+    if (result == KRexecuteResultStarted) {
+        SetStates(KRpostureLying, KRactionStateEmptyHanded);
+        SayRemark(KRremarkOuch1, 2);
+        HeroSpeaking(KRheroRemarkHurt, 2, 255);
+    }
+    return result;
+}
+
+int32_t KRElementActorHuman::ExecuteDrawFirearm(KROrder* order) {
+    const int32_t result = SetStatesIfBegun(Play(order, 27, 0), KRpostureStanding, KRactionStateAiming);
+    if (result == KRexecuteResultFinished) meIdleAnimation = 28;
+    return result;
+}
+
+int32_t KRElementActorHuman::ExecuteHurtFall(KROrder* order) {
+    FallFromBigGatling();
+    const int32_t result = Play(order, 30, 0);
+    if (result == KRexecuteResultStarted) {
+        SetStates(KRpostureLying, KRactionStateEmptyHanded);
+        SayRemark(KRremarkGroan, 2);
+    }
+    if (result == KRexecuteResultFinished) {
+        mpSprite->DropFrameForCurrentRow();
+        meIdleAnimation = 271;
+        DisableAnticollisionIffBlockingDoor();
+        NoticeMeAgain();
+    }
+    return result;
+}
+
+int32_t KRElementActorHuman::ExecuteKilled(KROrder* order) {
+    FallFromBigGatling();
+    const int32_t result = Play(order, 33, 0);
+    if (result == KRexecuteResultStarted) {
+        SetStates(KRpostureDead, KRactionStateEmptyHanded);
+        const bool silent = mpRunningElement != nullptr && mpRunningElement->meCommand == KRcommandStabbed;
+        SayRemark(silent ? KRremarkOuch3 : KRremarkOuch2, 2);
+        HeroSpeaking(KRheroRemarkDying, 2, 255);
+        Kill();
+    }
+    if (result == KRexecuteResultFinished) {
+        meIdleAnimation = 210;
+        DisableAnticollisionIffBlockingDoor();
+        mpSprite->ComputeDisplayOrder(nullptr, true);
+    }
+    return result;
+}
+
+int32_t KRElementActorHuman::ExecuteGetUp(KROrder* order) {
+    const int32_t result = SetStatesIfBegun(Play(order, 34, 0), KRpostureStanding, KRactionStateEmptyHanded);
+    if (result == KRexecuteResultFinished) mpSprite->DropFrameForCurrentRow();
+    return result;
+}
+
+int32_t KRElementActorHuman::ExecuteWhirl(KROrder* order) {
+    const int32_t result = Play(order, 82, 7);
+    if (result == KRexecuteResultStarted) {
+        SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+        WhirlingQuintaroIsBack(this, 50, 20, 60);
+    }
+    if (result == KRexecuteResultFinished) mpSprite->DropFrameForCurrentRow();
+    return result;
+}
+
+int32_t KRElementActorHuman::ExecuteCrouchDown(KROrder* order) {
+    const int32_t result = SetStatesIfBegun(Play(order, 83, 0), KRpostureCrouching, KRactionStateEmptyHanded);
+    if (result == KRexecuteResultActionPoint) meIdleAnimation = 84;
+    return result;
+}
+
+int32_t KRElementActorHuman::ExecuteCrouched(KROrder* order) {
+    const int32_t result = SetStatesIfBegun(Play(order, 84, 0), KRpostureCrouching, KRactionStateEmptyHanded);
+    return result == KRexecuteResultFinished ? KRexecuteResultStarted : result;  // the idle loops
+}
+
+int32_t KRElementActorHuman::ExecuteStandUp(KROrder* order) {
+    const int32_t result = SetStatesIfBegun(Play(order, 85, 0), KRpostureStanding, KRactionStateEmptyHanded);
+    if (result == KRexecuteResultFinished) mpSprite->DropFrameForCurrentRow();
+    if (result == KRexecuteResultActionPoint) meIdleAnimation = 0;
+    return result;
+}
+
+int32_t KRElementActorHuman::ExecuteCarried(KROrder* order, uint32_t kind) {
+    const int32_t result = Play(order, kind, 10);
+    if (kind == 110) {
+        // The second body on a carrier's shoulders is drawn after the first.
+        KRElementInterface* carrierSide = KRElementInterfaceOf(mpCarrier);
+        KRElementActorHuman* carrier = carrierSide != nullptr ? AsHuman(carrierSide->GetElement()) : nullptr;
+        if (KRElementActorHuman* first = carrier != nullptr ? carrier->GetCarriedBody() : nullptr;
+            first != nullptr && first != this)
+            mpSprite->ComputeDisplayOrder(first->mpSprite, false);
+    }
+    if (result == KRexecuteResultStarted) SetPosture(KRpostureCarried);
+    return result;
+}
+
+int32_t KRElementActorHuman::ExecuteStruckDownAtGun(KROrder* order) {
+    FallFromBigGatling();
+    const int32_t result = Play(order, 33, 0);
+    if (result == KRexecuteResultStarted) {
+        SetStates(KRpostureDead, KRactionStateEmptyHanded);
+        SayRemark(KRremarkOuch3, 2);
+        HeroSpeaking(KRheroRemarkDying, 2, 255);
+    }
+    if (result == KRexecuteResultFinished) {
+        meIdleAnimation = 210;
+        Kill();
+        DisableAnticollisionIffBlockingDoor();
+    }
+    return result;
+}
+
+int32_t KRElementActorHuman::ExecuteLyingUnconscious(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    // Lying face up: the row of the other way round.
+    sprite.muwDirection = KRPositionInterface::Turned(sprite.muwDirection, 8);
+    const int32_t result = Play(order, 32, 12);
+    sprite.muwDirection = KRPositionInterface::Turned(sprite.muwDirection, 8);
+    return SetStatesIfBegun(result, KRpostureLying, KRactionStateEmptyHanded);
+}
+
+// 213: the firearm drawn at the Gatling gun; the posture stays.
+int32_t KRElementActorHuman::ExecuteDrawAtGatling(KROrder* order) {
+    const int32_t result = Play(order, 69, 11);
+    if (result == KRexecuteResultStarted) meActionState = KRactionStateAiming;
+    return result;
+}
+
+// 216: the hidden outline shown for the order's time; no animation.
+int32_t KRElementActorHuman::ExecuteShowOutline(KROrder* order) {
+    if (order != nullptr) {
+        mbHulkFading = order->mbFirstTick;
+        mfHulkDuration = order->mfParameter;
+        const auto ticks = static_cast<int32_t>(order->mfParameter * 20.0f);
+        mslHulkTicksLeft = ticks;
+        mulHulkTicksTotal = static_cast<uint32_t>(ticks);
+    }
+    return KRexecuteResultFinished;
+}
+
+int32_t KRElementActorHuman::ExecuteHitWhileUnconscious(KROrder* order) {
+    const int32_t result = Play(order, 26, 0);
+    if (result == KRexecuteResultFinished) meIdleAnimation = 211;
+    return result;
+}
+
+int32_t KRElementActorHuman::ExecuteDieAtOnce(KROrder* order) {
+    Play(order, 33, 12);
+    SetStates(KRpostureDead, KRactionStateEmptyHanded);
+    Kill();
+    meIdleAnimation = 210;
+    DisableAnticollisionIffBlockingDoor();
+    return KRexecuteResultFinished;
+}
+
+int32_t KRElementActorHuman::ExecuteLieDownAgain(KROrder* order) {
+    const int32_t result = Play(order, 34, 13);
+    if (result == KRexecuteResultFinished) {
+        SetStates(KRpostureLying, KRactionStateEmptyHanded);
+        meIdleAnimation = 211;
+    }
+    return result;
 }
 
 // --- the kinds of more than a few steps ---------------------------------------------

@@ -11,6 +11,7 @@
 #include "game/KRcommand.h"
 #include "game/actors/KRsequenceState.h"
 #include "game/level/KRSequenceElementInterface.h"
+#include "game/spatial/KRActorInterface.h"
 #include "geometry/QLGeoPoint2D.h"
 #include "geometry/QLGeoVector3D.h"
 
@@ -35,7 +36,7 @@ public:
     // counts read from a file are bounded.
     static constexpr int kLeastRecordSize = 99;
     // The animation elements carry when none is imposed.
-    static constexpr uint32_t kNoAnimation = 185;
+    static constexpr uint32_t kNoAnimation = KRActorInterface::kNoAnimation;
 
     // Waiting, priority undecided, value all bits set, the next identifier.
     KRSequenceElement();

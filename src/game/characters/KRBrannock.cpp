@@ -42,22 +42,24 @@ using namespace KRcharacterRows;
 constexpr int32_t kBrannockCarryStays = KRpostureWord(KRtransitionExaminePosture | KRtransitionCarryMayStay);
 constexpr KRcharacterCommand kBrannockCommands[] = {
     // command, slot, priority, action word, posture word, final word
-    {45, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
-    {46, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
-    {47, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
-    {49, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
-    {79, kNoSlot, kBelow, kHandsFree, kLeavePosture, kKeep},
-    {80, kNoSlot, kBelow, kHandsFree, kBrannockCarryStays, kKeep},
-    {89, KRBrannock::kActionStab, 8, kHandsFree, kLeavePosture, kKeep},
-    {90, KRBrannock::kActionWatch, 8, kHandsFree, kLyingStays, kKeep},
-    {91, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
-    {92, KRBrannock::kActionKnife, 8, kHandsFree, kLeavePosture, kKeep},
-    {93, KRBrannock::kActionKnife, 8, kKeep, kLeavePosture, KRfinalWord(KRtransitionEndsWithSecondWeapon)},
-    {94, KRBrannock::kActionKnife, 8, kKeep, kLeavePosture, KRfinalWord(KRtransitionSecondWeaponInHand)},
-    {95, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
-    {96, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
-    {97, kNoSlot, 8, kHandsFree, kBrannockCarryStays, kKeep},
-    {98, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandHit, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {KRcommandBlowDown, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {KRcommandBullet, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {KRcommandKnifeHit, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {KRcommandPickUpBody, kNoSlot, kBelow, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandDropBody, kNoSlot, kBelow, kHandsFree, kBrannockCarryStays, kKeep},
+    {KRcommandKnifeStab, KRBrannock::kActionStab, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandSetWatch, KRBrannock::kActionWatch, 8, kHandsFree, kLyingStays, kKeep},
+    {KRcommandTakeWatch, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {KRcommandKnifeInHand, KRBrannock::kActionKnife, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandKnifeAway, KRBrannock::kActionKnife, 8, kKeep, kLeavePosture,
+     KRfinalWord(KRtransitionEndsWithSecondWeapon)},
+    {KRcommandThrowKnife, KRBrannock::kActionKnife, 8, kKeep, kLeavePosture,
+     KRfinalWord(KRtransitionSecondWeaponInHand)},
+    {KRcommandPickUpKnife, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {KRcommandTakeObject, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandHandOver, kNoSlot, 8, kHandsFree, kBrannockCarryStays, kKeep},
+    {KRcommandTieHorse, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
 };
 
 }  // namespace
@@ -249,30 +251,30 @@ bool KRBrannock::CheckSequenceElementValidity(KRSequenceElement* element, bool s
     };
     const bool hasKnife = mubHasKnife != 0;
     switch (static_cast<uint32_t>(element->meCommand)) {
-        case 44:
+        case KRcommandPunch:
             return standing() && ActionAvailable(kActionPunch) && reach(target);
-        case 79: {
+        case KRcommandPickUpBody: {
             if (target == nullptr || !target->IsInPlay() || !IsNotCarried(target)) return false;
             const KRElementActorHuman* human = KRElementActorHuman::AsHuman(target);
             const bool down = (human != nullptr && human->mbUnconscious != 0) ||
                               target->mpSprite->mulPosture == KRpostureDead;
             return down && reach(target);
         }
-        case 80:
+        case KRcommandDropBody:
             return mpCarriedBody != nullptr;
-        case 89:
+        case KRcommandKnifeStab:
             return ActionAvailable(kActionStab) && hasKnife && standing() && reach(target);
-        case 90:
+        case KRcommandSetWatch:
             return ActionAvailable(kActionWatch) && mubHasWatch != 0;
-        case 91: {
+        case KRcommandTakeWatch: {
             KRElement* watch = KRElementOf(mpWatch);
             return mubHasWatch == 0 && watch != nullptr && watch->IsInPlay() && reach(watch);
         }
-        case 92:
+        case KRcommandKnifeInHand:
             return ActionAvailable(kActionKnife) && hasKnife;
-        case 94:
+        case KRcommandThrowKnife:
             return ActionAvailable(kActionKnife) && hasKnife && standing() && IsKnifeThrowInRange(target);
-        case 95: {
+        case KRcommandPickUpKnife: {
             if (hasKnife || target == nullptr || !target->IsInPlay()) return false;
             bool stuck = true;
             if (KRElementActor* actor = target->AsActor())
@@ -281,12 +283,12 @@ bool KRBrannock::CheckSequenceElementValidity(KRSequenceElement* element, bool s
                 stuck = script->IsKnifeStuck();
             return stuck && reach(target);
         }
-        case 96:
+        case KRcommandTakeObject:
             return target != nullptr && target->IsInPlay() && reach(target);
-        case 97:
+        case KRcommandHandOver:
             if (target == nullptr) return mpHeldObject != nullptr;
             return mpHeldObject != nullptr && target->IsInPlay() && target->mpCarriedObject == nullptr && reach(target);
-        case 98: {
+        case KRcommandTieHorse: {
             if (!ActionAvailable(kActionStab) || target == nullptr || !target->IsInPlay()) return false;
             // A horse nobody rides, with a hitched tether not yet knotted.
             const auto* horse = dynamic_cast<const KRElementActorHorse*>(target);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "game/KRheroRemark.h"
 #include "game/characters/KRElementActorPC.h"
 #include "geometry/QLGeoPoint2D.h"
 #include "geometry/QLGeoPoint3D.h"
@@ -51,7 +52,9 @@ public:
 
     uint16_t MyNumberIs() const override { return 0; }
     // Its own jammed-weapon remark may come again soon.
-    uint16_t CalculateTimeToForbid(uint16_t remark) const override { return remark == 11 ? 12 : 75; }
+    uint16_t CalculateTimeToForbid(uint16_t remark) const override {
+        return remark == KRheroRemarkJammedBrannock ? 12 : 75;
+    }
 
     // commands: translation, transitions and validity (gating, priorities
     // and transition words are his table's rows)
@@ -148,6 +151,13 @@ private:
     int32_t ExecuteTieHorse(KROrder* order);
     int32_t ExecuteIdle(KROrder* order, uint32_t kind);
     int32_t ExecuteWalk(KROrder* order);
+    int32_t ExecuteTakeWatchBackLying(KROrder* order);
+    int32_t ExecuteTakeKnifeBackLying(KROrder* order);
+    int32_t ExecuteTurnOnTheSpot(KROrder* order);
+    int32_t ExecuteRailroad(KROrder* order);
+    int32_t ExecuteKnifeInHand(KROrder* order);
+    int32_t ExecutePutKnifeAway(KROrder* order);
+    int32_t ExecuteKnifeThrow(KROrder* order);
     // Puts the held object down beside him; false, still held, when no
     // place is free (at once, it then lies at his feet).
     bool PutHeldObjectDown(bool instant);

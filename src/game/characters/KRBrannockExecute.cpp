@@ -126,7 +126,7 @@ void KRBrannock::HeldObjectInStep() {
 
 int32_t KRBrannock::EndOfLeg() {
     KRSprite& sprite = *mpSprite;
-    if (mpRunningElement != nullptr && mpRunningElement->meCommand == 22) {
+    if (mpRunningElement != nullptr && mpRunningElement->meCommand == KRcommandPassDoor) {
         if (sprite.mpDoor != nullptr) PassDoor(sprite.mpDoor, sprite.mbDoorDirection != 0);
     } else if (mpRunningElement == nullptr || mpRunningElement->mlstOrders.Count() < 2) {
         sprite.mbAntiCollision = 1;
@@ -194,23 +194,10 @@ int32_t KRBrannock::Execute(KROrder* order) {
             return ExecutePlaceWatch(order, 183, KRpostureLying);
         case 39:
             return ExecutePickUp(order);
-        case 250: {
-            const int32_t result = PlayOwnOrder(order, 183, false, false, KRpostureLying, KRactionStateEmptyHanded);
-            if (result == KRexecuteResultActionPoint) TakeWatchBack();
-            return result;
-        }
-        case 253: {
-            const int32_t result = PlayOwnOrder(order, 183, false, false, KRpostureLying, KRactionStateEmptyHanded);
-            if (result != KRexecuteResultActionPoint || !IsRunningElementValid()) return result;
-            KRElement* target = mpRunningElement->mpTarget;
-            if (KRElementActor* actor = target != nullptr ? target->AsActor() : nullptr)
-                actor->SetKnife(nullptr);
-            else if (KRElementTargetInterface* script = KRElementTargetInterfaceOf(target))
-                script->SetKnife(nullptr);
-            if (KRElement* knife = KRElementOf(mpKnife)) knife->mbInPlay = 0;
-            mubHasKnife = 1;
-            return result;
-        }
+        case 250:
+            return ExecuteTakeWatchBackLying(order);
+        case 253:
+            return ExecuteTakeKnifeBackLying(order);
         case 41:
             return ExecutePickUpBody(order);
         case 42:
@@ -225,59 +212,100 @@ int32_t KRBrannock::Execute(KROrder* order) {
         case 47:
         case 48:
             return ExecuteClimb(order, kind);
-        case 224: {
-            const uint32_t posture = GetPosture();
-            KRElement* other = posture == KRpostureHolding   ? KRElementOf(mpHeldObject)
-                               : posture == KRpostureCarrying ? static_cast<KRElement*>(mpCarriedBody)
-                                                              : nullptr;
-            if (posture != KRpostureHolding && posture != KRpostureCarrying) return KRElementActorPC::Execute(order);
-            const bool turned = mpSprite->TurnFast();
-            if (other != nullptr) other->mpSprite->TurnFast();
-            return turned ? KRexecuteResultRunning : KRexecuteResultFinished;
-        }
-        case 267: {
-            const int32_t result = KRElementActorPC::Execute(order);
-            BodyFollows(false);
-            HeldObjectFollows();
-            HeldObjectInStep();
-            return result;
-        }
+        case 224:
+            return ExecuteTurnOnTheSpot(order);
+        case 267:
+            return ExecuteRailroad(order);
         case 123:
             return ExecuteHandOver(order);
         case 147:
             return ExecuteTieHorse(order);
-        case 181: {
-            KRSprite& sprite = *mpSprite;
-            if (order == nullptr) return sprite.PerformAction(nullptr, 181, BrannockMode(12), false);
-            if (mbNewOrder != 0) {
-                SetStates(KRpostureStanding, KRactionStateSecondWeapon);
-                meIdleAnimation = kKnifeIdle;
-            }
-            return sprite.PerformAction(order, 181, BrannockMode(0), false);
-        }
+        case 181:
+            return ExecuteKnifeInHand(order);
         case 182:
-            if (order != nullptr && mbNewOrder != 0) {
-                SetStates(KRpostureStanding, KRactionStateEmptyHanded);
-                meIdleAnimation = 0;
-            }
-            return mpSprite->PerformAction(order, 182, BrannockMode(0), false);
-        case 203: {
-            KRSprite& sprite = *mpSprite;
-            if (order != nullptr && mbNewOrder != 0) {
-                if (!IsRunningElementValid()) return KRexecuteResultFinished;
-                FaceTarget();
-            }
-            sprite.TurnFast();
-            const int32_t result = sprite.PerformAction(order, 44, BrannockMode(0), false);
-            if (result == KRexecuteResultActionPoint && IsRunningElementValid()) {
-                ThrowKnife(mpRunningElement->mpTarget);
-                SetStates(KRpostureStanding, KRactionStateEmptyHanded);
-            }
-            return result;
-        }
+            return ExecutePutKnifeAway(order);
+        case 203:
+            return ExecuteKnifeThrow(order);
         default:
             return KRElementActorPC::Execute(order);
     }
+}
+
+// 250: the watch taken back lying, without a second check.
+int32_t KRBrannock::ExecuteTakeWatchBackLying(KROrder* order) {
+    const int32_t result = PlayOwnOrder(order, 183, false, false, KRpostureLying, KRactionStateEmptyHanded);
+    if (result == KRexecuteResultActionPoint) TakeWatchBack();
+    return result;
+}
+
+// 253: the knife pulled out of its target, lying.
+int32_t KRBrannock::ExecuteTakeKnifeBackLying(KROrder* order) {
+    const int32_t result = PlayOwnOrder(order, 183, false, false, KRpostureLying, KRactionStateEmptyHanded);
+    if (result != KRexecuteResultActionPoint || !IsRunningElementValid()) return result;
+    KRElement* target = mpRunningElement->mpTarget;
+    if (KRElementActor* actor = target != nullptr ? target->AsActor() : nullptr)
+        actor->SetKnife(nullptr);
+    else if (KRElementTargetInterface* script = KRElementTargetInterfaceOf(target))
+        script->SetKnife(nullptr);
+    if (KRElement* knife = KRElementOf(mpKnife)) knife->mbInPlay = 0;
+    mubHasKnife = 1;
+    return result;
+}
+
+// 224: the held object or the body turns with him.
+int32_t KRBrannock::ExecuteTurnOnTheSpot(KROrder* order) {
+    const uint32_t posture = GetPosture();
+    KRElement* other = posture == KRpostureHolding   ? KRElementOf(mpHeldObject)
+                       : posture == KRpostureCarrying ? static_cast<KRElement*>(mpCarriedBody)
+                                                      : nullptr;
+    if (posture != KRpostureHolding && posture != KRpostureCarrying) return KRElementActorPC::Execute(order);
+    const bool turned = mpSprite->TurnFast();
+    if (other != nullptr) other->mpSprite->TurnFast();
+    return turned ? KRexecuteResultRunning : KRexecuteResultFinished;
+}
+
+// 267: what he carries or holds goes over the rails with him.
+int32_t KRBrannock::ExecuteRailroad(KROrder* order) {
+    const int32_t result = KRElementActorPC::Execute(order);
+    BodyFollows(false);
+    HeldObjectFollows();
+    HeldObjectInStep();
+    return result;
+}
+
+// 181: without an order, the idle of the knife-ready state.
+int32_t KRBrannock::ExecuteKnifeInHand(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    if (order == nullptr) return sprite.PerformAction(nullptr, 181, BrannockMode(12), false);
+    if (mbNewOrder != 0) {
+        SetStates(KRpostureStanding, KRactionStateSecondWeapon);
+        meIdleAnimation = kKnifeIdle;
+    }
+    return sprite.PerformAction(order, 181, BrannockMode(0), false);
+}
+
+int32_t KRBrannock::ExecutePutKnifeAway(KROrder* order) {
+    if (order != nullptr && mbNewOrder != 0) {
+        SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+        meIdleAnimation = 0;
+    }
+    return mpSprite->PerformAction(order, 182, BrannockMode(0), false);
+}
+
+// 203: the knife leaves at the action frame.
+int32_t KRBrannock::ExecuteKnifeThrow(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    if (order != nullptr && mbNewOrder != 0) {
+        if (!IsRunningElementValid()) return KRexecuteResultFinished;
+        FaceTarget();
+    }
+    sprite.TurnFast();
+    const int32_t result = sprite.PerformAction(order, 44, BrannockMode(0), false);
+    if (result == KRexecuteResultActionPoint && IsRunningElementValid()) {
+        ThrowKnife(mpRunningElement->mpTarget);
+        SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+    }
+    return result;
 }
 
 int32_t KRBrannock::ExecuteIdle(KROrder* order, uint32_t kind) {

@@ -407,6 +407,13 @@ private:
     int32_t ExecuteReload(KROrder* order, uint32_t animation, uint32_t posture);
     int32_t ExecuteRoll(KROrder* order, uint32_t kind);
     int32_t ExecuteOutline(KROrder* order);
+    int32_t ExecuteStandingAnimation(KROrder* order, uint32_t kind);
+    int32_t ExecuteDiveToLying(KROrder* order);
+    int32_t ExecuteCrawl(KROrder* order);
+    int32_t ExecuteStandUpFromLying(KROrder* order);
+    int32_t ExecuteKneelingStance(KROrder* order, uint32_t kind);
+    int32_t ExecuteCountedWaitLying(KROrder* order);
+    int32_t ExecuteTurnLying(KROrder* order);
     // The bodies a carrier holds take its fade.
     void HandFadeToCarriedBodies();
     // 90: off the Gatling gun; the gun is released where he leaves it.

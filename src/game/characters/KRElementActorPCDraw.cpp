@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/QLDrawManager.h"
+#include "game/KRcommand.h"
 #include "game/KRheroRemark.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
@@ -342,17 +343,18 @@ const KRChange* KRElementActorPC::MouseClicked(KRrawInput& input, const QLGeoPoi
         return nullptr;
     }
     const uint32_t gait = (flags & kDoubleClick) != 0 ? kRunning : kWalking;
-    uint32_t command = 0, animation = 0;
+    KRcommand command = KRcommandNone;
+    uint32_t animation = 0;
     uint16_t icon = 0;
     bool standUp = false;
     if (squad->mulType == KRelementTypePellam) {
-        command = 116;
+        command = KRcommandWakeUp;
         animation = kHealAnimation;
         icon = kHealIcon;
         standUp = true;
     } else if ((squad->mulType == KRelementTypeBrannock && !squad->IsTransporting()) ||
                (squad->mulType == KRelementTypeQuintaro && !squad->IsDoubleTransporting())) {
-        command = 79;
+        command = KRcommandPickUpBody;
         animation = kPickUpAnimation;
         icon = kPickUpIcon;
     } else {
@@ -368,7 +370,7 @@ const KRChange* KRElementActorPC::MouseClicked(KRrawInput& input, const QLGeoPoi
         squad->SetQuickActionSequence(seek);
         auto* after = new KRSequence;
         auto* interaction = new KRSequenceElement;
-        interaction->AsInteraction(1, static_cast<KRcommand>(command), squad, this, 0, 0, 0);
+        interaction->AsInteraction(1, command, squad, this, 0, 0, 0);
         interaction->AppendToSequence(after);
         squad->SetPostQuickSeekSequence(after);
         if (KRTitbits* titbits = KRTitbits::mpTitbitsManager) {
@@ -389,7 +391,7 @@ const KRChange* KRElementActorPC::MouseClicked(KRrawInput& input, const QLGeoPoi
         return nullptr;
     }
     auto* interaction = new KRSequenceElement;
-    interaction->AsInteraction(step++, static_cast<KRcommand>(command), squad, this, 0, 0, 0);
+    interaction->AsInteraction(step++, command, squad, this, 0, 0, 0);
     interaction->AppendToSequence(sequence);
     if (standUp) {
         auto* stand = new KRSequenceElement;

@@ -52,27 +52,28 @@ constexpr uint16_t kDrawPostures = KRpostureWord(KRtransitionExaminePosture | KR
                                                  KRtransitionGatlingMayStay);
 constexpr KRcharacterCommand kCharacterCommands[] = {
     // command, slot, priority, action word, posture word, final word
-    {50, 1, kBelow, kBelow, kBelow, kBelow},
-    {58, 1, kBelow, KRactionWord(KRtransitionHandsFree | KRtransitionFirearmMayStay), kDrawPostures, kKeep},
-    {68, kNoSlot, kBelow, kKeep,
+    {KRcommandFire, 1, kBelow, kBelow, kBelow, kBelow},
+    {KRcommandDraw, 1, kBelow, KRactionWord(KRtransitionHandsFree | KRtransitionFirearmMayStay), kDrawPostures, kKeep},
+    {KRcommandReload, kNoSlot, kBelow, kKeep,
      KRpostureWord(KRtransitionExaminePosture | KRtransitionRiderMayStay | KRtransitionLyingMayStay |
                    KRtransitionKneelingMayStay),
      kKeep},
-    {70, kNoSlot, 7, kKeep, kKeep, kKeep},
-    {71, kNoSlot, 7, kHandsFree, kLeavePosture, kKeep},
-    {72, kNoSlot, 8, KRactionWord(KRtransitionHandsFree | KRtransitionFirearmMayStay), kDrawPostures, kKeep},
-    {73, kNoSlot, 8, kKeep, kKeep, kKeep},
-    {74, kNoSlot, 9, kKeep, kKeep, kKeep},
-    {75, kNoSlot, 8, kKeep, kKeep, KRfinalWord(KRtransitionEndsAiming)},
-    {76, kNoSlot, 0, kKeep, kLeavePosture, kKeep},
-    {77, kNoSlot, 0, kKeep, kLeavePosture, kKeep},
-    {78, kNoSlot, 0, kKeep, kKeep, kKeep},
-    {79, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
-    {80, kNoSlot, 0, kKeep, kKeep, kKeep},
-    {81, kNoSlot, 8, kHandsFree,
+    {KRcommandStandUp, kNoSlot, 7, kKeep, kKeep, kKeep},
+    {KRcommandLieDown, kNoSlot, 7, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandStandAtEase, kNoSlot, 8, KRactionWord(KRtransitionHandsFree | KRtransitionFirearmMayStay), kDrawPostures,
+     kKeep},
+    {KRcommandRaisedStance, kNoSlot, 8, kKeep, kKeep, kKeep},
+    {KRcommandTeleport, kNoSlot, 9, kKeep, kKeep, kKeep},
+    {KRcommandPutAwayFirearm, kNoSlot, 8, kKeep, kKeep, KRfinalWord(KRtransitionEndsAiming)},
+    {KRcommandRollLeft, kNoSlot, 0, kKeep, kLeavePosture, kKeep},
+    {KRcommandRollRight, kNoSlot, 0, kKeep, kLeavePosture, kKeep},
+    {KRcommandRollBack, kNoSlot, 0, kKeep, kKeep, kKeep},
+    {KRcommandPickUpBody, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandDropBody, kNoSlot, 0, kKeep, kKeep, kKeep},
+    {KRcommandSeek, kNoSlot, 8, kHandsFree,
      KRpostureWord(KRtransitionExaminePosture | KRtransitionCarryMayStay | KRtransitionClimbMayStay), kKeep},
-    {84, kNoSlot, 0, kHandsFree, kLeavePosture, kKeep},
-    {85, kNoSlot, 8, kKeep, kKeep, kKeep},
+    {KRcommandJumpOnHorse, kNoSlot, 0, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandHorseFollow, kNoSlot, 8, kKeep, kKeep, kKeep},
 };
 
 }  // namespace
@@ -85,7 +86,7 @@ int KRElementActorPC::Instruct(KRSequenceElement* element) {
                                           KRcharacterCommand::Find(kCharacterCommands, command)}) {
         if (row != nullptr && RefusedForItsSlot(element, row->slot, 1)) return 0;
     }
-    if (command == 88) {
+    if (command == KRcommandMoveDone) {
         element->SetState(KRsequenceStateDone, 1);
         HeroSpeaking(KRheroRemarkMoveDone, 0, 255);
         return 1;
@@ -94,7 +95,7 @@ int KRElementActorPC::Instruct(KRSequenceElement* element) {
 }
 
 void KRElementActorPC::ExecuteImmediately(KRSequenceElement* element) {
-    if (element->meCommand != 171) {
+    if (element->meCommand != KRcommandSpeak) {
         KRElementActorHuman::ExecuteImmediately(element);
         return;
     }
@@ -103,7 +104,8 @@ void KRElementActorPC::ExecuteImmediately(KRSequenceElement* element) {
 }
 
 void KRElementActorPC::SendCondolationCard(KRSequenceElement* element) {
-    if (element->meCommand == 68 && GetPosture() == KRpostureKneeling && mulWeaponStance != kStanceKneeling)
+    if (element->meCommand == KRcommandReload && GetPosture() == KRpostureKneeling &&
+        mulWeaponStance != kStanceKneeling)
         mpSprite->SetPosture(KRpostureStanding);
     KRElementActorHuman::SendCondolationCard(element);
 }
@@ -124,7 +126,7 @@ void KRElementActorPC::GetTransitionFlags(KRSequenceElement* element, uint16_t& 
     const KRcharacterCommand* own = KRcharacterCommand::Find(OwnCommands(), command);
     if (own != nullptr && own->WriteWords(action, posture, finalAction)) return;
     // Quintaro picks up a second body with the first on his shoulder.
-    if (command == 79 && mulType == KRelementTypeQuintaro) {
+    if (command == KRcommandPickUpBody && mulType == KRelementTypeQuintaro) {
         action = kHandsFree;
         posture = KRpostureWord(KRtransitionExaminePosture | KRtransitionOneBodyMayStay);
         return;
@@ -347,31 +349,35 @@ void KRElementActorPC::TranslateRollBack(KRSequenceElement* element, bool redire
 
 bool KRElementActorPC::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
     const uint32_t command = element->meCommand;
-    if (IsOneOf(command, {2, 22, 23, 24, 25, 26, 27, 36, 45, 47, 58, 60, 69, 70, 71, 88, 118, 119})) return true;
+    if (IsOneOf(command, {KRcommandCheckpoint, KRcommandPassDoor, KRcommandMove, KRcommandMovePathIn,
+                          KRcommandMoveAwaitPath, KRcommandMoveTo, KRcommandIdle, KRcommandRideLift, KRcommandHit,
+                          KRcommandBullet, KRcommandDraw, KRcommandConcussion, KRcommandBlast, KRcommandStandUp,
+                          KRcommandLieDown, KRcommandMoveDone, KRcommandRaiseRifle, KRcommandLowerRifle}))
+        return true;
     switch (command) {
-        case 50:
+        case KRcommandFire:
             return CheckFire(element);
-        case 52: {
+        case KRcommandDismount: {
             KRElementActor* subject = element->mpSubject != nullptr ? element->mpSubject->AsActor() : nullptr;
             return subject != nullptr && subject->IsRiding();
         }
-        case 81:
+        case KRcommandSeek:
             return element->mpTarget == nullptr || element->mpTarget->IsInPlay();
-        case 84:
+        case KRcommandJumpOnHorse:
             return CheckJumpOnto(element);
-        case 85:
-        case 147: {
+        case KRcommandHorseFollow:
+        case KRcommandAnimalEat: {
             KRElement* target = element->mpTarget;
             if (target == nullptr || !target->IsInPlay()) return false;
-            if (command == 85) {
+            if (command == KRcommandHorseFollow) {
                 const auto* horse = dynamic_cast<const KRElementActorHorse*>(target);
                 if (mpHorse == nullptr || horse == nullptr || horse->mpAttachedObject == nullptr) return false;
             }
             if (!strict) return true;
             const QLGeoVector2D apart = target->mpSprite->mPositionMap - mpSprite->mPositionMap;
-            return std::max(std::fabs(apart.x), std::fabs(apart.y)) < 40.0f;
+            return apart.MaxNorm() < 40.0f;
         }
-        case 172:
+        case KRcommandClicked:
             return element->mpTarget != nullptr && element->mpTarget->IsInPlay();
         default:
             return KRElementActorHuman::CheckSequenceElementValidity(element, strict);
@@ -451,66 +457,20 @@ uint32_t KRElementActorPC::GetAimingIdleAnimation() const {
 
 int32_t KRElementActorPC::Execute(KROrder* order) {
     const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
-    KRSprite& sprite = *mpSprite;
-    const bool isNew = mbNewOrder != 0;
-    int32_t result = 0;
     switch (kind) {
         case 1:
         case 101:
         case 117:
-        case 118: {
-            // Only their animation and states.
-            const uint32_t animation = kind == 117 ? 0 : kind;
-            result = sprite.PerformAction(order, animation, Mode(0), false);
-            if (result == KRexecuteResultStarted) {
-                if (kind == 101)
-                    SetStates(KRpostureStanding, KRactionStateActing);
-                else
-                    SetStates(KRpostureStanding, kind == 118 ? KRactionStateAiming : KRactionStateEmptyHanded);
-            }
-            return result;
-        }
-        case 6: {
-            const bool moving = !(sprite.mIncrementMap.x == 0.0f && sprite.mIncrementMap.y == 0.0f);
-            result = isNew || moving ? sprite.PerformMotion(order, NextOrderOfElement(), 6,
-                                                            KRmotionMethodAnimation, Mode(0), false)
-                                     : sprite.PerformAction(order, 6, Mode(0), false);
-            if (result == KRexecuteResultStarted) {
-                SetStates(KRpostureLying, KRactionStateEmptyHanded);
-                meIdleAnimation = 7;
-            }
-            return result;
-        }
+        case 118:
+            return ExecuteStandingAnimation(order, kind);
+        case 6:
+            return ExecuteDiveToLying(order);
         case 8:
             return ExecuteFire(order, 8, KRpostureLying, false);
         case 9:
-            if (order == nullptr) return sprite.PerformAction(nullptr, 9, Mode(10), false);
-            sprite.Turn();
-            result = sprite.PerformMotion(order, NextOrderOfElement(), 9, KRmotionMethodWalk, Mode(0), false);
-            if (result == KRexecuteResultStarted) {
-                SetStates(KRpostureLying, KRactionStateActing);
-                return KRexecuteResultStarted;
-            }
-            if (result == KRexecuteResultFinished) {
-                SetStates(KRpostureLying, KRactionStateEmptyHanded);
-                if (sprite.mpDoor != nullptr) {
-                    PassDoor(sprite.mpDoor, sprite.mbDoorDirection != 0);
-                } else if (NextOrderOfElement() != nullptr) {
-                    return KRexecuteResultFinished;
-                } else {
-                    sprite.mbAntiCollision = 1;  // arrived
-                }
-                return KRexecuteResultFinished;
-            }
-            return result;
+            return ExecuteCrawl(order);
         case 10:
-            if (isNew && GetPosture() != KRpostureLying) {
-                SetPosture(KRpostureStanding);
-                return KRexecuteResultFinished;
-            }
-            result = sprite.PerformAction(order, 10, Mode(0), false);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
-            return result;
+            return ExecuteStandUpFromLying(order);
         case 136:
             return ExecuteReload(order, 136, KRpostureKneeling);
         case 137:
@@ -524,9 +484,7 @@ int32_t KRElementActorPC::Execute(KROrder* order) {
             return ExecuteRoll(order, kind);
         case 143:
         case 144:
-            result = sprite.PerformAction(order, kind, Mode(12), false);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureKneeling, KRactionStateAiming);
-            return result;
+            return ExecuteKneelingStance(order, kind);
         case 190:
         case 191:
             return ExecuteFire(order, kind == 190 ? 143 : 144, KRpostureKneeling, true);
@@ -538,20 +496,95 @@ int32_t KRElementActorPC::Execute(KROrder* order) {
             ExecuteLetHorseFollow(order);
             return KRexecuteResultFinished;
         case 218:
-            result = sprite.PerformAction(order, 9, Mode(10), false);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureLying, KRactionStateEmptyHanded);
-            if (mlWaitCounter == 0) return KRexecuteResultFinished;
-            --mlWaitCounter;
-            return result;
+            return ExecuteCountedWaitLying(order);
         case 90:
             return ExecuteLeaveGatling(order);
         case 224:
-            if (GetPosture() != KRpostureLying) return KRElementActorHuman::Execute(order);
-            sprite.Turn();
-            return sprite.PerformAction(order, 9, Mode(0), false);
+            return ExecuteTurnLying(order);
         default:
             return KRElementActorHuman::Execute(order);
     }
+}
+
+// 1, 101, 117 and 118: only their animation and states.
+int32_t KRElementActorPC::ExecuteStandingAnimation(KROrder* order, uint32_t kind) {
+    const uint32_t animation = kind == 117 ? 0 : kind;
+    const int32_t result = mpSprite->PerformAction(order, animation, Mode(0), false);
+    if (result == KRexecuteResultStarted) {
+        if (kind == 101)
+            SetStates(KRpostureStanding, KRactionStateActing);
+        else
+            SetStates(KRpostureStanding, kind == 118 ? KRactionStateAiming : KRactionStateEmptyHanded);
+    }
+    return result;
+}
+
+int32_t KRElementActorPC::ExecuteDiveToLying(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    const bool isNew = mbNewOrder != 0;
+    const bool moving = !(sprite.mIncrementMap.x == 0.0f && sprite.mIncrementMap.y == 0.0f);
+    const int32_t result = isNew || moving ? sprite.PerformMotion(order, NextOrderOfElement(), 6,
+                                                                  KRmotionMethodAnimation, Mode(0), false)
+                                           : sprite.PerformAction(order, 6, Mode(0), false);
+    if (result == KRexecuteResultStarted) {
+        SetStates(KRpostureLying, KRactionStateEmptyHanded);
+        meIdleAnimation = 7;
+    }
+    return result;
+}
+
+int32_t KRElementActorPC::ExecuteCrawl(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    if (order == nullptr) return sprite.PerformAction(nullptr, 9, Mode(10), false);
+    sprite.Turn();
+    const int32_t result = sprite.PerformMotion(order, NextOrderOfElement(), 9, KRmotionMethodWalk, Mode(0), false);
+    if (result == KRexecuteResultStarted) {
+        SetStates(KRpostureLying, KRactionStateActing);
+        return KRexecuteResultStarted;
+    }
+    if (result == KRexecuteResultFinished) {
+        SetStates(KRpostureLying, KRactionStateEmptyHanded);
+        if (sprite.mpDoor != nullptr) {
+            PassDoor(sprite.mpDoor, sprite.mbDoorDirection != 0);
+        } else if (NextOrderOfElement() != nullptr) {
+            return KRexecuteResultFinished;
+        } else {
+            sprite.mbAntiCollision = 1;  // arrived
+        }
+        return KRexecuteResultFinished;
+    }
+    return result;
+}
+
+// 10: a character already up is done at once.
+int32_t KRElementActorPC::ExecuteStandUpFromLying(KROrder* order) {
+    if (mbNewOrder != 0 && GetPosture() != KRpostureLying) {
+        SetPosture(KRpostureStanding);
+        return KRexecuteResultFinished;
+    }
+    const int32_t result = mpSprite->PerformAction(order, 10, Mode(0), false);
+    if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+    return result;
+}
+
+int32_t KRElementActorPC::ExecuteKneelingStance(KROrder* order, uint32_t kind) {
+    const int32_t result = mpSprite->PerformAction(order, kind, Mode(12), false);
+    if (result == KRexecuteResultStarted) SetStates(KRpostureKneeling, KRactionStateAiming);
+    return result;
+}
+
+int32_t KRElementActorPC::ExecuteCountedWaitLying(KROrder* order) {
+    const int32_t result = mpSprite->PerformAction(order, 9, Mode(10), false);
+    if (result == KRexecuteResultStarted) SetStates(KRpostureLying, KRactionStateEmptyHanded);
+    if (mlWaitCounter == 0) return KRexecuteResultFinished;
+    --mlWaitCounter;
+    return result;
+}
+
+int32_t KRElementActorPC::ExecuteTurnLying(KROrder* order) {
+    if (GetPosture() != KRpostureLying) return KRElementActorHuman::Execute(order);
+    mpSprite->Turn();
+    return mpSprite->PerformAction(order, 9, Mode(0), false);
 }
 
 void KRElementActorPC::AimAt(KROrder* order) {
@@ -796,7 +829,7 @@ bool KRElementActorPC::WithinReach(const KRElement* element) const {
     if (element == nullptr) return false;
     const QLGeoPoint2D there = element->GetMapPoint();
     const QLGeoPoint2D here = GetMapPoint();
-    return std::fmax(std::fabs(there.x - here.x), std::fabs(there.y - here.y)) < kReach;
+    return QLGeoVector2D(here, there).MaxNorm() < kReach;
 }
 
 float KRElementActorPC::IsometricLengthSquared(const QLGeoVector3D& v) {

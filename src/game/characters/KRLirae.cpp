@@ -39,15 +39,15 @@ using namespace KRcharacterRows;
 // back and leaving the barrel need nothing first.
 constexpr KRcharacterCommand kLiraeCommands[] = {
     // command, slot, priority, action word, posture word, final word
-    {134, KRLirae::kActionWhistle, 8, kHandsFree, kLeavePosture, kKeep},
-    {135, kNoSlot, 8, kKeep, kKeep, kKeep},
-    {136, KRLirae::kActionLumina, 8, kHandsFree, kLeavePosture, kKeep},
-    {137, KRLirae::kActionPeanut, 8, kHandsFree, kLeavePosture, kKeep},
-    {138, KRLirae::kActionAnimal, 8, kHandsFree, kLeavePosture, kKeep},
-    {139, kNoSlot, 8, kKeep, kKeep, kKeep},
-    {140, kNoSlot, 8, kHandsFree, KRpostureWord(KRtransitionKneelingMayStay), kKeep},
-    {145, kNoSlot, 0, kHandsFree, kLeavePosture, kKeep},
-    {146, kNoSlot, 0, kKeep, kKeep, kKeep},
+    {KRcommandWhistle, KRLirae::kActionWhistle, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandBeckon, kNoSlot, 8, kKeep, kKeep, kKeep},
+    {KRcommandThrowLumina, KRLirae::kActionLumina, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandThrowPeanuts, KRLirae::kActionPeanut, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandSendAnimal, KRLirae::kActionAnimal, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandCallAnimalBack, kNoSlot, 8, kKeep, kKeep, kKeep},
+    {KRcommandCallAnimal, kNoSlot, 8, kHandsFree, KRpostureWord(KRtransitionKneelingMayStay), kKeep},
+    {KRcommandEnterBarrel, kNoSlot, 0, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandLeaveBarrel, kNoSlot, 0, kKeep, kKeep, kKeep},
 };
 
 uint16_t LiraeSectorToward(const QLGeoVector2D& v) { return static_cast<uint16_t>(v.GetSector0to15(1.0f) & 15); }
@@ -88,11 +88,11 @@ bool KRLirae::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
     if (GetActionState() != kAnimalAway) return KRElementActorPC::MakeActionTransition(flags, element);
     // With her animal away only hits, blasts and the animal's own calls go.
     switch (static_cast<uint32_t>(element->meCommand)) {
-        case 47:
-        case 60:
-        case 69:
-        case 139:
-        case 140:
+        case KRcommandBullet:
+        case KRcommandConcussion:
+        case KRcommandBlast:
+        case KRcommandCallAnimalBack:
+        case KRcommandCallAnimal:
             return true;
         default:
             return false;
@@ -143,16 +143,16 @@ bool KRLirae::CheckSequenceElementValidity(KRSequenceElement* element, bool stri
     if (KnockedOutFor(element)) return false;
     KRElement* target = element->mpTarget;
     switch (static_cast<uint32_t>(element->meCommand)) {
-        case 136:
+        case KRcommandThrowLumina:
             // Without a template there is nothing to throw.
             return ActionAvailable(kActionLumina) && muwLuminaDoses >= 1 && mpLuminaTemplate != nullptr &&
                    ThrowInRange(QLGeoPoint3D(element->mPoint3D.x, element->mPoint3D.y, element->mPoint3D.z),
                                 kLuminaRangeSquared);
-        case 137:
+        case KRcommandThrowPeanuts:
             return ActionAvailable(kActionPeanut) && muwPeanuts >= 1 && mpPeanutTemplate != nullptr &&
                    ThrowInRange(QLGeoPoint3D(element->mPoint3D.x, element->mPoint3D.y, element->mPoint3D.z),
                                 kPeanutRangeSquared);
-        case 138:
+        case KRcommandSendAnimal:
             if (!ActionAvailable(kActionAnimal)) return false;
             if (target != nullptr) {
                 if (!target->IsInPlay()) return false;
@@ -161,12 +161,12 @@ bool KRLirae::CheckSequenceElementValidity(KRSequenceElement* element, bool stri
             }
             // Nothing to send without her animal.
             return mbHasAnimal != 0 && mpAnimal != nullptr;
-        case 143:
-        case 144:
+        case KRcommandPickUpLumina:
+        case KRcommandPickUpPeanuts:
             return target != nullptr && target->IsInPlay() && (!strict || WithinReach(target));
-        case 145:
+        case KRcommandEnterBarrel:
             return mpBarrel == nullptr && target != nullptr && (!strict || WithinReach(target));
-        case 146:
+        case KRcommandLeaveBarrel:
             return mpBarrel != nullptr;
         default:
             return KRElementActorPC::CheckSequenceElementValidity(element, strict);
@@ -175,8 +175,8 @@ bool KRLirae::CheckSequenceElementValidity(KRSequenceElement* element, bool stri
 
 void KRLirae::ShakeBarrel(KRSequenceElement* element, uint32_t command) {
     KRSprite& sprite = *mpSprite;
-    if (command == 45 || command == 47) {
-        if (command == 47) {
+    if (command == KRcommandHit || command == KRcommandBullet) {
+        if (command == KRcommandBullet) {
             QLGeoPoint2D from = element->mPoint;
             TurnSprite(nullptr, &from);
         }
@@ -198,12 +198,12 @@ void KRLirae::ShakeBarrel(KRSequenceElement* element, uint32_t command) {
     shake.SetSector0to15(static_cast<uint8_t>(vardrand() % 16), 1.0f);
     sprite.SetPositionMap(mpBarrel->GetMapPoint() + offset + shake);
     sprite.ComputePositionAll();
-    if (command == 60) return;
+    if (command == KRcommandConcussion) return;
     if (mswLifePoints <= 0) {
-        if (command == 47) HeroSpeaking(KRheroRemarkDying, 2, kAnyVariant);
+        if (command == KRcommandBullet) HeroSpeaking(KRheroRemarkDying, 2, kAnyVariant);
         Kill();
         meIdleAnimation = kLiraeBarrelDeath;
-    } else if (command == 47) {
+    } else if (command == KRcommandBullet) {
         HeroSpeaking(KRheroRemarkHurt, 2, kAnyVariant);
     }
 }

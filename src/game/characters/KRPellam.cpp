@@ -38,18 +38,18 @@ using namespace KRcharacterRows;
 // needs nothing first); the scarecrow is handled lying too.
 constexpr KRcharacterCommand kPellamCommands[] = {
     // command, slot, priority, action word, posture word, final word
-    {10, kNoSlot, kBelow, kHandsFree, kLeavePosture, kKeep},
-    {115, KRPellam::kActionHeal, 8, kHandsFree, kLeavePosture, kKeep},
-    {116, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
-    {118, KRPellam::kActionRifle, 8, kHandsFree, kLeavePosture, kKeep},
-    {119, kNoSlot, 8, kKeep, kKeep, kKeep},
-    {120, KRPellam::kActionScarecrow, 8, kHandsFree, kLyingStays, kKeep},
-    {121, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
-    {122, KRPellam::kActionFlask, 8, kHandsFree, kLeavePosture, kKeep},
-    {123, KRPellam::kActionRifle, 8, kHandsFree, kLeavePosture, kKeep},
-    {124, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
-    {125, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
-    {126, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandUnlockDoor, kNoSlot, kBelow, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandHeal, KRPellam::kActionHeal, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandWakeUp, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandRaiseRifle, KRPellam::kActionRifle, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandLowerRifle, kNoSlot, 8, kKeep, kKeep, kKeep},
+    {KRcommandSetScarecrow, KRPellam::kActionScarecrow, 8, kHandsFree, kLyingStays, kKeep},
+    {KRcommandTakeScarecrow, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {KRcommandThrowFlask, KRPellam::kActionFlask, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandLaunchBalloon, KRPellam::kActionRifle, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandPickUpFlask, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandPickUpHealing, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandPickUpCartridges, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
 };
 
 }  // namespace
@@ -172,7 +172,7 @@ void KRPellam::Translate(KRSequenceElement* element, KRcommand argument) {
 void KRPellam::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
                                   uint16_t& finalAction) {
     // The rifle's shot keeps him kneeling and needs the rifle raised.
-    if (element->meCommand == 50 && mulWeaponStance == kStanceSniper) {
+    if (element->meCommand == KRcommandFire && mulWeaponStance == kStanceSniper) {
         posture = KRpostureWord(KRtransitionKneelingMayStay);
         finalAction = KRfinalWord(KRtransitionFirearmDrawn);
         return;
@@ -184,7 +184,7 @@ bool KRPellam::MakeActionTransition(uint16_t flags, KRSequenceElement* element) 
     if (meActionState == KRactionStateAiming) {
         if (!KRactionHasAny(flags, KRtransitionHandsFree)) return true;
         if (mulWeaponStance == kStanceSniper) {
-            if (element->meCommand == 118) return true;
+            if (element->meCommand == KRcommandRaiseRifle) return true;
             Translate(element, KRcommandLowerRifle);
             element->meSubjectActionState = KRactionStateEmptyHanded;
             return true;
@@ -197,22 +197,22 @@ bool KRPellam::CheckSequenceElementValidity(KRSequenceElement* element, bool str
     if (KnockedOutFor(element)) return false;
     KRElement* target = element->mpTarget;
     switch (static_cast<uint32_t>(element->meCommand)) {
-        case 115: {
+        case KRcommandHeal: {
             const KRElementActorHuman* human = AsHuman(target);
             return ActionAvailable(kActionHeal) && mswHealCharges > 0 && human != nullptr && human->IsInPlay() &&
                    human->GetPosture() != KRpostureDead && human->mswLifePoints <= 99 && !human->IsBeingCarried() &&
                    !human->IsRiding();
         }
-        case 116: {
+        case KRcommandWakeUp: {
             const KRElementActorHuman* human = AsHuman(target);
             return human != nullptr && human->GetPosture() != KRpostureDead && human->IsInPlay() && human->mbUnconscious != 0 &&
                    (!strict || WithinReach(human));
         }
-        case 120:
+        case KRcommandSetScarecrow:
             return ActionAvailable(kActionScarecrow) && mbHasScarecrow == 1;
-        case 121:
+        case KRcommandTakeScarecrow:
             return mbHasScarecrow == 0 && ScarecrowInLevel() && (!strict || WithinReach(mpScarecrow));
-        case 122: {
+        case KRcommandThrowFlask: {
             // Without a template there is nothing to throw.
             if (!ActionAvailable(kActionFlask) || mswFlasks <= 0 || mpFlaskTemplate == nullptr) return false;
             const QLGeoVector3D& from = mpSprite->mPosition3D;
@@ -220,11 +220,11 @@ bool KRPellam::CheckSequenceElementValidity(KRSequenceElement* element, bool str
                                       element->mPoint3D.z - from.z);
             return IsometricLengthSquared(toAim) <= kFlaskRangeSquared;
         }
-        case 123:
+        case KRcommandLaunchBalloon:
             return ActionAvailable(kActionRifle) && mswFlasks > 0 && mpFlaskTemplate != nullptr;
-        case 124:
-        case 125:
-        case 126:
+        case KRcommandPickUpFlask:
+        case KRcommandPickUpHealing:
+        case KRcommandPickUpCartridges:
             return target != nullptr && target->IsInPlay() && (!strict || WithinReach(target));
         default:
             return KRElementActorPC::CheckSequenceElementValidity(element, strict);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "game/KRheroRemark.h"
 #include "game/characters/KRElementActorPC.h"
 #include "geometry/QLGeoPoint3D.h"
 
@@ -48,7 +49,9 @@ public:
 
     uint16_t MyNumberIs() const override { return 2; }
     // Its own jammed-weapon remark may come again soon.
-    uint16_t CalculateTimeToForbid(uint16_t remark) const override { return remark == 13 ? 12 : 75; }
+    uint16_t CalculateTimeToForbid(uint16_t remark) const override {
+        return remark == KRheroRemarkJammedPellam ? 12 : 75;
+    }
 
     // The rifle's range (0 without a rifle).
     int16_t GetRiffleRange() const;
@@ -116,4 +119,12 @@ private:
     int32_t ExecuteHeal(KROrder* order, uint32_t kind);
     int32_t ExecuteRifleShot(KROrder* order);
     int32_t ExecuteUnlock(KROrder* order);
+    int32_t ExecuteThrowFlask(KROrder* order);
+    int32_t ExecuteBalloon(KROrder* order);
+    int32_t ExecuteSetScarecrowDown(KROrder* order, uint32_t kind);
+    int32_t ExecuteWake(KROrder* order);
+    int32_t ExecuteTakeRifle(KROrder* order);
+    int32_t ExecutePutRifleAway(KROrder* order);
+    int32_t ExecuteRaiseRifle(KROrder* order);
+    int32_t ExecuteDead(KROrder* order);
 };

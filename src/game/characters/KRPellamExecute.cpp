@@ -56,54 +56,22 @@ bool KRPellam::IsRunningElementValid() {
 
 int32_t KRPellam::Execute(KROrder* order) {
     const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
-    KRSprite& sprite = *mpSprite;
-    const bool isNew = order != nullptr && mbNewOrder != 0;
     int32_t result = 0;
     switch (kind) {
         case 41:
         case 183:
             return ExecutePickUp(order, kind);
         case 49:
-            if (isNew) {
-                if (!IsRunningElementValid()) return KRexecuteResultFinished;
-                const QLGeoVector3D& from = sprite.mPosition3D;
-                const QLGeoVector3D& aim = mpRunningElement->mPoint3D;
-                sprite.muwDesiredDirection = KRPositionInterface::DirectionOf(
-                    QLGeoVector2D(aim.x - from.x, (aim.y - from.y) * kThrowFacingStretch));
-            }
-            sprite.Turn();
-            result = sprite.PerformAction(order, 49, Mode(0), false);
-            if (result == KRexecuteResultActionPoint && mpRunningElement != nullptr) {
-                const QLGeoVector3D& aim = mpRunningElement->mPoint3D;
-                ThrowFlask(QLGeoPoint3D(aim.x, aim.y, aim.z));
-            }
+            result = ExecuteThrowFlask(order);
             break;
         case 50:
-            if (isNew && !IsRunningElementValid()) return KRexecuteResultFinished;
-            result = sprite.PerformAction(order, 50, Mode(0), false);
-            if (result == KRexecuteResultActionPoint) LauchBalloon();
+            result = ExecuteBalloon(order);
             break;
         case 51:
+            result = ExecuteSetScarecrowDown(order, kind);
+            break;
         case 245:
-            if (isNew) {
-                if (!IsRunningElementValid()) return KRexecuteResultFinished;
-                sprite.muwDesiredDirection = KRPositionInterface::DirectionOf(order->mPoint - sprite.mPositionMap);
-            }
-            sprite.Turn();
-            if (kind == 51) {
-                result = sprite.PerformAction(order, 51, Mode(0), false);
-                if (result == KRexecuteResultFinished && order != nullptr) PlaceScarecrow(*order, true);
-                break;
-            }
-            result = sprite.PerformAction(order, 183, Mode(0), false);
-            if (result == KRexecuteResultStarted) {
-                SetStates(KRpostureLying, KRactionStateEmptyHanded);
-                return KRexecuteResultStarted;
-            }
-            // Lying, he lets go of it at the action frame.
-            if (result == KRexecuteResultActionPoint && order != nullptr && mbHasScarecrow == 1)
-                PlaceScarecrow(*order, false);
-            return result;
+            return ExecuteSetScarecrowDown(order, kind);
         case 52:
             return ExecuteScarecrowTakeBack(order, 52, KRpostureStanding);
         case 244:
@@ -112,56 +80,123 @@ int32_t KRPellam::Execute(KROrder* order) {
         case 111:
             return ExecuteHeal(order, kind);
         case 80:
-            if (isNew && !IsRunningElementValid()) return KRexecuteResultFinished;
-            result = sprite.PerformAction(order, 80, Mode(0), false);
-            if (result == KRexecuteResultActionPoint && order != nullptr && IsRunningElementValid()) {
-                if (KRElementActorHuman* sleeper = KRElementActorHuman::AsHuman(order->mpTarget))
-                    sleeper->SetConcussionOfTheBrain(0, false);
-            }
-            if (result == KRexecuteResultFinished) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+            result = ExecuteWake(order);
             break;
         case 54:
-            sprite.Turn();
-            result = sprite.PerformAction(order, 54, Mode(0), false);
-            if (result == KRexecuteResultFinished) {
-                SetStates(KRpostureStanding, KRactionStateAiming);
-                meIdleAnimation = kRifleIdle;
-                mulWeaponStance = kStanceSniper;
-                return KRexecuteResultFinished;
-            }
+            result = ExecuteTakeRifle(order);
             break;
         case 56:
-            result = sprite.PerformAction(order, 56, Mode(0), false);
-            if (result == KRexecuteResultStarted) {
-                SetStates(KRpostureStanding, KRactionStateEmptyHanded);
-                mulWeaponStance = kStanceFirearm;
-                return KRexecuteResultStarted;
-            }
-            break;
+            return ExecutePutRifleAway(order);
         case kRifleIdle:
-            // The rifle raised: the shot's row held at its aim.
-            result = sprite.PerformAction(order, 55, Mode(11), false);
-            if (result == KRexecuteResultStarted) {
-                SetStates(KRpostureStanding, KRactionStateAiming);
-                return KRexecuteResultStarted;
-            }
-            return result;
+            return ExecuteRaiseRifle(order);
         case 55:
             return ExecuteRifleShot(order);
         case 57:
             return ExecuteUnlock(order);
         case 134:
-            result = sprite.PerformAction(order, 134, Mode(12), false);
-            if (result == KRexecuteResultStarted) {
-                SetStates(KRpostureDead, KRactionStateEmptyHanded);
-                return KRexecuteResultStarted;
-            }
-            return result;
+            return ExecuteDead(order);
         default:
             return KRElementActorPC::Execute(order);
     }
     // Unless its row says otherwise, an order starts standing, hands free.
     if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+    return result;
+}
+
+// 49: the flask leaves at the action frame toward the element's 3D point.
+int32_t KRPellam::ExecuteThrowFlask(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    if (order != nullptr && mbNewOrder != 0) {
+        if (!IsRunningElementValid()) return KRexecuteResultFinished;
+        const QLGeoVector3D& from = sprite.mPosition3D;
+        const QLGeoVector3D& aim = mpRunningElement->mPoint3D;
+        sprite.muwDesiredDirection = KRPositionInterface::DirectionOf(
+            QLGeoVector2D(aim.x - from.x, (aim.y - from.y) * kThrowFacingStretch));
+    }
+    sprite.Turn();
+    const int32_t result = sprite.PerformAction(order, 49, Mode(0), false);
+    if (result == KRexecuteResultActionPoint && mpRunningElement != nullptr) {
+        const QLGeoVector3D& aim = mpRunningElement->mPoint3D;
+        ThrowFlask(QLGeoPoint3D(aim.x, aim.y, aim.z));
+    }
+    return result;
+}
+
+int32_t KRPellam::ExecuteBalloon(KROrder* order) {
+    if (order != nullptr && mbNewOrder != 0 && !IsRunningElementValid()) return KRexecuteResultFinished;
+    const int32_t result = mpSprite->PerformAction(order, 50, Mode(0), false);
+    if (result == KRexecuteResultActionPoint) LauchBalloon();
+    return result;
+}
+
+// 51 standing, set down when the animation ends; 245 lying, at the action
+// frame, with its own starting states.
+int32_t KRPellam::ExecuteSetScarecrowDown(KROrder* order, uint32_t kind) {
+    KRSprite& sprite = *mpSprite;
+    if (order != nullptr && mbNewOrder != 0) {
+        if (!IsRunningElementValid()) return KRexecuteResultFinished;
+        sprite.muwDesiredDirection = KRPositionInterface::DirectionOf(order->mPoint - sprite.mPositionMap);
+    }
+    sprite.Turn();
+    if (kind == 51) {
+        const int32_t result = sprite.PerformAction(order, 51, Mode(0), false);
+        if (result == KRexecuteResultFinished && order != nullptr) PlaceScarecrow(*order, true);
+        return result;
+    }
+    const int32_t result = sprite.PerformAction(order, 183, Mode(0), false);
+    if (result == KRexecuteResultStarted) {
+        SetStates(KRpostureLying, KRactionStateEmptyHanded);
+        return KRexecuteResultStarted;
+    }
+    // Lying, he lets go of it at the action frame.
+    if (result == KRexecuteResultActionPoint && order != nullptr && mbHasScarecrow == 1)
+        PlaceScarecrow(*order, false);
+    return result;
+}
+
+// 80: a sleeper woken at the action frame.
+int32_t KRPellam::ExecuteWake(KROrder* order) {
+    if (order != nullptr && mbNewOrder != 0 && !IsRunningElementValid()) return KRexecuteResultFinished;
+    const int32_t result = mpSprite->PerformAction(order, 80, Mode(0), false);
+    if (result == KRexecuteResultActionPoint && order != nullptr && IsRunningElementValid()) {
+        if (KRElementActorHuman* sleeper = KRElementActorHuman::AsHuman(order->mpTarget))
+            sleeper->SetConcussionOfTheBrain(0, false);
+    }
+    if (result == KRexecuteResultFinished) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+    return result;
+}
+
+int32_t KRPellam::ExecuteTakeRifle(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    sprite.Turn();
+    const int32_t result = sprite.PerformAction(order, 54, Mode(0), false);
+    if (result == KRexecuteResultFinished) {
+        SetStates(KRpostureStanding, KRactionStateAiming);
+        meIdleAnimation = kRifleIdle;
+        mulWeaponStance = kStanceSniper;
+    }
+    return result;
+}
+
+int32_t KRPellam::ExecutePutRifleAway(KROrder* order) {
+    const int32_t result = mpSprite->PerformAction(order, 56, Mode(0), false);
+    if (result == KRexecuteResultStarted) {
+        SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+        mulWeaponStance = kStanceFirearm;
+    }
+    return result;
+}
+
+// The rifle raised: the shot's row held at its aim.
+int32_t KRPellam::ExecuteRaiseRifle(KROrder* order) {
+    const int32_t result = mpSprite->PerformAction(order, 55, Mode(11), false);
+    if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateAiming);
+    return result;
+}
+
+int32_t KRPellam::ExecuteDead(KROrder* order) {
+    const int32_t result = mpSprite->PerformAction(order, 134, Mode(12), false);
+    if (result == KRexecuteResultStarted) SetStates(KRpostureDead, KRactionStateEmptyHanded);
     return result;
 }
 

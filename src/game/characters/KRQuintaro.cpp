@@ -37,21 +37,22 @@ using namespace KRcharacterRows;
 // tequila down are done lying too.
 constexpr KRcharacterCommand kQuintaroCommands[] = {
     // command, slot, priority, action word, posture word, final word
-    {45, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
-    {46, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
-    {47, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
-    {49, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
-    {63, KRQuintaro::kActionSiesta, kBelow, kBelow, kBelow, kBelow},
-    {66, kNoSlot, kBelow, kHandsFree, kLyingStays, kKeep},
-    {80, kNoSlot, kBelow, kHandsFree, KRpostureWord(KRtransitionExaminePosture | KRtransitionCarryMayStay), kKeep},
-    {127, KRQuintaro::kActionTequila, 8, kHandsFree, kLyingStays, kKeep},
-    {128, KRQuintaro::kActionWhirl, kBelow, kBelow, kBelow, kBelow},
-    {129, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
-    {130, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
-    {131, KRQuintaro::kActionStone, 8, kHandsFree, kLeavePosture, kKeep},
-    {132, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
-    {133, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
-    {177, kNoSlot, 8, kKeep, kLeavePosture, kKeep},
+    {KRcommandHit, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {KRcommandBlowDown, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {KRcommandBullet, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {KRcommandKnifeHit, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {KRcommandCrouch, KRQuintaro::kActionSiesta, kBelow, kBelow, kBelow, kBelow},
+    {KRcommandPickUpObject, kNoSlot, kBelow, kHandsFree, kLyingStays, kKeep},
+    {KRcommandDropBody, kNoSlot, kBelow, kHandsFree,
+     KRpostureWord(KRtransitionExaminePosture | KRtransitionCarryMayStay), kKeep},
+    {KRcommandSetTequila, KRQuintaro::kActionTequila, 8, kHandsFree, kLyingStays, kKeep},
+    {KRcommandWhirl, KRQuintaro::kActionWhirl, kBelow, kBelow, kBelow, kBelow},
+    {KRcommandShoulderGatling, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandPickUpStone, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {KRcommandThrowStone, KRQuintaro::kActionStone, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandPickUpBottle, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {KRcommandPushMobile, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandThrowOut, kNoSlot, 8, kKeep, kLeavePosture, kKeep},
 };
 
 }  // namespace
@@ -94,104 +95,127 @@ std::span<const KRcharacterCommand> KRQuintaro::OwnCommands() const { return kQu
 void KRQuintaro::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
     const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
-    auto append = [element](uint32_t kind, bool keepFirstTick = false) {
-        return AppendOwnOrder(element, kind, keepFirstTick);
-    };
-    auto fail = [element]() { element->SetState(KRsequenceStateFailed, 1); };
-    KRSprite& sprite = *mpSprite;
     KRElement* target = element->mpTarget;
     const bool lying = GetPosture() == KRpostureLying;
-    auto faceFrom = [&sprite](const QLGeoPoint2D& from, const QLGeoPoint2D& to) {
-        const QLGeoVector2D way = to - from;
-        if (way.x != 0.0f || way.y != 0.0f)
-            sprite.muwDesiredDirection = static_cast<uint16_t>(way.GetSector0to15(1.0f) & 15);
-    };
     switch (command) {
         case 29:
-            KRElementActorPC::Translate(element, argument);
-            for (KRElementActorHuman* body : {mpCarriedBody, mpSecondBody})
-                if (body != nullptr)
-                    body->mpSprite->muwDesiredDirection = static_cast<uint16_t>(element->mulValue & 15);
+            TranslateTurn(element, argument);
             return;
-        case 50: {
+        case 50:
             if (mulWeaponStance != kStanceGattling) break;
-            if (GetGatlingBullets() < 1) {
-                fail();
-                return;
-            }
-            KROrder* order = append(69);
-            order->mpTarget = target;
-            if (target == nullptr) {
-                element->mPoint.y += kQuintaroGunDrop;
-                QLGeoPoint3D point(element->mPoint.x, element->mPoint.y, 0.0f);
-                if (const KRFastFindGrid* grid = GetGrid()) grid->Convert2DTo3D(point, element->mPoint, 8);
-                order->mVector3D = QLGeoVector3D(point.x, point.y, point.z + kQuintaroGunDrop);
-            }
-            faceFrom(sprite.mPositionMap, element->mPoint);
+            TranslateGatlingFire(element);
             return;
-        }
         case 66:
-            append(lying ? 248 : 87);
+            AppendOwnOrder(element, lying ? 248 : 87);
             return;
-        case 79: {
-            KROrder* order = append(41);
-            if (target != nullptr) order->mPoint = target->GetMapPoint();
-            const KREngine* engine = KREngine::mpEngine;
-            auto* brannock = engine != nullptr ? dynamic_cast<KRBrannock*>(engine->mpBrannock) : nullptr;
-            KRBrannock::LeaveKnifeOfBody(target, brannock, false);
+        case 79:
+            TranslatePickUpBody(element);
             return;
-        }
         case 80:
             TranslateDropBody(element, own);
             return;
-        case 127: {
-            // Without a template there is no bottle to set down.
-            if (mpBottle == nullptr) {
-                fail();
-                return;
-            }
-            append(lying ? 249 : 86)->mPoint = element->mPoint;
+        case 127:
+            TranslateSetBottleDown(element, lying);
             return;
-        }
-        case 129: {
-            const KRElementObjectInterface* gun = KRElementObjectInterfaceOf(target);
-            const bool down = gun != nullptr && gun->GetObjectAnimation() == kQuintaroGunLying;
-            append(down ? 265 : 88, true)->mpTarget = target;
+        case 129:
+            TranslateTakeUpGatling(element);
             return;
-        }
         case 130:
-            append(lying ? 256 : 202)->mpTarget = target;
+            AppendOwnOrder(element, lying ? 256 : 202)->mpTarget = target;
             return;
         case 131:
-            // Without a template there is no stone to throw.
-            if (mpStone == nullptr) {
-                fail();
-                return;
-            }
-            append(44)->mpTarget = target;
+            TranslateThrowStone(element);
             return;
         case 132:
-            append(lying ? 248 : 87, true)->mpTarget = target;
+            AppendOwnOrder(element, lying ? 248 : 87, true)->mpTarget = target;
             return;
-        case 133: {
-            append(92)->mpTarget = target;
-            // He faces against the cart's path, from its last point back to
-            // its first; a cart without a path leaves his facing alone.
-            KRMobileInterface* cart = target != nullptr ? target->AsMobile() : nullptr;
-            QLGeoPoint2D first, last;
-            if (cart != nullptr && cart->GetTrackEnds(first, last)) {
-                KRSprite& sprite = *mpSprite;
-                sprite.muwDesiredDirection = PushDirection(first, last, sprite.muwDesiredDirection);
-            }
+        case 133:
+            TranslatePushCart(element);
             return;
-        }
         case 177:
-            append(270, true)->mpTarget = target;
+            AppendOwnOrder(element, 270, true)->mpTarget = target;
             return;
         default:
             break;
     }
     KRElementActorPC::Translate(element, argument);
+}
+
+// The bodies he carries turn with him.
+void KRQuintaro::TranslateTurn(KRSequenceElement* element, KRcommand argument) {
+    KRElementActorPC::Translate(element, argument);
+    for (KRElementActorHuman* body : {mpCarriedBody, mpSecondBody})
+        if (body != nullptr)
+            body->mpSprite->muwDesiredDirection = static_cast<uint16_t>(element->mulValue & 15);
+}
+
+void KRQuintaro::TranslateGatlingFire(KRSequenceElement* element) {
+    if (GetGatlingBullets() < 1) {
+        element->SetState(KRsequenceStateFailed, 1);
+        return;
+    }
+    KRElement* target = element->mpTarget;
+    KROrder* order = AppendOwnOrder(element, 69);
+    order->mpTarget = target;
+    if (target == nullptr) {
+        element->mPoint.y += kQuintaroGunDrop;
+        QLGeoPoint3D point(element->mPoint.x, element->mPoint.y, 0.0f);
+        if (const KRFastFindGrid* grid = GetGrid()) grid->Convert2DTo3D(point, element->mPoint, 8);
+        order->mVector3D = QLGeoVector3D(point.x, point.y, point.z + kQuintaroGunDrop);
+    }
+    KRSprite& sprite = *mpSprite;
+    const QLGeoVector2D way = element->mPoint - sprite.mPositionMap;
+    if (way.x != 0.0f || way.y != 0.0f)
+        sprite.muwDesiredDirection = static_cast<uint16_t>(way.GetSector0to15(1.0f) & 15);
+}
+
+// The knife stuck in the body stays behind.
+void KRQuintaro::TranslatePickUpBody(KRSequenceElement* element) {
+    KRElement* target = element->mpTarget;
+    KROrder* order = AppendOwnOrder(element, 41);
+    if (target != nullptr) order->mPoint = target->GetMapPoint();
+    const KREngine* engine = KREngine::mpEngine;
+    auto* brannock = engine != nullptr ? dynamic_cast<KRBrannock*>(engine->mpBrannock) : nullptr;
+    KRBrannock::LeaveKnifeOfBody(target, brannock, false);
+}
+
+void KRQuintaro::TranslateSetBottleDown(KRSequenceElement* element, bool lying) {
+    // Without a template there is no bottle to set down.
+    if (mpBottle == nullptr) {
+        element->SetState(KRsequenceStateFailed, 1);
+        return;
+    }
+    AppendOwnOrder(element, lying ? 249 : 86)->mPoint = element->mPoint;
+}
+
+// A gun lying on the ground is taken up with 265.
+void KRQuintaro::TranslateTakeUpGatling(KRSequenceElement* element) {
+    KRElement* target = element->mpTarget;
+    const KRElementObjectInterface* gun = KRElementObjectInterfaceOf(target);
+    const bool down = gun != nullptr && gun->GetObjectAnimation() == kQuintaroGunLying;
+    AppendOwnOrder(element, down ? 265 : 88, true)->mpTarget = target;
+}
+
+void KRQuintaro::TranslateThrowStone(KRSequenceElement* element) {
+    // Without a template there is no stone to throw.
+    if (mpStone == nullptr) {
+        element->SetState(KRsequenceStateFailed, 1);
+        return;
+    }
+    AppendOwnOrder(element, 44)->mpTarget = element->mpTarget;
+}
+
+void KRQuintaro::TranslatePushCart(KRSequenceElement* element) {
+    KRElement* target = element->mpTarget;
+    AppendOwnOrder(element, 92)->mpTarget = target;
+    // He faces against the cart's path, from its last point back to
+    // its first; a cart without a path leaves his facing alone.
+    KRMobileInterface* cart = target != nullptr ? target->AsMobile() : nullptr;
+    QLGeoPoint2D first, last;
+    if (cart != nullptr && cart->GetTrackEnds(first, last)) {
+        KRSprite& sprite = *mpSprite;
+        sprite.muwDesiredDirection = PushDirection(first, last, sprite.muwDesiredDirection);
+    }
 }
 
 bool KRQuintaro::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
@@ -217,7 +241,7 @@ bool KRQuintaro::MakePostureTransition(uint16_t flags, KRSequenceElement* elemen
             if (mpSprite->mpSector != nullptr && (mpSprite->mpSector->mulType & KRsectorTypeBuilding) != 0) return true;
             return KRElementActorPC::MakePostureTransition(flags, element);
         case KRpostureCrouching:
-            if (element->meCommand != 63 && element->meCommand != 64) {
+            if (element->meCommand != KRcommandCrouch && element->meCommand != KRcommandRiseFromCrouch) {
                 Translate(element, KRcommandRiseFromCrouch);
                 element->meSubjectPosture = KRpostureStanding;
             }
@@ -233,21 +257,21 @@ bool KRQuintaro::CheckSequenceElementValidity(KRSequenceElement* element, bool s
     auto reach = [this, strict](const KRElement* e) { return !strict || WithinReach(e); };
     const bool active = target != nullptr && target->IsInPlay();
     switch (static_cast<uint32_t>(element->meCommand)) {
-        case 66:
-        case 130:
-        case 132:
+        case KRcommandPickUpObject:
+        case KRcommandPickUpStone:
+        case KRcommandPickUpBottle:
             return active && reach(target);
-        case 79:
+        case KRcommandPickUpBody:
             return active && IsNotCarried(target) && reach(target);
-        case 80:
+        case KRcommandDropBody:
             return mpCarriedBody != nullptr;
-        case 127:
+        case KRcommandSetTequila:
             return ActionAvailable(kActionTequila) && mswBottleCount >= 1 && mpBottle != nullptr;
-        case 128:
+        case KRcommandWhirl:
             return ActionAvailable(kActionWhirl);
-        case 129:
+        case KRcommandShoulderGatling:
             return active && mpGattling == nullptr && reach(target);
-        case 131: {
+        case KRcommandThrowStone: {
             if (!ActionAvailable(kActionStone) || mswStoneCount < 1 || mpStone == nullptr) return false;
             QLGeoPoint3D aim(element->mPoint3D.x, element->mPoint3D.y, element->mPoint3D.z);
             if (target != nullptr) {
@@ -257,17 +281,17 @@ bool KRQuintaro::CheckSequenceElementValidity(KRSequenceElement* element, bool s
             }
             return IsStoneInRange(aim);
         }
-        case 177:
+        case KRcommandThrowOut:
             // A building without doors gives no way out: no one is thrown
             // out by a missing door.
             return element->mpDoor != nullptr && KRElementActorPC::CheckSequenceElementValidity(element, strict);
-        case 133: {
+        case KRcommandPushMobile: {
             // Reach is measured to the cart's handle, not to its centre.
             const KRMobileInterface* cart = active ? target->AsMobile() : nullptr;
             if (cart == nullptr) return false;
             const QLGeoPoint2D hook = cart->GetHookPoint();
             const QLGeoPoint2D here = GetMapPoint();
-            return !strict || std::fmax(std::fabs(hook.x - here.x), std::fabs(hook.y - here.y)) < kReach;
+            return !strict || QLGeoVector2D(here, hook).MaxNorm() < kReach;
         }
         default:
             return KRElementActorPC::CheckSequenceElementValidity(element, strict);

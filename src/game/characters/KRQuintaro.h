@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "game/KRheroRemark.h"
 #include "game/characters/KRElementActorPC.h"
 #include "geometry/QLGeoPoint2D.h"
 #include "geometry/QLGeoPoint3D.h"
@@ -54,7 +55,9 @@ public:
 
     uint16_t MyNumberIs() const override { return 4; }
     // Its own jammed-weapon remark may come again soon.
-    uint16_t CalculateTimeToForbid(uint16_t remark) const override { return remark == 11 ? 12 : 75; }
+    uint16_t CalculateTimeToForbid(uint16_t remark) const override {
+        return remark == KRheroRemarkJammedBrannock ? 12 : 75;
+    }
 
     // commands: translation, transitions and validity (gating, priorities
     // and transition words are his table's rows)
@@ -121,6 +124,15 @@ protected:
     std::span<const KRcharacterCommand> OwnCommands() const override;
 
 private:
+    // the command rows of more than an order (KRQuintaro.cpp)
+    void TranslateTurn(KRSequenceElement* element, KRcommand argument);
+    void TranslateGatlingFire(KRSequenceElement* element);
+    void TranslatePickUpBody(KRSequenceElement* element);
+    void TranslateSetBottleDown(KRSequenceElement* element, bool lying);
+    void TranslateTakeUpGatling(KRSequenceElement* element);
+    void TranslateThrowStone(KRSequenceElement* element);
+    void TranslatePushCart(KRSequenceElement* element);
+
     // order execution (KRQuintaroExecute.cpp)
     bool IsRunningElementValid();
     // Each body he carries keeps to his place (and his shadow zone).

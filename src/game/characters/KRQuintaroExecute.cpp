@@ -89,7 +89,7 @@ int32_t KRQuintaro::EndOfLeg() {
     KRSprite& sprite = *mpSprite;
     // A run with the bodies crosses a door as a walk does.
     const uint32_t command = mpRunningElement != nullptr ? static_cast<uint32_t>(mpRunningElement->meCommand) : 0;
-    if (command == 22 || command == 23) {
+    if (command == KRcommandPassDoor || command == KRcommandMove) {
         if (sprite.mpDoor != nullptr) PassDoor(sprite.mpDoor, sprite.mbDoorDirection != 0);
     } else if (mpRunningElement == nullptr || mpRunningElement->mlstOrders.Count() < 2) {
         sprite.mbAntiCollision = 1;
@@ -574,7 +574,7 @@ void KRQuintaro::DropCorpseInstantly() {
 
 void KRQuintaro::SendCondolationCard(KRSequenceElement* element) {
     // A push ends with the cart halted and him let go of it.
-    if (element->meCommand == 133) {
+    if (element->meCommand == KRcommandPushMobile) {
         if (KRMobileInterface* cart = element->mpTarget != nullptr ? element->mpTarget->AsMobile() : nullptr) {
             cart->SetHalted(true);
             cart->Hook(nullptr);
@@ -584,7 +584,7 @@ void KRQuintaro::SendCondolationCard(KRSequenceElement* element) {
     // A lift of a second body cut short leaves the first on the ground
     // though he still counts it his: it goes back on his shoulders.
     KRElementActorHuman* first = mpCarriedBody;
-    if (element->meCommand == 79 && first != nullptr && first->mpCarrier == nullptr) {
+    if (element->meCommand == KRcommandPickUpBody && first != nullptr && first->mpCarrier == nullptr) {
         first->SetCarrier(this);
         first->meIdleAnimation = kFirstBodyIdle;
         first->CopyPositionMapEtc(this, false);

@@ -34,14 +34,14 @@ using namespace KRcharacterRows;
 // keg taken back and a bundle are handled lying too.
 constexpr KRcharacterCommand kTobinCommands[] = {
     // command, slot, priority, action word, posture word, final word
-    {99, KRTobin::kActionDynamite, 8, kHandsFree, kLeavePosture, kKeep},
-    {100, KRTobin::kActionSnake, 8, kHandsFree, kLyingStays, kKeep},
-    {101, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
-    {102, KRTobin::kActionTie, 8, kHandsFree, kLeavePosture, kKeep},
-    {103, KRTobin::kActionTNT, 8, kHandsFree, kLeavePosture, kKeep},
-    {104, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
-    {105, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
-    {106, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {KRcommandThrowDynamite, KRTobin::kActionDynamite, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandSetSnake, KRTobin::kActionSnake, 8, kHandsFree, kLyingStays, kKeep},
+    {KRcommandTakeSnake, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {KRcommandTieUp, KRTobin::kActionTie, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandSetTNT, KRTobin::kActionTNT, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandTakeTNT, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {KRcommandLightTrail, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandTakeDynamite, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
 };
 
 }  // namespace
@@ -60,7 +60,7 @@ std::span<const KRcharacterCommand> KRTobin::OwnCommands() const { return kTobin
 
 int KRTobin::Instruct(KRSequenceElement* element) {
     // The keg goes off when a flame or a blast reaches it.
-    if (element->meCommand == 103 && ActionAvailable(kActionTNT) && mpTNT != nullptr) {
+    if (element->meCommand == KRcommandSetTNT && ActionAvailable(kActionTNT) && mpTNT != nullptr) {
         if (KRElementObjectInterface* keg = KRElementObjectInterfaceOf(mpTNT)) keg->SetArmed(true);
     }
     return KRElementActorPC::Instruct(element);
@@ -128,9 +128,9 @@ bool KRTobin::CheckSequenceElementValidity(KRSequenceElement* element, bool stri
     if (KnockedOutFor(element)) return false;
     KRElement* target = element->mpTarget;
     switch (static_cast<uint32_t>(element->meCommand)) {
-        case 61:
+        case KRcommandTakeGatling:
             return ActionAvailable(kActionGatling) && InLevel(target) && (!strict || WithinReach(target));
-        case 99: {
+        case KRcommandThrowDynamite: {
             // Without a template there is nothing to throw.
             if (!ActionAvailable(kActionDynamite) || mswDynamiteCount < 1 || mpDynamite == nullptr) return false;
             QLGeoPoint3D hand;
@@ -139,12 +139,12 @@ bool KRTobin::CheckSequenceElementValidity(KRSequenceElement* element, bool stri
                                       element->mPoint3D.z - hand.z);
             return IsometricLengthSquared(toAim) <= kTobinThrowRangeSquared;
         }
-        case 100:
+        case KRcommandSetSnake:
             return ActionAvailable(kActionSnake) && mubHasSnake != 0;
-        case 101:
+        case KRcommandTakeSnake:
             return mubHasSnake == 0 && InLevel(mpSnake) && mpSnake->mpSprite->mulPosture != KRpostureDead &&
                    (!strict || WithinReach(mpSnake));
-        case 102: {
+        case KRcommandTieUp: {
             if (!ActionAvailable(kActionTie)) return false;
             KRElementActorHuman* human = AsHuman(target);
             if (human == nullptr || !human->IsInPlay() || human->mbUnconscious == 0 ||
@@ -153,17 +153,17 @@ bool KRTobin::CheckSequenceElementValidity(KRSequenceElement* element, bool stri
                 return false;
             return !strict || WithinReach(human);
         }
-        case 103:
+        case KRcommandSetTNT:
             return ActionAvailable(kActionTNT) && mubHasTNT != 0;
-        case 104:
+        case KRcommandTakeTNT:
             return mubHasTNT == 0 && InLevel(mpTNT) && (!strict || WithinReach(mpTNT));
-        case 105: {
+        case KRcommandLightTrail: {
             uint16_t index = 0;
             if (mpPowderTrail == nullptr || !mpPowderTrail->IsFocused(element->mPoint, index)) return false;
             element->mulValue = index;
             return true;
         }
-        case 106:
+        case KRcommandTakeDynamite:
             return InLevel(target) && (!strict || WithinReach(target));
         default:
             return KRElementActorPC::CheckSequenceElementValidity(element, strict);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "game/KRheroRemark.h"
 #include "game/characters/KRElementActorPC.h"
 #include "geometry/QLGeoPoint3D.h"
 
@@ -45,7 +46,9 @@ public:
 
     uint16_t MyNumberIs() const override { return 1; }
     // Its own jammed-weapon remark may come again soon.
-    uint16_t CalculateTimeToForbid(uint16_t remark) const override { return remark == 10 ? 12 : 75; }
+    uint16_t CalculateTimeToForbid(uint16_t remark) const override {
+        return remark == KRheroRemarkExclaim ? 12 : 75;
+    }
 
     // commands: translation and validity (gating, priorities and
     // transition words are his table's rows). Setting the keg down arms it.

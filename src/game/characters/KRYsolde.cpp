@@ -27,7 +27,6 @@ constexpr uint16_t kYsoldeCardKind = 0x1106;
 // 115.3 and 1180.67, squared: how far a card and the mirror reach.
 constexpr float kYsoldeCardRangeSquared = 13294.09f;
 constexpr float kYsoldeMirrorRangeSquared = 1393986.4f;
-// Orders of one who carries a body, and of the body carried.
 // The trail is named by index only when the command carries one.
 constexpr uint16_t kYsoldeNoMark = 0xFFFF;
 
@@ -39,14 +38,14 @@ using namespace KRcharacterRows;
 // flashing the mirror need nothing first, and a card is picked up lying too.
 constexpr KRcharacterCommand kYsoldeCommands[] = {
     // command, slot, priority, action word, posture word, final word
-    {107, KRYsolde::kActionStrike, 8, kHandsFree, kLeavePosture, kKeep},
-    {108, KRYsolde::kActionCards, 8, kHandsFree, kLeavePosture, kKeep},
-    {109, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
-    {110, KRYsolde::kActionStance, 8, kHandsFree, kLeavePosture, kKeep},
-    {111, kNoSlot, 8, kKeep, kKeep, kKeep},
-    {112, KRYsolde::kActionMirror, 8, kHandsFree, kLeavePosture, kKeep},
-    {113, kNoSlot, 8, kKeep, kKeep, kKeep},
-    {114, kNoSlot, 8, kKeep, kKeep, kKeep},
+    {KRcommandKick, KRYsolde::kActionStrike, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandThrowCard, KRYsolde::kActionCards, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandPickUpCard, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {KRcommandSeduceStart, KRYsolde::kActionStance, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandSeduceEnd, kNoSlot, 8, kKeep, kKeep, kKeep},
+    {KRcommandRaiseMirror, KRYsolde::kActionMirror, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandLowerMirror, kNoSlot, 8, kKeep, kKeep, kKeep},
+    {KRcommandFlashMirror, kNoSlot, 8, kKeep, kKeep, kKeep},
 };
 
 uint16_t YsoldeWeight(float distance, float start, float span) {
@@ -143,11 +142,11 @@ bool KRYsolde::CheckSequenceElementValidity(KRSequenceElement* element, bool str
     KRElement* target = element->mpTarget;
     const QLGeoVector3D& here3D = mpSprite->mPosition3D;
     switch (static_cast<uint32_t>(element->meCommand)) {
-        case 107:
+        case KRcommandKick:
             return ActionAvailable(kActionStrike) && target != nullptr && target->IsInPlay() &&
                    target->mpSprite->mulPosture != KRpostureDead && IsNotCarried(target) &&
                    (!strict || WithinReach(target));
-        case 108: {
+        case KRcommandThrowCard: {
             // Without a template there is nothing to throw.
             if (!ActionAvailable(kActionCards) || mswCardCount < 1 || mpCardTemplate == nullptr) return false;
             QLGeoPoint3D hand;
@@ -156,14 +155,14 @@ bool KRYsolde::CheckSequenceElementValidity(KRSequenceElement* element, bool str
                                       element->mPoint3D.z - hand.z);
             return IsometricLengthSquared(toAim) <= kYsoldeCardRangeSquared;
         }
-        case 109:
+        case KRcommandPickUpCard:
             return target != nullptr && target->IsInPlay() && (!strict || WithinReach(target));
-        case 110:
+        case KRcommandSeduceStart:
             return ActionAvailable(kActionStance);
-        case 111:
-        case 113:
+        case KRcommandSeduceEnd:
+        case KRcommandLowerMirror:
             return true;
-        case 112: {
+        case KRcommandRaiseMirror: {
             if (!ActionAvailable(kActionMirror)) return false;
             const KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
             QLGeoPoint3D aim(element->mPoint.x, element->mPoint.y, 0.0f);
@@ -178,7 +177,7 @@ bool KRYsolde::CheckSequenceElementValidity(KRSequenceElement* element, bool str
                                        aim.z + (hand.z - aim.z) * 0.1f);
             return grid->IsReachable(hand, nearAim, true);
         }
-        case 114: {
+        case KRcommandFlashMirror: {
             if (!ActionAvailable(kActionMirror)) return false;
             QLGeoVector3D aim = element->mPoint3D;
             if (target != nullptr) {

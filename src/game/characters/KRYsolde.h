@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "game/KRheroRemark.h"
 #include "game/characters/KRElementActorPC.h"
 #include "geometry/QLGeoPoint2D.h"
 #include "geometry/QLGeoPoint3D.h"
@@ -42,7 +43,9 @@ public:
 
     uint16_t MyNumberIs() const override { return 3; }
     // Its own jammed-weapon remark may come again soon.
-    uint16_t CalculateTimeToForbid(uint16_t remark) const override { return remark == 12 ? 12 : 75; }
+    uint16_t CalculateTimeToForbid(uint16_t remark) const override {
+        return remark == KRheroRemarkJammedYsolde ? 12 : 75;
+    }
     bool IsReallyCreeping() override { return mbReallyCreeping != 0; }
     // Creeping is on from the level's start; the ground does not matter.
     void SwitchCreepMode(uint32_t /*material*/) override { mbCreepMode = 1; }

@@ -53,33 +53,39 @@ bool HasType(const KRSector* sector, uint32_t bits) { return sector != nullptr &
 void CrawlIfLying(KRanimation& animation, const KRElementActorPC* character) {
     if (animation == kWalk && character->mpSprite->mulPosture == KRpostureLying) animation = kCrawl;
 }
-}  // namespace
 
-int KREngine::PerformGroupMove(KRrawInput& input, const QLGeoPoint2D& destination, KRanimation animation) {
-    KRSector* sector =
-        mpFastFindGrid != nullptr && mwFocusedSector >= 0 ? mpFastFindGrid->GetSector(mwFocusedSector) : nullptr;
-    const uint16_t layer = muwCursorLayer;
-    const bool lift = HasType(sector, KRsectorTypeLift);
-    const bool door = HasType(sector, KRsectorTypeDoor);
+// The working state of one group move.
+struct GroupMove {
+    KREngine& engine;
+    KRrawInput& input;
+    const QLGeoPoint2D& destination;
+    // A walk turned into a crawl stays so for the characters after.
+    KRanimation animation;
+    KRSector* sector;
+    uint16_t layer;
+    bool lift;
+    bool door;
     std::vector<KRElementActorPC*> group;
-    for (KRElementActorPC* character : mlistSelection) group.push_back(character);
-    const int n = static_cast<int>(group.size());
 
-    auto body = [lift](KRElementActorPC* character) {
+    QLGeoBoundingBox2D Body(KRElementActorPC* character) const {
         if (character->mpHorse != nullptr) return character->mpHorse->GetMoveBoxMap();
         const KRSprite& sprite = *character->mpSprite;
         if (lift) return *sprite.GetMoveBox(0) + QLGeoVector2D(sprite.mPositionMap);
         return character->GetMoveBoxMap();
-    };
-    auto legal = [this, &destination, layer](QLGeoBoundingBox2D& box) {
-        return mpFastFindGrid != nullptr && mpFastFindGrid->FindAutorizedPosition(box, destination, layer);
-    };
-    auto move = [&](KRElementActorPC* character, KRanimation gait, const QLGeoPoint2D& place) {
+    }
+    bool Legal(QLGeoBoundingBox2D& box) const {
+        return engine.mpFastFindGrid != nullptr && engine.mpFastFindGrid->FindAutorizedPosition(box, destination, layer);
+    }
+    void Move(KRElementActorPC* character, KRanimation gait, const QLGeoPoint2D& place) {
         const KRSprite& sprite = *character->mpSprite;
-        PerformMove(input, character, gait, sprite.mPositionMap, sprite.mpSector, sprite.muwLevel, place, sector,
-                    layer);
-    };
+        engine.PerformMove(input, character, gait, sprite.mPositionMap, sprite.mpSector, sprite.muwLevel, place, sector,
+                           layer);
+    }
+};
 
+// Tight when every character has another one close by.
+bool IsTightGroup(const std::vector<KRElementActorPC*>& group) {
+    const int n = static_cast<int>(group.size());
     bool tight = true;
     for (int i = 0; i < n && n > 1 && tight; ++i) {
         bool near = false;
@@ -87,91 +93,141 @@ int KREngine::PerformGroupMove(KRrawInput& input, const QLGeoPoint2D& destinatio
             near = j != i && Distance(group[i]->mpSprite->mPositionMap, group[j]->mpSprite->mPositionMap) < kCloseness;
         tight = near;
     }
+    return tight;
+}
 
-    if (tight && n > 0) {
-        float sumX = 0.0f;
-        float sumY = 0.0f;
-        for (KRElementActorPC* character : group) {
-            sumX += character->mpSprite->mPositionMap.x;
-            sumY += character->mpSprite->mPositionMap.y;
+// The group keeps its shape, shifted by the move of its centroid.
+void MoveKeepingShape(GroupMove& move) {
+    const int n = static_cast<int>(move.group.size());
+    float sumX = 0.0f;
+    float sumY = 0.0f;
+    for (KRElementActorPC* character : move.group) {
+        sumX += character->mpSprite->mPositionMap.x;
+        sumY += character->mpSprite->mPositionMap.y;
+    }
+    const QLGeoPoint2D centroid(sumX / static_cast<float>(n), sumY / static_cast<float>(n));
+    const QLGeoVector2D shift = move.destination - centroid;
+    for (KRElementActorPC* character : move.group) {
+        QLGeoBoundingBox2D box = move.Body(character) + shift;
+        if (!move.Legal(box)) {
+            Say(character, KRheroRemarkNoWay);
+            continue;
         }
-        const QLGeoPoint2D centroid(sumX / static_cast<float>(n), sumY / static_cast<float>(n));
-        const QLGeoVector2D shift = destination - centroid;
-        for (KRElementActorPC* character : group) {
-            QLGeoBoundingBox2D box = body(character) + shift;
-            if (!legal(box)) {
-                Say(character, KRheroRemarkNoWay);
-                continue;
-            }
-            const QLGeoPoint2D place = box.GetCenter();
-            CrawlIfLying(animation, character);
-            move(character, animation, place);
-            if (!door) mGroundMark.AddGroundMark(place, layer);
-        }
-    } else if (!tight) {
-        std::vector<KRdestinationCandidate> candidates;
-        std::vector<uint8_t> served(n, 0);
-        for (int j = 0; j < n; ++j) {
-            const float angle = static_cast<float>(j) * kFullTurn / static_cast<float>(n);
-            const QLGeoVector2D offset(kCircleRadius * std::sin(angle), -kCircleRadius * std::cos(angle));
-            const QLGeoPoint2D spot = destination + offset;
-            QLGeoBoundingBox2D box = body(group[j]) + (spot - group[j]->mpSprite->mPositionMap);
-            if (legal(box)) {
-                KRdestinationCandidate candidate;
-                candidate.mPlace = box.GetCenter();
-                candidates.push_back(candidate);
-            } else {
-                served[j] = 1;
-                Say(group[j], KRheroRemarkNoWay);
-            }
-        }
-        while (!candidates.empty()) {
-            bool chosen = false;
-            for (KRdestinationCandidate& candidate : candidates) candidate.muwChoosers = 0;
-            for (int j = 0; j < n; ++j) {
-                if (served[j]) continue;
-                const QLGeoPoint2D& at = group[j]->mpSprite->mPositionMap;
-                size_t nearest = 0;
-                for (size_t c = 1; c < candidates.size(); ++c)
-                    if (Distance(at, candidates[c].mPlace) < Distance(at, candidates[nearest].mPlace)) nearest = c;
-                KRdestinationCandidate& candidate = candidates[nearest];
-                if (candidate.muwChoosers >= KRdestinationCandidate::kMaxChoosers) continue;
-                candidate.mauwChooser[candidate.muwChoosers] = static_cast<uint16_t>(j);
-                candidate.mafDistance[candidate.muwChoosers] = Distance(at, candidate.mPlace);
-                ++candidate.muwChoosers;
-                chosen = true;
-            }
-            // Nobody left to place: the remaining places stay free.
-            if (!chosen) break;
-            for (size_t c = 0; c < candidates.size();) {
-                const KRdestinationCandidate candidate = candidates[c];
-                if (candidate.muwChoosers == 0) {
-                    ++c;
-                    continue;
-                }
-                // The farthest chooser takes a contested place; the others
-                // choose again in the next pass.
-                int winner = 0;
-                for (int k = 1; k < candidate.muwChoosers; ++k)
-                    if (candidate.mafDistance[k] > candidate.mafDistance[winner]) winner = k;
-                KRElementActorPC* character = group[candidate.mauwChooser[winner]];
-                served[candidate.mauwChooser[winner]] = 1;
-                candidates.erase(candidates.begin() + static_cast<long>(c));
-                if (candidate.muwChoosers == 1) {
-                    move(character, animation, candidate.mPlace);
-                    mGroundMark.AddGroundMark(candidate.mPlace, layer);
-                } else {
-                    CrawlIfLying(animation, character);
-                    move(character, animation, candidate.mPlace);
-                    if (!door) mGroundMark.AddGroundMark(candidate.mPlace, layer);
-                    c = 0;
-                }
-            }
+        const QLGeoPoint2D place = box.GetCenter();
+        CrawlIfLying(move.animation, character);
+        move.Move(character, move.animation, place);
+        if (!move.door) move.engine.mGroundMark.AddGroundMark(place, move.layer);
+    }
+}
+
+// One place on the circle per character; one without a legal place is
+// served at once and says so.
+std::vector<KRdestinationCandidate> PlaceOnCircle(const GroupMove& move, std::vector<uint8_t>& served) {
+    const int n = static_cast<int>(move.group.size());
+    std::vector<KRdestinationCandidate> candidates;
+    for (int j = 0; j < n; ++j) {
+        const float angle = static_cast<float>(j) * kFullTurn / static_cast<float>(n);
+        const QLGeoVector2D offset(kCircleRadius * std::sin(angle), -kCircleRadius * std::cos(angle));
+        const QLGeoPoint2D spot = move.destination + offset;
+        QLGeoBoundingBox2D box = move.Body(move.group[j]) + (spot - move.group[j]->mpSprite->mPositionMap);
+        if (move.Legal(box)) {
+            KRdestinationCandidate candidate;
+            candidate.mPlace = box.GetCenter();
+            candidates.push_back(candidate);
+        } else {
+            served[j] = 1;
+            Say(move.group[j], KRheroRemarkNoWay);
         }
     }
+    return candidates;
+}
+
+// Every character not yet served registers with its nearest place;
+// whether any did.
+bool ChooseNearestPlaces(const GroupMove& move, std::vector<KRdestinationCandidate>& candidates,
+                         const std::vector<uint8_t>& served) {
+    const int n = static_cast<int>(move.group.size());
+    bool chosen = false;
+    for (KRdestinationCandidate& candidate : candidates) candidate.muwChoosers = 0;
+    for (int j = 0; j < n; ++j) {
+        if (served[j]) continue;
+        const QLGeoPoint2D& at = move.group[j]->mpSprite->mPositionMap;
+        size_t nearest = 0;
+        for (size_t c = 1; c < candidates.size(); ++c)
+            if (Distance(at, candidates[c].mPlace) < Distance(at, candidates[nearest].mPlace)) nearest = c;
+        KRdestinationCandidate& candidate = candidates[nearest];
+        if (candidate.muwChoosers >= KRdestinationCandidate::kMaxChoosers) continue;
+        candidate.mauwChooser[candidate.muwChoosers] = static_cast<uint16_t>(j);
+        candidate.mafDistance[candidate.muwChoosers] = Distance(at, candidate.mPlace);
+        ++candidate.muwChoosers;
+        chosen = true;
+    }
+    return chosen;
+}
+
+// The chosen places go to their choosers and leave the list.
+void ServeChosenPlaces(GroupMove& move, std::vector<KRdestinationCandidate>& candidates,
+                       std::vector<uint8_t>& served) {
+    for (size_t c = 0; c < candidates.size();) {
+        const KRdestinationCandidate candidate = candidates[c];
+        if (candidate.muwChoosers == 0) {
+            ++c;
+            continue;
+        }
+        // The farthest chooser takes a contested place; the others
+        // choose again in the next pass.
+        int winner = 0;
+        for (int k = 1; k < candidate.muwChoosers; ++k)
+            if (candidate.mafDistance[k] > candidate.mafDistance[winner]) winner = k;
+        KRElementActorPC* character = move.group[candidate.mauwChooser[winner]];
+        served[candidate.mauwChooser[winner]] = 1;
+        candidates.erase(candidates.begin() + static_cast<long>(c));
+        if (candidate.muwChoosers == 1) {
+            move.Move(character, move.animation, candidate.mPlace);
+            move.engine.mGroundMark.AddGroundMark(candidate.mPlace, move.layer);
+        } else {
+            CrawlIfLying(move.animation, character);
+            move.Move(character, move.animation, candidate.mPlace);
+            if (!move.door) move.engine.mGroundMark.AddGroundMark(candidate.mPlace, move.layer);
+            c = 0;
+        }
+    }
+}
+
+// A scattered group gathers on a small circle around the point.
+void MoveInCircle(GroupMove& move) {
+    std::vector<uint8_t> served(move.group.size(), 0);
+    std::vector<KRdestinationCandidate> candidates = PlaceOnCircle(move, served);
+    while (!candidates.empty()) {
+        // Nobody left to place: the remaining places stay free.
+        if (!ChooseNearestPlaces(move, candidates, served)) break;
+        ServeChosenPlaces(move, candidates, served);
+    }
+}
+}  // namespace
+
+int KREngine::PerformGroupMove(KRrawInput& input, const QLGeoPoint2D& destination, KRanimation animation) {
+    KRSector* sector =
+        mpFastFindGrid != nullptr && mwFocusedSector >= 0 ? mpFastFindGrid->GetSector(mwFocusedSector) : nullptr;
+    GroupMove move{*this,
+                   input,
+                   destination,
+                   animation,
+                   sector,
+                   muwCursorLayer,
+                   HasType(sector, KRsectorTypeLift),
+                   HasType(sector, KRsectorTypeDoor),
+                   {}};
+    for (KRElementActorPC* character : mlistSelection) move.group.push_back(character);
+
+    const bool tight = IsTightGroup(move.group);
+    if (tight && !move.group.empty())
+        MoveKeepingShape(move);
+    else if (!tight)
+        MoveInCircle(move);
 
     if (input.mubRecording) {
-        for (KRElementActorPC* character : group) DisableActionsOfClimbers(input, character);
+        for (KRElementActorPC* character : move.group) DisableActionsOfClimbers(input, character);
         input.mubRecording = 0;
     }
     return 1;

@@ -94,6 +94,11 @@ constexpr KRskillPointers kSkillPointers[31] = {
     {KRpointerShoot, KRpointerShootNone},
 };
 
+uint16_t SkillPointer(uint16_t action, bool valid) {
+    const KRskillPointers pointers = kSkillPointers[action];
+    return static_cast<uint16_t>(valid ? pointers.valid : pointers.invalid);
+}
+
 // The throws whose preview object the mode sets, and its type.
 int16_t PreviewTypeOf(uint16_t action) {
     switch (action) {
@@ -337,8 +342,7 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
     // skill its character is at): the placements read it from here.
     KeepCursorSector(point);
     const bool recording = input.mubRecording != 0;
-    const KRskillPointers pointers = kSkillPointers[action];
-    auto choose = [&](bool valid) { muwMousePointer = static_cast<uint16_t>(valid ? pointers.valid : pointers.invalid); };
+    auto choose = [&](bool valid) { muwMousePointer = SkillPointer(action, valid); };
     switch (action) {
         case KRactionColt:
         case KRactionGattling:
@@ -351,31 +355,11 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
             KRElementActorNPC::MarkForDeathIfNPC(victim);
             break;
         }
-        case KRactionWatch:
-            if (mbWatchAim) {
-                input.mubWatchMode = 1;
-                mbPreviewShown = 0;
-                if (input.mubWheelForward && mwWatchStep < kWatchStepMax) ++mwWatchStep;
-                if (input.mubWheelBack && mwWatchStep > 0) --mwWatchStep;
-                muwMousePointer = static_cast<uint16_t>(KRpointerWatchStep0 + mwWatchStep);
-            } else {
-                input.mubWatchMode = 0;
-                choose(IsCursorSectorUsable() && StateIsValidTrajectory(point, point));
-            }
-            break;
+        case KRactionWatch: ChooseWatchPointer(input, point); break;
         case KRactionDynamite:
         case KRactionFlask:
         case KRactionStone:
-        case KRactionLumina: {
-            // In reach of a thrower standing still, with the path computed.
-            const bool valid = recording || (StateIsThrowInReach(point) && StateIsValidTrajectory(point, point));
-            if (!valid) mbPreviewShown = 0;
-            choose(valid);
-            KRElementActorNPC* villain = nullptr;
-            if (valid && action == KRactionStone && StateIsNPCFocusableStone(point, &villain) && villain != nullptr)
-                villain->MarkForDeath();
-            break;
-        }
+        case KRactionLumina: ChooseThrowPointer(input, point, action); break;
         case KRactionKnife: {
             KRElement* victim = nullptr;
             choose(StateIsFocusableKnifeStab(point, &victim));
@@ -383,13 +367,7 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
             break;
         }
         case KRactionSiesta:
-        case KRactionSeducing: {
-            KRElementActorPC* who = action == KRactionSiesta ? mpQuintaro : mpYsolde;
-            const uint32_t a = action == KRactionSiesta ? 83 : 73;
-            const uint32_t command = who != nullptr ? static_cast<uint32_t>(who->GetCommand()) : 0;
-            muwMousePointer = static_cast<uint16_t>(command == a || command == a + 1 ? KRpointerArrow : KRpointerSkill);
-            break;
-        }
+        case KRactionSeducing: ChooseSiestaOrSeductionPointer(action); break;
         case KRactionHeal:
             choose((recording && StateIsPCFocusable(point, kFocusHealRecording)) ||
                    StateIsPCFocusable(point, kFocusHeal));
@@ -398,66 +376,103 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
         case KRactionTequila:
         case KRactionSnake: choose(HasSectorUnderCursor()); break;
         case KRactionTNT: choose(IsOnPatchForKeg(point)); break;
-        case KRactionThrowingKnife:
-            if (recording) {
-                KRElementActorNPC* victim = nullptr;
-                choose(StateIsNPCFocusable(point, KRfocusKnifeThrow, &victim));
-                if (victim != nullptr) victim->MarkForDeath();
-            } else {
-                // The gauge measures to the target found, else to the
-                // cursor.
-                KRElement* target = nullptr;
-                bool unused = false;
-                const KRElement* brannock = KRElementOf(mpBrannock);
-                const bool still = brannock != nullptr && mpBrannock != nullptr && !mpBrannock->IsInMotion();
-                const bool valid = still && StateIsValidTrajectory(point, point) &&
-                                   StateIsFocusableKnifeThrow(point, unused, &target) && target != nullptr;
-                if (!valid) mbPreviewShown = 0;
-                choose(valid);
-                if (valid) KRElementActorNPC::MarkForDeathIfNPC(target);
-                muwThrowGauge = KnifeGauge(target != nullptr ? target->GetMapPoint() : point);
-            }
-            break;
-        case KRactionTie: {
-            KRElementActorNPC* victim = nullptr;
-            choose(recording ? StateIsNPCFocusable(point, kFocusActor, &victim)
-                             : StateIsNPCFocusableTie(point, &victim));
-            if (victim != nullptr) victim->MarkForDeath();
-            break;
-        }
+        case KRactionThrowingKnife: ChooseThrowingKnifePointer(input, point); break;
+        case KRactionTie: ChooseTiePointer(input, point); break;
         case KRactionBalloon:
             // Until its track is worked out the pointer stays as it was.
             if (recording || StateIsValidTrajectory(point, point)) choose(true);
             break;
         case KRactionQueen:
-        case KRactionPeanuts: {
-            const bool valid = IsCursorSectorUsable() &&
-                               (recording || (StateIsThrowInReach(point) && StateIsValidTrajectory(point, point)));
-            if (!valid) mbPreviewShown = 0;
-            choose(valid);
-            break;
-        }
+        case KRactionPeanuts: ChooseCardOrPeanutsPointer(input, point, action); break;
         case KRactionTurnHit:
         case KRactionWhistle: muwMousePointer = KRpointerSkill; break;
         case KRactionMirror: muwMousePointer = static_cast<uint16_t>(ReflectMirror(input, point)); break;
-        case KRactionSorrel: {
-            // With her animal at her side: something it may go for, and the
-            // minimap marks the spot.
-            KRMinimap* minimap = KRMinimap::mpMinimap;
-            const bool with = mpLirae != nullptr && mpLirae->mbHasAnimal != 0 && mpLirae->mpAnimal != nullptr;
-            const bool valid = with && FindFocusable(point, FirstSelected(), KRfocusMonkey) != nullptr;
-            choose(valid);
-            if (minimap == nullptr) break;
-            if (valid) {
-                if (minimap->mbTargetMark == 0 || minimap->mTargetPoint != point) minimap->mbTargetChanged = 1;
-                minimap->mTargetPoint = point;
-                minimap->mbTargetMark = 1;
-            } else {
-                minimap->mbTargetMark = 0;
-            }
-            break;
-        }
+        case KRactionSorrel: ChooseSorrelPointer(point); break;
         default: break;
+    }
+}
+
+void KREngine::ChooseWatchPointer(KRrawInput& input, const QLGeoPoint2D& point) {
+    if (mbWatchAim) {
+        input.mubWatchMode = 1;
+        mbPreviewShown = 0;
+        if (input.mubWheelForward && mwWatchStep < kWatchStepMax) ++mwWatchStep;
+        if (input.mubWheelBack && mwWatchStep > 0) --mwWatchStep;
+        muwMousePointer = static_cast<uint16_t>(KRpointerWatchStep0 + mwWatchStep);
+    } else {
+        input.mubWatchMode = 0;
+        muwMousePointer = SkillPointer(KRactionWatch, IsCursorSectorUsable() && StateIsValidTrajectory(point, point));
+    }
+}
+
+void KREngine::ChooseThrowPointer(const KRrawInput& input, const QLGeoPoint2D& point, uint16_t action) {
+    // In reach of a thrower standing still, with the path computed.
+    const bool valid =
+        input.mubRecording != 0 || (StateIsThrowInReach(point) && StateIsValidTrajectory(point, point));
+    if (!valid) mbPreviewShown = 0;
+    muwMousePointer = SkillPointer(action, valid);
+    KRElementActorNPC* villain = nullptr;
+    if (valid && action == KRactionStone && StateIsNPCFocusableStone(point, &villain) && villain != nullptr)
+        villain->MarkForDeath();
+}
+
+void KREngine::ChooseSiestaOrSeductionPointer(uint16_t action) {
+    KRElementActorPC* who = action == KRactionSiesta ? mpQuintaro : mpYsolde;
+    const uint32_t a = action == KRactionSiesta ? 83 : 73;
+    const uint32_t command = who != nullptr ? static_cast<uint32_t>(who->GetCommand()) : 0;
+    muwMousePointer = static_cast<uint16_t>(command == a || command == a + 1 ? KRpointerArrow : KRpointerSkill);
+}
+
+void KREngine::ChooseThrowingKnifePointer(const KRrawInput& input, const QLGeoPoint2D& point) {
+    if (input.mubRecording != 0) {
+        KRElementActorNPC* victim = nullptr;
+        muwMousePointer = SkillPointer(KRactionThrowingKnife, StateIsNPCFocusable(point, KRfocusKnifeThrow, &victim));
+        if (victim != nullptr) victim->MarkForDeath();
+        return;
+    }
+    // The gauge measures to the target found, else to the cursor.
+    KRElement* target = nullptr;
+    bool unused = false;
+    const KRElement* brannock = KRElementOf(mpBrannock);
+    const bool still = brannock != nullptr && mpBrannock != nullptr && !mpBrannock->IsInMotion();
+    const bool valid = still && StateIsValidTrajectory(point, point) &&
+                       StateIsFocusableKnifeThrow(point, unused, &target) && target != nullptr;
+    if (!valid) mbPreviewShown = 0;
+    muwMousePointer = SkillPointer(KRactionThrowingKnife, valid);
+    if (valid) KRElementActorNPC::MarkForDeathIfNPC(target);
+    muwThrowGauge = KnifeGauge(target != nullptr ? target->GetMapPoint() : point);
+}
+
+void KREngine::ChooseTiePointer(const KRrawInput& input, const QLGeoPoint2D& point) {
+    KRElementActorNPC* victim = nullptr;
+    muwMousePointer = SkillPointer(KRactionTie, input.mubRecording != 0
+                                                    ? StateIsNPCFocusable(point, kFocusActor, &victim)
+                                                    : StateIsNPCFocusableTie(point, &victim));
+    if (victim != nullptr) victim->MarkForDeath();
+}
+
+void KREngine::ChooseCardOrPeanutsPointer(const KRrawInput& input, const QLGeoPoint2D& point, uint16_t action) {
+    const bool valid =
+        IsCursorSectorUsable() &&
+        (input.mubRecording != 0 || (StateIsThrowInReach(point) && StateIsValidTrajectory(point, point)));
+    if (!valid) mbPreviewShown = 0;
+    muwMousePointer = SkillPointer(action, valid);
+}
+
+void KREngine::ChooseSorrelPointer(const QLGeoPoint2D& point) {
+    // With her animal at her side: something it may go for, and the
+    // minimap marks the spot.
+    KRMinimap* minimap = KRMinimap::mpMinimap;
+    const bool with = mpLirae != nullptr && mpLirae->mbHasAnimal != 0 && mpLirae->mpAnimal != nullptr;
+    const bool valid = with && FindFocusable(point, FirstSelected(), KRfocusMonkey) != nullptr;
+    muwMousePointer = SkillPointer(KRactionSorrel, valid);
+    if (minimap == nullptr) return;
+    if (valid) {
+        if (minimap->mbTargetMark == 0 || minimap->mTargetPoint != point) minimap->mbTargetChanged = 1;
+        minimap->mTargetPoint = point;
+        minimap->mbTargetMark = 1;
+    } else {
+        minimap->mbTargetMark = 0;
     }
 }
 
@@ -601,6 +616,33 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
         return false;
     }
 
+    TakeActionRequests(input);
+    ApplySuspension(input);
+    KeepRecordingFlag(input);
+    if (input.muwAction != muwCurrentAction) ChangeActionMode(input);
+    ApplyFrameToggles(input);
+    UpdateMultiSelectPermission(input);
+    QLGeoPoint2D point = TrackCursorPoint(input);
+
+    input.mwPointer = static_cast<int16_t>(muwMousePointer);
+    CheckActionAvailability(input);
+
+    ChoosePointerAndDispatch(input, point, now);
+
+    ManageInputView(input, point);
+    PerformOrientation(input, point);
+
+    WriteSelectionBits(input);
+    WriteGauge(input);
+
+    mpointCursorPrevious = point;
+    mpointCursorPrevious2 = point;
+    muwPreviousClicks = input.muwClicks;
+    input.muwAction = input.mubSuspendAction ? muwSavedAction : muwCurrentAction;
+    return true;
+}
+
+void KREngine::TakeActionRequests(KRrawInput& input) {
     if (mbTakeActionRequest) {
         mbTakeActionRequest = 0;
         muwCurrentAction = input.muwAction;
@@ -614,7 +656,9 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
         mbCheckActionRequest = 0;
         if (!StateIsActionOk(muwCurrentAction)) EndActionMode(input);
     }
+}
 
+void KREngine::ApplySuspension(KRrawInput& input) {
     if (input.mubSuspendAction) {
         muwSavedAction = input.muwAction;
         input.muwAction = KRactionNone;
@@ -624,34 +668,40 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
         input.mubOverDisplay = 0;
     }
     mbSuspendHeld = input.mubSuspendAction;
+}
 
+void KREngine::KeepRecordingFlag(const KRrawInput& input) {
     if (input.mubRecording && !mbRecording && mpBrannock != nullptr && FirstSelected() == mpBrannock)
         mpBrannock->ResetNumberOfQuickActionShots();
     mbRecording = input.mubRecording;
+}
 
-    if (input.muwAction != muwCurrentAction) {
-        DeleteJumpTrajectory();
-        mpJumpPreviewCharacter = nullptr;
-        mpJumpPreviewHorse = nullptr;
-        mbPreviewShown = 0;
-        // The old mode's throw path goes with it.
-        if (KRElementProjectile* preview = mpPreviewProjectile.get()) preview->DeleteTrajectory();
-        if (input.muwAction != KRactionNone) {
-            mpFocusedPatch = nullptr;
-            mwFocusedSector = -1;
-        }
-        LeaveActionMode(input, muwCurrentAction);
-        EnterActionMode(input, input.muwAction);
-        muwCurrentAction = input.muwAction;
+void KREngine::ChangeActionMode(KRrawInput& input) {
+    DeleteJumpTrajectory();
+    mpJumpPreviewCharacter = nullptr;
+    mpJumpPreviewHorse = nullptr;
+    mbPreviewShown = 0;
+    // The old mode's throw path goes with it.
+    if (KRElementProjectile* preview = mpPreviewProjectile.get()) preview->DeleteTrajectory();
+    if (input.muwAction != KRactionNone) {
+        mpFocusedPatch = nullptr;
+        mwFocusedSector = -1;
     }
+    LeaveActionMode(input, muwCurrentAction);
+    EnterActionMode(input, input.muwAction);
+    muwCurrentAction = input.muwAction;
+}
 
+void KREngine::ApplyFrameToggles(KRrawInput& input) {
     input.mpBlurArea = nullptr;
     if (input.mubDebugToggle) KRArtificialIntelligence::mbDebugDisplay = !KRArtificialIntelligence::mbDebugDisplay;
     if (input.mubReload) {
         PerformReloadWeapon(input);
         input.mubReload = 0;
     }
+}
 
+void KREngine::UpdateMultiSelectPermission(const KRrawInput& input) {
     const uint16_t action = muwCurrentAction;
     if ((action == KRactionNone || action == KRactionSiesta || action == KRactionSeducing ||
          action == KRactionSorrel) &&
@@ -659,7 +709,9 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
         mbMultiSelectAllowed = 1;
     else if (action == KRactionThrowingKnife)
         mbMultiSelectAllowed = 0;
+}
 
+QLGeoPoint2D KREngine::TrackCursorPoint(const KRrawInput& input) {
     QLGeoPoint2D point(mpointView.x + input.mCursor.x / mfZoom, mpointView.y + input.mCursor.y / mfZoom);
     if (point.x != mpointCursorPrevious.x || point.y != mpointCursorPrevious.y) {
         mbHoverConsumed = 0;
@@ -667,30 +719,28 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
     } else if (!mbHoverConsumed) {
         ++mlHoverCounter;
     }
+    return point;
+}
 
-    input.mwPointer = static_cast<int16_t>(muwMousePointer);
-    CheckActionAvailability(input);
-
+void KREngine::ChoosePointerAndDispatch(KRrawInput& input, QLGeoPoint2D& point, uint32_t now) {
     if (input.mubOverDisplay) {
         muwMousePointer = KRpointerArrow;
-    } else {
-        ChoosePointer(input, point);
-        // The rubber band is drawn only on the frames a box is dragged.
-        mbMultiSelectShown = 0;
-        if (!input.mubViewMode && !input.mubFollowMode) {
-            if (mlistSelection.Count() > 0) {
-                DispatchClicks(input, point, now);
-            } else {
-                ManageInputMouseFocus(input, point);
-                if (mbMultiSelectAllowed) ManageInputMultiSelect(input, point);
-                ManageInputProcessLeftVirginClick(input, point);
-            }
-        }
+        return;
     }
+    ChoosePointer(input, point);
+    // The rubber band is drawn only on the frames a box is dragged.
+    mbMultiSelectShown = 0;
+    if (input.mubViewMode || input.mubFollowMode) return;
+    if (mlistSelection.Count() > 0) {
+        DispatchClicks(input, point, now);
+    } else {
+        ManageInputMouseFocus(input, point);
+        if (mbMultiSelectAllowed) ManageInputMultiSelect(input, point);
+        ManageInputProcessLeftVirginClick(input, point);
+    }
+}
 
-    ManageInputView(input, point);
-    PerformOrientation(input, point);
-
+void KREngine::WriteSelectionBits(KRrawInput& input) {
     muwSelectionBits = 0;
     for (KRElementActorPC* character : mlistSelection) {
         if (character == mpBrannock) muwSelectionBits |= 1;
@@ -701,7 +751,9 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
         else if (character == mpLirae) muwSelectionBits |= 64;
     }
     input.muwSelection = muwSelectionBits;
+}
 
+void KREngine::WriteGauge(KRrawInput& input) {
     switch (muwMousePointer) {
         case KRpointerThrowingKnife:
         case KRpointerThrowingKnifeNone:
@@ -720,12 +772,6 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
             input.muwGauge = static_cast<uint16_t>(mwIdleGauge);
             break;
     }
-
-    mpointCursorPrevious = point;
-    mpointCursorPrevious2 = point;
-    muwPreviousClicks = input.muwClicks;
-    input.muwAction = input.mubSuspendAction ? muwSavedAction : muwCurrentAction;
-    return true;
 }
 
 void KREngine::PerformUpdateCharacterLife(KRrawInput& input) {

@@ -98,6 +98,129 @@ KRSectorBuilding* BuildingOf(const KRDoor* door) {
     return nullptr;
 }
 
+// The focus step's pointer over the ground and whether a click there
+// sends the selection.
+void SetPointerAndTarget(KREngine& engine, int16_t pointer, bool valid) {
+    engine.muwMousePointer = static_cast<uint16_t>(pointer);
+    engine.mbClickTargetValid = valid ? 1 : 0;
+}
+
+// Tobin alone and not laying it, pointing at his powder trail.
+bool FocusPowderTrail(KREngine& engine, const QLGeoPoint2D& point) {
+    KRTobin* tobin = engine.TobinAlone();
+    if (tobin == nullptr || tobin->mubLayingPowder != 0 || !engine.mpPowderMark) return false;
+    uint16_t mark = 0;
+    if (!engine.mpPowderMark->IsFocused(point, mark)) return false;
+    engine.muwMousePointer = KRpointerPowderTrail;
+    return true;
+}
+
+// A horse the lone leader points at while standing: the jump onto it is
+// previewed.
+void PreviewJumpOnto(KREngine& engine, KRElement* element, KRElementActorPC* leader, bool used,
+                     const QLGeoPoint2D& point) {
+    auto* horse =
+        used && element->mulType == KRelementTypeHorse ? dynamic_cast<KRElementActorHorse*>(element) : nullptr;
+    if (horse != nullptr && !leader->IsInMotion() && Running(leader) != 119) {
+        if (engine.mpJumpPreviewCharacter != leader || engine.mpJumpPreviewHorse != horse) {
+            engine.DeleteJumpTrajectory();
+            engine.mbPreviewShown = 0;
+        }
+        engine.mpJumpPreviewCharacter = leader;
+        engine.mpJumpPreviewHorse = horse;
+        engine.StateIsValidTrajectory(point, point);
+    } else {
+        ForgetJumpPreview(engine);
+    }
+}
+
+// The topmost actor that takes the focus: a squad character to select, or
+// (for one selected character) something it may use. Whether there was one.
+bool FocusTopmostActor(KREngine& engine, KRrawInput& input, const QLGeoPoint2D& point, KRElementActorPC* leader,
+                       int selected) {
+    const QLGeoBoundingBox2D noBox;
+    for (int i = engine.marrayElements.Count() - 1; i >= 0; --i) {
+        KRElement* element = engine.marrayElements[i];
+        if (element == nullptr) continue;
+        KRElement* focuser = nullptr;
+        if (element->IsFocusable(point, nullptr, KRfocusSelect))
+            focuser = nullptr;
+        else if (selected == 1 && element->IsFocusable(point, leader, KRfocusUse))
+            focuser = leader;
+        else
+            continue;
+        if (const KRChange* change = element->MouseFocus(focuser))
+            engine.PerformProcessChange(change, noBox, input, engine.mfZoom);
+        PreviewJumpOnto(engine, element, leader, focuser != nullptr, point);
+        return true;
+    }
+    return false;
+}
+
+void FocusLift(KREngine& engine, const KRSector* sector, KRElementActorPC* leader, int selected, int16_t noWay) {
+    const auto* lift = dynamic_cast<const KRSectorLift*>(sector);
+    const uint32_t state = lift != nullptr ? lift->mulLiftKind : 0;
+    const bool riding = leader->IsRiding();
+    if (state == 4)
+        SetPointerAndTarget(engine, selected == 1 && leader == engine.mpBrannock ? KRpointerLift : noWay,
+                            selected == 1 && leader == engine.mpBrannock);
+    else if (state == 1)
+        SetPointerAndTarget(engine, riding ? noWay : KRpointerArrow, !riding);
+    else
+        SetPointerAndTarget(engine, riding ? noWay : KRpointerLift, !riding);
+}
+
+// A patch under the cursor: its layer and sector, and the pointer of the
+// door it switches.
+void FocusPatch(KREngine& engine, KRrawInput& input, const KRSector* sector) {
+    const auto* area = dynamic_cast<const KRSectorPatch*>(sector);
+    if (KRPatch* patch = area != nullptr ? area->mpPatch : nullptr) {
+        engine.mpFocusedPatch = patch;
+        engine.muwCursorLayer = patch->muwLayer;
+        engine.mwFocusedSector = static_cast<int16_t>(patch->muwParameter);
+        engine.mbClickTargetValid = 1;
+        engine.muwMousePointer = static_cast<uint16_t>(engine.ChooseMousePointerForDoor(input, patch->mpSwitchedDoor));
+    }
+}
+
+void FocusDoor(KREngine& engine, KRrawInput& input, const KRSector* sector) {
+    const KRFastFindGrid* grid = engine.mpFastFindGrid;
+    engine.mbClickTargetValid = 1;
+    engine.muwCursorLayer = grid->muwNumberOfLayers > 0 ? grid->muwNumberOfLayers - 1 : 0;
+    engine.mwFocusedSector = sector->mswNumber;
+    const auto* doorSector = dynamic_cast<const KRSectorDoor*>(sector);
+    engine.muwMousePointer = static_cast<uint16_t>(
+        engine.ChooseMousePointerForDoor(input, doorSector != nullptr ? doorSector->mpDoor : nullptr));
+}
+
+// The ground under the cursor, from the leader's layer; a later test
+// overrides the pointer and target of an earlier one.
+void FocusGround(KREngine& engine, KRrawInput& input, const QLGeoPoint2D& point, KRElementActorPC* leader,
+                 int selected) {
+    ForgetJumpPreview(engine);
+    KRFastFindGrid* grid = engine.mpFastFindGrid;
+    KRSector* sector = nullptr;
+    uint16_t layer = leader->mpSprite->muwLevel;
+    const int16_t number = grid == nullptr        ? -1
+                           : input.mubModifier ? grid->GetSectorScreenHidden(point, sector, layer)
+                                               : grid->GetSectorScreen(point, sector, layer);
+    engine.mwFocusedSector = number < 0 ? -1 : number;
+    engine.muwCursorLayer = layer;
+    const int16_t arrow = input.mubModifier ? KRpointerArrowModifier : KRpointerArrow;
+    const int16_t noWay = input.mubModifier ? KRpointerNoWayModifier : KRpointerNoWay;
+    if (number >= 0 && sector != nullptr && sector == leader->mpSprite->mpSector) {
+        SetPointerAndTarget(engine, arrow, true);
+    } else if (number < 0 || sector == nullptr) {
+        SetPointerAndTarget(engine, noWay, false);
+    } else {
+        const uint32_t type = sector->mulType;
+        if ((type & KRsectorTypeMotionArea) == KRsectorTypeMotionArea) SetPointerAndTarget(engine, arrow, true);
+        if ((type & KRsectorTypeLift) != 0) FocusLift(engine, sector, leader, selected, noWay);
+        if ((type & KRsectorTypePatch) != 0) FocusPatch(engine, input, sector);
+        if ((type & KRsectorTypeDoor) != 0) FocusDoor(engine, input, sector);
+    }
+}
+
 }  // namespace
 
 uint16_t KREngine::GetDoorListeningCounter() { return gDoorListeningCounter; }
@@ -120,105 +243,11 @@ bool KREngine::ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& poin
     mpFocusedPatch = nullptr;
     muwCursorLayer = 0;
     muwMousePointer = KRpointerArrow;
-    const QLGeoBoundingBox2D noBox;
     const int selected = mlistSelection.Count();
     KRElementActorPC* leader = FirstSelected();
-    if (KRTobin* tobin = TobinAlone(); tobin != nullptr && tobin->mubLayingPowder == 0 && mpPowderMark) {
-        uint16_t mark = 0;
-        if (mpPowderMark->IsFocused(point, mark)) {
-            muwMousePointer = KRpointerPowderTrail;
-            return true;
-        }
-    }
-    if (selected > 0) {
-        // The topmost actor that takes the focus: a squad character to
-        // select, or (for one selected character) something it may use.
-        for (int i = marrayElements.Count() - 1; i >= 0; --i) {
-            KRElement* element = marrayElements[i];
-            if (element == nullptr) continue;
-            KRElement* focuser = nullptr;
-            if (element->IsFocusable(point, nullptr, KRfocusSelect))
-                focuser = nullptr;
-            else if (selected == 1 && element->IsFocusable(point, leader, KRfocusUse))
-                focuser = leader;
-            else
-                continue;
-            if (const KRChange* change = element->MouseFocus(focuser))
-                PerformProcessChange(change, noBox, input, mfZoom);
-            // A horse the lone leader points at while standing: the jump
-            // onto it is previewed.
-            auto* horse = focuser != nullptr && element->mulType == KRelementTypeHorse
-                              ? dynamic_cast<KRElementActorHorse*>(element)
-                              : nullptr;
-            if (horse != nullptr && !leader->IsInMotion() && Running(leader) != 119) {
-                if (mpJumpPreviewCharacter != leader || mpJumpPreviewHorse != horse) {
-                    DeleteJumpTrajectory();
-                    mbPreviewShown = 0;
-                }
-                mpJumpPreviewCharacter = leader;
-                mpJumpPreviewHorse = horse;
-                StateIsValidTrajectory(point, point);
-            } else {
-                ForgetJumpPreview(*this);
-            }
-            return muwMousePointer != entry;
-        }
-        ForgetJumpPreview(*this);
-
-        // The ground under the cursor, from the leader's layer.
-        KRSector* sector = nullptr;
-        uint16_t layer = leader->mpSprite->muwLevel;
-        const int16_t number = mpFastFindGrid == nullptr ? -1
-                               : input.mubModifier  ? mpFastFindGrid->GetSectorScreenHidden(point, sector, layer)
-                                                    : mpFastFindGrid->GetSectorScreen(point, sector, layer);
-        mwFocusedSector = number < 0 ? -1 : number;
-        muwCursorLayer = layer;
-        const int16_t arrow = input.mubModifier ? KRpointerArrowModifier : KRpointerArrow;
-        const int16_t noWay = input.mubModifier ? KRpointerNoWayModifier : KRpointerNoWay;
-        const auto choose = [&](int16_t pointer, bool valid) {
-            muwMousePointer = static_cast<uint16_t>(pointer);
-            mbClickTargetValid = valid ? 1 : 0;
-        };
-        if (number >= 0 && sector != nullptr && sector == leader->mpSprite->mpSector) {
-            choose(arrow, true);
-        } else if (number < 0 || sector == nullptr) {
-            choose(noWay, false);
-        } else {
-            const uint32_t type = sector->mulType;
-            if ((type & KRsectorTypeMotionArea) == KRsectorTypeMotionArea) choose(arrow, true);
-            if ((type & KRsectorTypeLift) != 0) {
-                const auto* lift = dynamic_cast<const KRSectorLift*>(sector);
-                const uint32_t state = lift != nullptr ? lift->mulLiftKind : 0;
-                const bool riding = leader->IsRiding();
-                if (state == 4)
-                    choose(selected == 1 && leader == mpBrannock ? KRpointerLift : noWay, selected == 1 && leader == mpBrannock);
-                else if (state == 1)
-                    choose(riding ? noWay : KRpointerArrow, !riding);
-                else
-                    choose(riding ? noWay : KRpointerLift, !riding);
-            }
-            if ((type & KRsectorTypePatch) != 0) {
-                // A patch under the cursor: its layer and sector, and the
-                // pointer of the door it switches.
-                const auto* area = dynamic_cast<const KRSectorPatch*>(sector);
-                if (KRPatch* patch = area != nullptr ? area->mpPatch : nullptr) {
-                    mpFocusedPatch = patch;
-                    muwCursorLayer = patch->muwLayer;
-                    mwFocusedSector = static_cast<int16_t>(patch->muwParameter);
-                    mbClickTargetValid = 1;
-                    muwMousePointer = static_cast<uint16_t>(ChooseMousePointerForDoor(input, patch->mpSwitchedDoor));
-                }
-            }
-            if ((type & KRsectorTypeDoor) != 0) {
-                mbClickTargetValid = 1;
-                muwCursorLayer = mpFastFindGrid->muwNumberOfLayers > 0 ? mpFastFindGrid->muwNumberOfLayers - 1 : 0;
-                mwFocusedSector = sector->mswNumber;
-                const auto* doorSector = dynamic_cast<const KRSectorDoor*>(sector);
-                muwMousePointer =
-                    static_cast<uint16_t>(ChooseMousePointerForDoor(input, doorSector != nullptr ? doorSector->mpDoor : nullptr));
-            }
-        }
-    }
+    if (FocusPowderTrail(*this, point)) return true;
+    if (selected > 0 && !FocusTopmostActor(*this, input, point, leader, selected))
+        FocusGround(*this, input, point, leader, selected);
     return muwMousePointer != entry;
 }
 

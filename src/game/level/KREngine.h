@@ -1343,6 +1343,24 @@ private:
 
     // input evaluation
     uint32_t InputNow() const;
+    // The evaluation's steps in their order.
+    void TakeActionRequests(KRrawInput& input);
+    // The suspend key: the mode is put aside while it is held.
+    void ApplySuspension(KRrawInput& input);
+    void KeepRecordingFlag(const KRrawInput& input);
+    // The old mode left and the record's one entered.
+    void ChangeActionMode(KRrawInput& input);
+    // The blur area cleared, the AI debug display and the reload keys.
+    void ApplyFrameToggles(KRrawInput& input);
+    void UpdateMultiSelectPermission(const KRrawInput& input);
+    // The cursor's level point, with the hover count kept against the
+    // previous frame's.
+    QLGeoPoint2D TrackCursorPoint(const KRrawInput& input);
+    // Nothing is routed while the pointer is over the display or the view
+    // and follow modes hold it; a double click moves the point.
+    void ChoosePointerAndDispatch(KRrawInput& input, QLGeoPoint2D& point, uint32_t now);
+    void WriteSelectionBits(KRrawInput& input);
+    void WriteGauge(KRrawInput& input);
     // The mode ends: current action and the record's action 0.
     void EndActionMode(KRrawInput& input);
     // Every selected character stops, unless the suspend key is held.
@@ -1362,6 +1380,15 @@ private:
     bool IsOnPatchForKeg(const QLGeoPoint2D& point) const;
     uint16_t KnifeGauge(const QLGeoPoint2D& aim) const;
     void ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point);
+    // The pointer rows of the skill modes that take more than a test.
+    void ChooseWatchPointer(KRrawInput& input, const QLGeoPoint2D& point);
+    void ChooseThrowPointer(const KRrawInput& input, const QLGeoPoint2D& point, uint16_t action);
+    void ChooseSiestaOrSeductionPointer(uint16_t action);
+    void ChooseThrowingKnifePointer(const KRrawInput& input, const QLGeoPoint2D& point);
+    void ChooseTiePointer(const KRrawInput& input, const QLGeoPoint2D& point);
+    void ChooseCardOrPeanutsPointer(const KRrawInput& input, const QLGeoPoint2D& point, uint16_t action);
+    // Lirae's animal: the minimap marks a target it may go for.
+    void ChooseSorrelPointer(const QLGeoPoint2D& point);
     void DispatchClicks(KRrawInput& input, QLGeoPoint2D& point, uint32_t now);
     // The held button by the armed skill's row: the firearms' press and
     // continuous fire, then the long press.

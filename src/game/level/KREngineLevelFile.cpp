@@ -12,6 +12,7 @@
 #include "engine/QLPictureSixteen.h"
 #include "engine/QLRecordReader.h"
 #include "engine/QLResourceManager.h"
+#include "game/KRcommand.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KRElement.h"
 #include "game/level/KRElementActorPCInterface.h"
@@ -488,8 +489,6 @@ int KREngine::LoadElemFromFile(QLRecordReader& hunk) {
 }
 
 void KREngine::NukeNPCs() {
-    // The bullet command, with damage enough for anyone.
-    constexpr uint32_t kBulletCommand = 47;
     KRSequenceManagerInterface* manager = KRSequenceManagerInterface::mpSequenceManagerInterface;
     if (mpDrawManager != nullptr) mpDrawManager->Print(std::string("Nuking ..."));
     if (manager == nullptr) return;
@@ -503,7 +502,8 @@ void KREngine::NukeNPCs() {
             mpDrawManager->Print((type & 0x1F) == KRelementTypeVillain ? "Nuking pistolero at %f,%f"
                                                                         : "Nuking civilisto at %f,%f",
                                  static_cast<double>(at.x), static_cast<double>(at.y));
-        manager->LaunchSequenceElement(manager->CreatePhysicsOperation(1, kBulletCommand, element,
+        // A bullet with damage enough for anyone.
+        manager->LaunchSequenceElement(manager->CreatePhysicsOperation(1, KRcommandBullet, element,
                                                                        QLGeoPoint2D(0.0f, 0.0f), nullptr, 1000,
                                                                        1000, 0, 0));
     }

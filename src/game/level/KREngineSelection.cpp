@@ -21,7 +21,6 @@ constexpr uint16_t kActionColt = 1;
 constexpr uint16_t kActionSniper = 10;
 // The action state of a character holding its firearm.
 constexpr uint32_t kFirearmState = 4;
-constexpr uint32_t kNoAnimation = 185;
 constexpr int32_t kPlayerStopPriority = 8;
 // The quick-action icons of a stored crawl and a stored stand-up.
 constexpr uint16_t kIconCrawl = 35;
@@ -146,7 +145,7 @@ void KREngine::StateNormalizeActions() {
             continue;
         pipeline->LaunchSequenceElement(pipeline->CreateQuickSequence(1, KRcommandPutAwayFirearm,
                                                                       KRElementOf(character), 0, false,
-                                                                      kNoAnimation, false));
+                                                                      KRSprite::kNoAnimation, false));
     }
     muwCurrentAction = 0;
 }
@@ -162,7 +161,7 @@ bool KREngine::PerformReloadWeapon(KRrawInput&) {
         someone = true;
         if (IsReloading(facts->GetCurrentActivity()) || pipeline == nullptr) continue;
         pipeline->LaunchSequenceElement(pipeline->CreateQuickSequence(1, KRcommandReload, KRElementOf(character), 0,
-                                                                      false, kNoAnimation, false));
+                                                                      false, KRSprite::kNoAnimation, false));
     }
     return someone;
 }

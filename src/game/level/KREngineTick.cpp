@@ -33,8 +33,7 @@ constexpr uint32_t kFailedRequestTicks = 100;
 // The two animations of a body lying dead.
 constexpr uint32_t kDeadBodyAnimation1 = 210;
 constexpr uint32_t kDeadBodyAnimation2 = 239;
-// Commands and the animation the tick's own sequences carry.
-constexpr uint32_t kNoAnimation = 185;
+// The wait before the thunder, and the element states the tick reads.
 constexpr uint32_t kThunderWait = 40;
 constexpr uint32_t kStateRunning = 2;
 constexpr uint32_t kStateFailed = 5;
@@ -174,8 +173,8 @@ void KREngine::LaunchThunder() {
     if (pipeline == nullptr) return;
     // The rumble follows the flash by the wait.
     KRSequenceElement* steps[] = {
-        pipeline->CreateQuickSequence(1, KRcommandWait, nullptr, kThunderWait, false, kNoAnimation, false),
-        pipeline->CreateQuickSequence(2, KRcommandThunder, nullptr, 0, false, kNoAnimation, false)};
+        pipeline->CreateQuickSequence(1, KRcommandWait, nullptr, kThunderWait, false, KRSprite::kNoAnimation, false),
+        pipeline->CreateQuickSequence(2, KRcommandThunder, nullptr, 0, false, KRSprite::kNoAnimation, false)};
     pipeline->LaunchSequenceOf(steps, 2);
 }
 

@@ -16,6 +16,7 @@
 #include "game/spatial/KRWaypoint.h"
 #include "game/sprite/KRSprite.h"
 #include "platform/zarsdlfw.h"
+#include "geometry/QLGeoVector2D.h"
 
 namespace {
 const char* const kSource = "game/npc/KRArtificialBonhomie";
@@ -148,7 +149,7 @@ void KRArtificialBonhomie::ReturnToDutyStandardProcedure() {
     if (mbHasPatrolPath != 0 && waypoints != nullptr && waypoints->Count() > 0) {
         const QLGeoPoint2D here = npc.mpSprite->mPositionMap;
         auto distance = [&](const KRWaypoint* w) {
-            return std::max(std::fabs(w->mswX - here.x), std::fabs(w->mswY - here.y));
+            return QLGeoVector2D(w->mswX - here.x, w->mswY - here.y).MaxNorm();
         };
         // The nearest waypoint; a later one wins only when strictly nearer.
         int nearest = 0;

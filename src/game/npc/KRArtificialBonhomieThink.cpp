@@ -49,7 +49,7 @@ void KRArtificialBonhomie::GetUp() {
     if (mpSequenceManager == nullptr) return;
     auto* sequence = new KRSequence;
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(1, KRcommandGetUp, mpOwner, 0, false, 185, false);
+    element->AsQuickSequence(1, KRcommandGetUp, mpOwner, 0, false, KRSequenceElement::kNoAnimation, false);
     element->AppendToSequence(sequence);
     mpSequenceManager->LaunchSequence(sequence);
 }

@@ -52,7 +52,7 @@ void KRArtificialIntelligence::SetAIState(KRaIState state, bool flag) {
             SetState(0, 0);
             if (mpSequenceManager != nullptr) {
                 auto* element = new KRSequenceElement;
-                element->AsQuickSequence(1, KRcommandCrouch, &npc, 0, false, 185, false);
+                element->AsQuickSequence(1, KRcommandCrouch, &npc, 0, false, KRSequenceElement::kNoAnimation, false);
                 mpSequenceManager->LaunchSequenceElement(element);
             }
             npc.CloseEyes();

@@ -2,6 +2,7 @@
 // transitions of its own commands, the immediate commands, the end notice
 // of a sequence to its AI, hits, the knife, and dazzles.
 #include "engine/QLError.h"
+#include "game/IsOneOf.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRtransitionFlags.h"
 #include "game/npc/KRElementActorNPC.h"
@@ -12,8 +13,6 @@
 
 namespace {
 constexpr char kSource[] = "KRElementActorNPCCommands.cpp";
-
-bool Between(uint32_t value, uint32_t low, uint32_t high) { return value >= low && value <= high; }
 }  // namespace
 
 KRpriority KRElementActorNPC::DeterminePriority(KRSequenceElement* element) {
@@ -21,7 +20,7 @@ KRpriority KRElementActorNPC::DeterminePriority(KRSequenceElement* element) {
     const auto command = static_cast<uint32_t>(element->meCommand);
     if (command == KRcommandDazzled) return 7;
     if (command == KRcommandThrownOut) return 3;
-    if (command == KRcommandThrowStone || Between(command, KRcommandTakeCover, KRcommandActionDone)) return 8;
+    if (command == KRcommandThrowStone || IsBetween(command, KRcommandTakeCover, KRcommandActionDone)) return 8;
     return KRElementActorHuman::DeterminePriority(element);
 }
 
@@ -85,7 +84,7 @@ void KRElementActorNPC::SendCondolationCard(KRSequenceElement* element) {
     KRElementActorHuman::SendCondolationCard(element);
     if (!IsLastRealAction(element)) return;
     const auto command = static_cast<uint32_t>(element->meCommand);
-    if (Between(command, 18, KRcommandMovePathIn) || command == KRcommandStandGuard) {
+    if (IsBetween(command, KRcommandFirstMove, KRcommandMovePathIn) || command == KRcommandStandGuard) {
         if (element->meState == KRsequenceStateDone) ThinkOn(4);
         else if (element->meState == KRsequenceStateFailed) ThinkOn(5);
         return;
@@ -94,11 +93,11 @@ void KRElementActorNPC::SendCondolationCard(KRSequenceElement* element) {
         EndDazzle2();
         return;
     }
-    const bool acted = command == KRcommandPlace || Between(command, KRcommandPunch, KRcommandBlowDown) ||
-                       command == KRcommandStabbed || Between(command, KRcommandFire, KRcommandDismount) ||
-                       Between(command, KRcommandFailedMount, KRcommandBlast) ||
-                       Between(command, KRcommandTakeCover, KRcommandVillainKick) || command == KRcommandShout ||
-                       command == KRcommandPoint || Between(command, KRcommandUseGatling, KRcommandWakeComrade);
+    const bool acted = command == KRcommandPlace || IsBetween(command, KRcommandPunch, KRcommandBlowDown) ||
+                       command == KRcommandStabbed || IsBetween(command, KRcommandFire, KRcommandDismount) ||
+                       IsBetween(command, KRcommandFailedMount, KRcommandBlast) ||
+                       IsBetween(command, KRcommandTakeCover, KRcommandVillainKick) || command == KRcommandShout ||
+                       command == KRcommandPoint || IsBetween(command, KRcommandUseGatling, KRcommandWakeComrade);
     if (acted) ThinkOn(6);
 }
 

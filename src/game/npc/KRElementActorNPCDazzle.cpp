@@ -8,6 +8,7 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRposition.h"
 #include "game/sprite/KRSprite.h"
+#include "geometry/QLGeoVector2D.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void KRElementActorNPC::ApplyMirror(const QLGeoPoint2D& spot, KRElementActor* ho
         const QLGeoPoint3D eye = npc->ViewEyePoint();
         const float dx = eye.x - spot.x;
         const float dy = eye.y - eye.z - spot.y;
-        if (std::max(std::fabs(dx), std::fabs(dy)) >= kMirrorReach || dx * dx + dy * dy >= kMirrorSquareReach) continue;
+        if (QLGeoVector2D(dx, dy).MaxNorm() >= kMirrorReach || dx * dx + dy * dy >= kMirrorSquareReach) continue;
         if (!npc->FacesForDazzle(eye, mirror)) continue;
         if (grid != nullptr && !grid->IsReachable(mirror, eye, true)) continue;
         npc->Dazzle(true);

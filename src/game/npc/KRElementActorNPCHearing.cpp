@@ -12,6 +12,7 @@
 #include "game/sound/KRSoundSourceManager.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRSprite.h"
+#include "geometry/QLGeoVector2D.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ bool KRElementActorNPC::CanHearWhenWalking(KRElementActorPC* character, uint16_t
     const float dx = character->mpSprite->mPosition3D.x - mpSprite->mPosition3D.x;
     const float dy = character->mpSprite->mPosition3D.y - mpSprite->mPosition3D.y;
     const float r = static_cast<float>(radius);
-    return std::max(std::fabs(dx), std::fabs(dy)) <= r && dx * dx + dy * dy <= r * r;
+    return QLGeoVector2D(dx, dy).MaxNorm() <= r && dx * dx + dy * dy <= r * r;
 }
 
 // --- the actors' noises ---------------------------------------------------------------

@@ -79,7 +79,8 @@ void KRElementActorNPC::CountDownTheConcussion() {
     if (WillLoseConsciousnessFrom(strength)) {
         if (KRSequenceManager* manager = KRSequenceManager::mpInstance) {
             auto* element = new KRSequenceElement;
-            element->AsQuickSequence(1, KRcommandConcussion, this, strength, false, 185, false);
+            element->AsQuickSequence(1, KRcommandConcussion, this, strength, false, KRSequenceElement::kNoAnimation,
+                                     false);
             manager->LaunchSequenceElement(element);
         }
         ThinkOn(17);

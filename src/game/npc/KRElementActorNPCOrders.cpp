@@ -4,6 +4,7 @@
 // command. Everything else is the human's.
 #include <cmath>
 
+#include "game/IsOneOf.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRactionState.h"
@@ -22,15 +23,13 @@ namespace {
 
 KRframeProgression Mode(uint32_t mode) { return static_cast<KRframeProgression>(mode); }
 
-bool Between(uint32_t value, uint32_t low, uint32_t high) { return value >= low && value <= high; }
-
 // The commands an NPC lying unconscious or as a body still takes: hits,
 // deaths, blasts, being thrown out, the immediate ones.
 bool TakenWhileOut(uint32_t command) {
-    return Between(command, KRcommandPlayOnce, KRcommandPlayHeld) ||
-           Between(command, KRcommandHit, KRcommandKnifeHit) || command == KRcommandBitten ||
+    return IsBetween(command, KRcommandPlayOnce, KRcommandPlayHeld) ||
+           IsBetween(command, KRcommandHit, KRcommandKnifeHit) || command == KRcommandBitten ||
            command == KRcommandConcussion || command == KRcommandBlast || command == KRcommandThrownOut ||
-           Between(command, KRcommandActionDone, KRcommandCustomEvent) || command == KRcommandStayBeside;
+           IsBetween(command, KRcommandActionDone, KRcommandCustomEvent) || command == KRcommandStayBeside;
 }
 
 // The throw's reach and arc.
@@ -108,7 +107,7 @@ void KRElementActorNPC::Translate(KRSequenceElement* element, KRcommand command)
             }
             return;
         case KRcommandDraw:
-            if (transition == 0 || Between(transition, 10, 12)) {
+            if (transition == 0 || IsBetween(transition, 10, 12)) {
                 // Only a command given as itself is the NPC's own idle.
                 AppendNPCOrder(element, 27)->mbOption1 = (own && element->meCommand == KRcommandDraw) ? 1 : 0;
             } else if (transition == 4) {

@@ -302,50 +302,112 @@ void KRElementMobile::ExecuteImmediately(KRSequenceElement* element) {
 
 // --- the saved record ------------------------------------------------------------------
 
+// What a record read holds until all of it has been read: the vehicle
+// changes only after the whole record was good.
+struct KRElementMobile::SavedRecord {
+    uint8_t halted = 0;
+    QLArray<QLGeoVector2D> offsets;
+    uint32_t animation = 0;
+    QLGeoPoint2D interaction;
+    KRElementActor* hooked = nullptr;
+    int32_t smokeCountdown = 0;
+    int32_t smokeInterval = 0;
+    QLGeoVector2D fresh;
+    QLGeoVector2D displacement;
+    int32_t cursor = -1;
+    int16_t left = 0;
+    KRWaypoint* waypoint = nullptr;
+    uint32_t wait = 0;
+    float speed = 0.0f;
+    float target = 0.0f;
+    float acceleration = 0.0f;
+    QLGeoPoint2D front;
+    QLGeoPoint2D rear;
+};
+
 bool KRElementMobile::Serialize(QLFile& file) {
     for (KRElementFXMasked* part : marrayParts)
         if (!part->Serialize(file)) return false;
     const bool reading = file.mbRead;
     const int32_t version = file.mlVersion;
     QLFieldTransfer transfer(file, "vehicle " + std::to_string(mulCreationID));
-    uint8_t halted = mbHalted;
+    SavedRecord record;
+    if (!SerializeJolts(transfer, record)) return false;
+    record.animation = mulCurrentAnimation;
+    record.interaction = mInteractionPoint;
+    if (!transfer.Field(record.animation) || !transfer.Field(record.interaction.x) ||
+        !transfer.Field(record.interaction.y))
+        return false;
+    record.hooked = mpHookedActor;
+    if (!KREngine::SerializeElementPointer(transfer.Pause(), record.hooked)) return false;
+    record.smokeCountdown = mlSmokeCountdown;
+    record.smokeInterval = mlSmokeInterval;
+    if (!transfer.Field(record.smokeCountdown) || !transfer.Field(record.smokeInterval)) return false;
+    if (!SerializeDisplacement(transfer, record)) return false;
+    if (!SerializeProgram(transfer, record)) return false;
+    record.wait = mulWaitTicks;
+    record.speed = mfSpeed;
+    record.target = mfTargetSpeed;
+    record.acceleration = mfAcceleration;
+    record.front = mFrontPoint;
+    record.rear = mRearPoint;
+    if (!transfer.Field(record.wait) || !transfer.Field(record.speed) || !transfer.Field(record.target) ||
+        !transfer.Field(record.acceleration) || !transfer.Field(record.front.x) || !transfer.Field(record.front.y) ||
+        !transfer.Field(record.rear.x) || !transfer.Field(record.rear.y))
+        return false;
+    const bool oldShort = version >= 256 && version <= 261;
+    if (!oldShort) {
+        if (version < 262 || version >= kFirstWarnedAnimalsVersion)
+            if (!SerializeWarnedAnimals(transfer)) return false;
+        if (!SerializeSounds(transfer)) return false;
+    }
+    if (reading) ApplySavedRecord(record);
+    return KRElement::Serialize(transfer.Pause());
+}
+
+bool KRElementMobile::SerializeJolts(QLFieldTransfer& transfer, SavedRecord& record) {
+    const bool reading = transfer.Reading();
+    record.halted = mbHalted;
     uint32_t jolts = static_cast<uint32_t>(marrayJoltOffsets.Count());
-    if (!transfer.Field(halted) || !transfer.Count(jolts, 8)) return false;
+    if (!transfer.Field(record.halted) || !transfer.Count(jolts, 8)) return false;
     // One offset a part: any other count belongs to another vehicle.
     if (jolts != static_cast<uint32_t>(marrayParts.Count()))
         return transfer.Fail("the jolt offsets do not match the vehicle's parts");
-    QLArray<QLGeoVector2D> offsets;
     for (uint32_t i = 0; i < jolts; ++i) {
         QLGeoVector2D offset = reading ? QLGeoVector2D(0.0f, 0.0f) : marrayJoltOffsets[static_cast<int>(i)];
         if (!transfer.Field(offset.x) || !transfer.Field(offset.y)) return false;
-        offsets.InsertLast(offset);
+        record.offsets.InsertLast(offset);
     }
-    uint32_t animation = mulCurrentAnimation;
-    QLGeoPoint2D interaction = mInteractionPoint;
-    if (!transfer.Field(animation) || !transfer.Field(interaction.x) || !transfer.Field(interaction.y)) return false;
-    KRElementActor* hooked = mpHookedActor;
-    if (!KREngine::SerializeElementPointer(transfer.Pause(), hooked)) return false;
-    int32_t smokeCountdown = mlSmokeCountdown, smokeInterval = mlSmokeInterval;
-    if (!transfer.Field(smokeCountdown) || !transfer.Field(smokeInterval)) return false;
+    return true;
+}
+
+// The sprite's position from the start waypoint.
+bool KRElementMobile::SerializeDisplacement(QLFieldTransfer& transfer, SavedRecord& record) {
     const KRWaypoint* start = mpPath != nullptr && mpPath->mpWaypoints != nullptr &&
                                       muwStartWaypoint < mpPath->mpWaypoints->Count()
                                   ? (*mpPath->mpWaypoints)[muwStartWaypoint]
                                   : nullptr;
     const QLGeoPoint2D origin = start != nullptr ? QLGeoPoint2D(start->mswX, start->mswY) : QLGeoPoint2D(0, 0);
-    const QLGeoVector2D fresh = mpSprite->mPositionMap - origin;
-    QLGeoVector2D displacement = fresh;
-    if (!transfer.Field(displacement.x) || !transfer.Field(displacement.y)) return false;
+    record.fresh = mpSprite->mPositionMap - origin;
+    record.displacement = record.fresh;
+    return transfer.Field(record.displacement.x) && transfer.Field(record.displacement.y);
+}
+
+// The path's status, then the current waypoint's program cursor.
+bool KRElementMobile::SerializeProgram(QLFieldTransfer& transfer, SavedRecord& record) {
     if (mpPath == nullptr) return transfer.Fail("the vehicle has no path");
     if (!mpPath->SerializeStatus(transfer.Pause())) return false;
     uint8_t hasWaypoint = mpCurrentWaypoint != nullptr ? 1 : 0;
-    int32_t cursor = -1;
-    int16_t left = mswProgramBytesLeft;
+    int32_t& cursor = record.cursor;
+    int16_t& left = record.left;
+    left = mswProgramBytesLeft;
     if (mpCurrentWaypoint != nullptr && mpProgramCursor != nullptr)
         cursor = static_cast<int32_t>(mpProgramCursor - mpCurrentWaypoint->mpData);
     if (!transfer.Field(hasWaypoint)) return false;
     if (hasWaypoint && (!transfer.Field(cursor) || !transfer.Field(left))) return false;
-    KRWaypoint* waypoint = mpCurrentWaypoint;
-    if (reading) {
+    KRWaypoint*& waypoint = record.waypoint;
+    waypoint = mpCurrentWaypoint;
+    if (transfer.Reading()) {
         waypoint = nullptr;
         if (hasWaypoint) {
             if (mpPath->mpWaypoints == nullptr || mpPath->mubCurrentWaypoint >= mpPath->mpWaypoints->Count())
@@ -357,52 +419,47 @@ bool KRElementMobile::Serialize(QLFile& file) {
                 return transfer.Fail("the program cursor lies outside the waypoint's program");
         }
     }
-    uint32_t wait = mulWaitTicks;
-    float speed = mfSpeed, target = mfTargetSpeed, acceleration = mfAcceleration;
-    QLGeoPoint2D front = mFrontPoint, rear = mRearPoint;
-    if (!transfer.Field(wait) || !transfer.Field(speed) || !transfer.Field(target) || !transfer.Field(acceleration) ||
-        !transfer.Field(front.x) || !transfer.Field(front.y) || !transfer.Field(rear.x) || !transfer.Field(rear.y))
-        return false;
-    const bool oldShort = version >= 256 && version <= 261;
-    if (!oldShort) {
-        if (version < 262 || version >= kFirstWarnedAnimalsVersion) {
-            uint32_t count = static_cast<uint32_t>(mlistWarnedAnimals.Count());
-            if (!transfer.Count(count, 4)) return false;
-            QLList<KRElementActorAnimal*> animals;
-            if (reading) {
-                for (uint32_t i = 0; i < count; ++i) {
-                    KRElementActorAnimal* animal = nullptr;
-                    if (!KREngine::SerializeElementPointer(transfer.Pause(), animal)) return false;
-                    if (animal != nullptr) animals.InsertLast(animal);
-                }
-            } else {
-                for (KRElementActorAnimal* animal : mlistWarnedAnimals)
-                    if (!KREngine::SerializeElementPointer(transfer.Pause(), animal)) return false;
-            }
-            if (reading) mlistWarnedAnimals = animals;
-        }
-        if (!SerializeSounds(transfer)) return false;
-    }
+    return true;
+}
+
+bool KRElementMobile::SerializeWarnedAnimals(QLFieldTransfer& transfer) {
+    const bool reading = transfer.Reading();
+    uint32_t count = static_cast<uint32_t>(mlistWarnedAnimals.Count());
+    if (!transfer.Count(count, 4)) return false;
+    QLList<KRElementActorAnimal*> animals;
     if (reading) {
-        mbHalted = halted;
-        marrayJoltOffsets = offsets;
-        mulCurrentAnimation = animation;
-        mInteractionPoint = interaction;
-        mpHookedActor = hooked;
-        mlSmokeCountdown = smokeCountdown;
-        mlSmokeInterval = smokeInterval;
-        MoveCarried(QLGeoVector2D(displacement.x - fresh.x, displacement.y - fresh.y));
-        mpCurrentWaypoint = waypoint;
-        mpProgramCursor = waypoint != nullptr && cursor >= 0 ? waypoint->mpData + cursor : nullptr;
-        mswProgramBytesLeft = waypoint != nullptr ? left : 0;
-        mulWaitTicks = wait;
-        mfSpeed = speed;
-        mfTargetSpeed = target;
-        mfAcceleration = acceleration;
-        mFrontPoint = front;
-        mRearPoint = rear;
+        for (uint32_t i = 0; i < count; ++i) {
+            KRElementActorAnimal* animal = nullptr;
+            if (!KREngine::SerializeElementPointer(transfer.Pause(), animal)) return false;
+            if (animal != nullptr) animals.InsertLast(animal);
+        }
+    } else {
+        for (KRElementActorAnimal* animal : mlistWarnedAnimals)
+            if (!KREngine::SerializeElementPointer(transfer.Pause(), animal)) return false;
     }
-    return KRElement::Serialize(transfer.Pause());
+    if (reading) mlistWarnedAnimals = animals;
+    return true;
+}
+
+void KRElementMobile::ApplySavedRecord(const SavedRecord& record) {
+    mbHalted = record.halted;
+    marrayJoltOffsets = record.offsets;
+    mulCurrentAnimation = record.animation;
+    mInteractionPoint = record.interaction;
+    mpHookedActor = record.hooked;
+    mlSmokeCountdown = record.smokeCountdown;
+    mlSmokeInterval = record.smokeInterval;
+    MoveCarried(QLGeoVector2D(record.displacement.x - record.fresh.x, record.displacement.y - record.fresh.y));
+    mpCurrentWaypoint = record.waypoint;
+    mpProgramCursor = record.waypoint != nullptr && record.cursor >= 0 ? record.waypoint->mpData + record.cursor
+                                                                         : nullptr;
+    mswProgramBytesLeft = record.waypoint != nullptr ? record.left : 0;
+    mulWaitTicks = record.wait;
+    mfSpeed = record.speed;
+    mfTargetSpeed = record.target;
+    mfAcceleration = record.acceleration;
+    mFrontPoint = record.front;
+    mRearPoint = record.rear;
 }
 
 bool KRElementMobile::SerializeSounds(QLFieldTransfer& transfer) {

@@ -198,7 +198,14 @@ private:
     // parts) by v.
     void MoveCarried(const QLGeoVector2D& v);
     void PlaySounds(float s);
+    // The save record's parts, in record order.
+    struct SavedRecord;
+    bool SerializeJolts(QLFieldTransfer& transfer, SavedRecord& record);
+    bool SerializeDisplacement(QLFieldTransfer& transfer, SavedRecord& record);
+    bool SerializeProgram(QLFieldTransfer& transfer, SavedRecord& record);
+    bool SerializeWarnedAnimals(QLFieldTransfer& transfer);
     bool SerializeSounds(QLFieldTransfer& transfer);
+    void ApplySavedRecord(const SavedRecord& record);
     // Draws the debug outlines into the surface.
     void DisplayDebug(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view) const;
 };

@@ -25,7 +25,6 @@ namespace {
 
 constexpr KRframeProgression Progression(uint32_t value) { return static_cast<KRframeProgression>(value); }
 
-constexpr uint32_t kQuickAnimation = 185;
 constexpr uint16_t kCardLifetime = 3000;
 // What the NPCs hear of a projectile's end.
 constexpr uint32_t kNoiseBlast = 4;
@@ -385,7 +384,7 @@ bool KRElementProjectile::HourglassBalloon() {
         if (!clear) {
             if (KRSequenceManager* manager = KRSequenceManager::Of(*this)) {
                 auto* element = new KRSequenceElement;
-                element->AsQuickSequence(1, KRcommandBullet, this, 0, false, kQuickAnimation,
+                element->AsQuickSequence(1, KRcommandBullet, this, 0, false, KRSequenceElement::kNoAnimation,
                                          false);
                 manager->LaunchSequenceElement(element);
             }

@@ -63,115 +63,129 @@ constexpr ItemKind kItems[] = {
     {18, Who::None, Link::None, false},                // 0x1117
 };
 
-}  // namespace
 
-void KREngine::PlaceElement(KRElement* element, uint16_t kind, int& elementFill, int& templateFill) {
-    bool toTemplates = false;
-    KRElementActorPC* const characters[] = {nullptr, mpBrannock, mpPellam, mpTobin, mpYsolde, mpQuintaro, mpLirae};
+// Lirae's animal travels with her, out of play.
+void KeepLiraeAnimal(KREngine& engine, KRElement* element) {
+    if (engine.mpLirae != nullptr) KRElementActorPCInterfaceOf(engine.mpLirae)->SetAnimal(element);
+    element->mbInPlay = 0;
+    // The minimap draws its dot.
+    if (KRMinimap::mpMinimap != nullptr)
+        KRMinimap::mpMinimap->mpPathOwner = dynamic_cast<KRElementActorAnimal*>(element);
+}
+
+// The characters' kinds: the engine keeps each one.
+void KeepCharacter(KREngine& engine, KRElement* element, uint16_t kind) {
     switch (kind) {
-        case 0x0001: mpBrannock = KRElementActorPCOf(element); break;
-        case 0x0002: mpPellam = KRElementActorPCOf(element); break;
-        case 0x0003: mpTobin = KRElementActorPCOf(element); break;
+        case 0x0001: engine.mpBrannock = KRElementActorPCOf(element); break;
+        case 0x0002: engine.mpPellam = KRElementActorPCOf(element); break;
+        case 0x0003: engine.mpTobin = KRElementActorPCOf(element); break;
         case 0x0004:
-            mpYsolde = KRElementActorPCOf(element);
-            if (mpYsolde != nullptr)
-                KRElementActorPCInterfaceOf(mpYsolde)->SwitchCreepMode(element->mpSprite->mulMaterial);
+            engine.mpYsolde = KRElementActorPCOf(element);
+            if (engine.mpYsolde != nullptr)
+                KRElementActorPCInterfaceOf(engine.mpYsolde)->SwitchCreepMode(element->mpSprite->mulMaterial);
             break;
-        case 0x0005: mpQuintaro = KRElementActorPCOf(element); break;
-        case 0x0006: mpLirae = KRElementActorPCOf(element); break;
-        case 0x0007:
-            // Lirae's animal travels with her, out of play.
-            if (mpLirae != nullptr) KRElementActorPCInterfaceOf(mpLirae)->SetAnimal(element);
-            element->mbInPlay = 0;
-            // The minimap draws its dot.
-            if (KRMinimap::mpMinimap != nullptr)
-                KRMinimap::mpMinimap->mpPathOwner = dynamic_cast<KRElementActorAnimal*>(element);
-            break;
+        case 0x0005: engine.mpQuintaro = KRElementActorPCOf(element); break;
+        case 0x0006: engine.mpLirae = KRElementActorPCOf(element); break;
+        case 0x0007: KeepLiraeAnimal(engine, element); break;
         default: break;
     }
-    auto* object = dynamic_cast<KRElementObject*>(element);
-    if (kind >= KRElementActorPCInterface::kFirstItemKind &&
-        kind < KRElementActorPCInterface::kFirstItemKind + KRElementActorPCInterface::kItemKinds && object != nullptr) {
-        const ItemKind& item = kItems[kind - KRElementActorPCInterface::kFirstItemKind];
-        // The kind's creator typed it before its record chose the animation.
-        if (object->muwObjectType != item.type) object->SetObjectType(item.type);
-        // A link to an absent character is skipped.
-        KRElementActorPC* owner = characters[static_cast<int>(item.who)];
-        KRElementActorPCInterface* pc = owner != nullptr ? KRElementActorPCInterfaceOf(owner) : nullptr;
-        const bool inPlay = object->mbInPlay != 0;
-        toTemplates = item.templates;
-        switch (item.link) {
-            case Link::Count:
+}
+
+// The keg rests in its own row from its first frame, whoever is in the
+// level to carry it.
+void LinkKeg(KRElementObject* object, KRElementActorPCInterface* pc, uint16_t kind, bool inPlay) {
+    object->SetObjectAnimation(kKegRestingAnimation);
+    if (KRSprite* sprite = object->mpSprite) {
+        sprite->SetRowOfAnimation(kKegRestingAnimation);
+        sprite->muwFrame = 0;
+        sprite->muwWait = 0;
+    }
+    if (pc != nullptr) {
+        pc->SetItem(kind, object);
+        pc->SetItemCarried(kind, !inPlay && object->muwCount != 0);
+    }
+}
+
+// An owner not placed before it names nothing.
+void AttachToOwner(KREngine& engine, KRElementObject* object, int elementFill) {
+    if (!object->mbInPlay || object->mwOwnerIndex < 0 || object->mwOwnerIndex >= elementFill) return;
+    if (KRElement* carrier = engine.marrayElements[object->mwOwnerIndex]) {
+        carrier->mpCarriedObject = object;
+        carrier->mbCarryingObject = 1;
+        // A horse carries it on its back and stands tied.
+        if (KRElementActorHorse* horse = KRElementActorHorseOf(carrier)) horse->AttachObject(object);
+    }
+}
+
+// The item kinds: linked to their characters; whether the element goes to
+// the templates.
+bool LinkItem(KREngine& engine, KRElementObject* object, uint16_t kind, int elementFill) {
+    KRElementActorPC* const characters[] = {nullptr,         engine.mpBrannock, engine.mpPellam, engine.mpTobin,
+                                            engine.mpYsolde, engine.mpQuintaro, engine.mpLirae};
+    const ItemKind& item = kItems[kind - KRElementActorPCInterface::kFirstItemKind];
+    // The kind's creator typed it before its record chose the animation.
+    if (object->muwObjectType != item.type) object->SetObjectType(item.type);
+    // A link to an absent character is skipped.
+    KRElementActorPC* owner = characters[static_cast<int>(item.who)];
+    KRElementActorPCInterface* pc = owner != nullptr ? KRElementActorPCInterfaceOf(owner) : nullptr;
+    const bool inPlay = object->mbInPlay != 0;
+    bool toTemplates = item.templates;
+    switch (item.link) {
+        case Link::Count:
+            if (pc != nullptr) {
+                pc->SetItem(kind, object);
+                pc->SetItemCount(kind, object->muwCount);
+            }
+            break;
+        case Link::Carried:
+            if (pc != nullptr) {
+                pc->SetItem(kind, object);
+                pc->SetItemCarried(kind, !inPlay);
+            }
+            break;
+        case Link::CarriedWithCount: LinkKeg(object, pc, kind, inPlay); break;
+        case Link::Owner: AttachToOwner(engine, object, elementFill); break;
+        case Link::Gattling: object->SetObjectAnimation(0); break;
+        case Link::QuintaroSecond:
+            if (!inPlay && pc != nullptr) {
+                pc->SetSecondItem(object);
+                pc->SetSecondCount(object->muwCount);
+                toTemplates = true;
+            }
+            break;
+        case Link::CarriedBottle:
+            // A bottle lying in the level is nobody's template: it stays
+            // in play, drawn and seen.
+            if (!inPlay) {
                 if (pc != nullptr) {
                     pc->SetItem(kind, object);
                     pc->SetItemCount(kind, object->muwCount);
                 }
-                break;
-            case Link::Carried:
-                if (pc != nullptr) {
-                    pc->SetItem(kind, object);
-                    pc->SetItemCarried(kind, !inPlay);
-                }
-                break;
-            case Link::CarriedWithCount:
-                // The keg rests in its own row from its first frame, whoever
-                // is in the level to carry it.
-                object->SetObjectAnimation(kKegRestingAnimation);
-                if (KRSprite* sprite = object->mpSprite) {
-                    sprite->SetRowOfAnimation(kKegRestingAnimation);
-                    sprite->muwFrame = 0;
-                    sprite->muwWait = 0;
-                }
-                if (pc != nullptr) {
-                    pc->SetItem(kind, object);
-                    pc->SetItemCarried(kind, !inPlay && object->muwCount != 0);
-                }
-                break;
-            case Link::Owner:
-                // An owner not placed before it names nothing.
-                if (inPlay && object->mwOwnerIndex >= 0 && object->mwOwnerIndex < elementFill) {
-                    if (KRElement* carrier = marrayElements[object->mwOwnerIndex]) {
-                        carrier->mpCarriedObject = object;
-                        carrier->mbCarryingObject = 1;
-                        // A horse carries it on its back and stands tied.
-                        if (KRElementActorHorse* horse = KRElementActorHorseOf(carrier)) horse->AttachObject(object);
-                    }
-                }
-                break;
-            case Link::Gattling:
-                object->SetObjectAnimation(0);
-                break;
-            case Link::QuintaroSecond:
-                if (!inPlay && pc != nullptr) {
-                    pc->SetSecondItem(object);
-                    pc->SetSecondCount(object->muwCount);
-                    toTemplates = true;
-                }
-                break;
-            case Link::CarriedBottle:
-                // A bottle lying in the level is nobody's template: it stays
-                // in play, drawn and seen.
-                if (!inPlay) {
-                    if (pc != nullptr) {
-                        pc->SetItem(kind, object);
-                        pc->SetItemCount(kind, object->muwCount);
-                    }
-                    toTemplates = true;
-                }
-                break;
-            case Link::SecondItem:
-                if (pc != nullptr) {
-                    pc->SetSecondItem(object);
-                    pc->SetSecondCount(object->muwCount);
-                }
-                break;
-            case Link::PellamSecondCount:
-                if (!inPlay && pc != nullptr) pc->SetSecondCount(object->muwCount);
-                break;
-            case Link::None:
-                break;
-        }
+                toTemplates = true;
+            }
+            break;
+        case Link::SecondItem:
+            if (pc != nullptr) {
+                pc->SetSecondItem(object);
+                pc->SetSecondCount(object->muwCount);
+            }
+            break;
+        case Link::PellamSecondCount:
+            if (!inPlay && pc != nullptr) pc->SetSecondCount(object->muwCount);
+            break;
+        case Link::None: break;
     }
+    return toTemplates;
+}
+}  // namespace
+
+void KREngine::PlaceElement(KRElement* element, uint16_t kind, int& elementFill, int& templateFill) {
+    bool toTemplates = false;
+    KeepCharacter(*this, element, kind);
+    auto* object = dynamic_cast<KRElementObject*>(element);
+    if (kind >= KRElementActorPCInterface::kFirstItemKind &&
+        kind < KRElementActorPCInterface::kFirstItemKind + KRElementActorPCInterface::kItemKinds && object != nullptr)
+        toTemplates = LinkItem(*this, object, kind, elementFill);
     if (toTemplates)
         marrayTemplates[templateFill++] = element;
     else

@@ -1386,6 +1386,101 @@ struct KRobstacleGroup {
     QLGeoBoundingBox2D mBox;
 };
 
+// Obstacles whose footprints meet go in one group, the first that meets;
+// groups are not merged later.
+void GroupObstacles(const QLListUnique<KRSightObstacle*>& obstacles, const QLGeoSegment2D& segment,
+                    QLArray<KRobstacleGroup*>& groups) {
+    for (KRSightObstacle* item : obstacles) {
+        if (!item->mBoundingBox.IsIntersecting(segment)) continue;
+        KRobstacleGroup* home = nullptr;
+        for (KRobstacleGroup* group : groups)
+            if (group->mBox.IsIntersecting(item->mBoundingBox)) {
+                home = group;
+                break;
+            }
+        if (home == nullptr) {
+            home = new KRobstacleGroup;
+            home->mBox = item->mBoundingBox;
+            groups.InsertLast(home);
+        } else {
+            home->mBox.Expand(item->mBoundingBox);
+        }
+        home->mlistObstacles.InsertLast(item);
+    }
+}
+
+// Groups ordered along the travel by a bounded bubble sort; toward
+// smaller coordinates the successor's largest coordinate is compared,
+// so overlapping groups trade places each pass until the limit.
+void OrderGroups(QLArray<KRobstacleGroup*>& groups, const Ray& ray, bool increasing) {
+    auto exchange = [&](const KRobstacleGroup& a, const KRobstacleGroup& b) {
+        if (ray.mbAlongX)
+            return increasing ? a.mBox.GetMin().x > b.mBox.GetMax().x : b.mBox.GetMax().x > a.mBox.GetMin().x;
+        return increasing ? a.mBox.GetMin().y > b.mBox.GetMax().y : b.mBox.GetMax().y > a.mBox.GetMin().y;
+    };
+    const int count = groups.Count();
+    for (int pass = 0; pass < count - 1; ++pass) {
+        bool exchanged = false;
+        for (int i = 0; i + 1 < count - pass; ++i)
+            if (exchange(*groups[i], *groups[i + 1])) {
+                KRobstacleGroup* first = groups[i];
+                groups[i] = groups[i + 1];
+                groups[i + 1] = first;
+                exchanged = true;
+            }
+        if (!exchanged) break;
+    }
+}
+
+// Where the segment enters one obstacle: its side faces, its top face and
+// its underside.
+void RecordCandidates(KRSightObstacle* item, const QLGeoPoint3D& from, const QLGeoPoint3D& to,
+                      const QLGeoSegment2D& segment, const Ray& ray, const QLGeoVector2D& travel,
+                      QLArray<Candidate>& candidates) {
+    const float tFrom = from.z - Top(*item, Shadow(from)), tTo = to.z - Top(*item, Shadow(to));
+    const float bFrom = from.z - Bottom(*item, Shadow(from)), bTo = to.z - Bottom(*item, Shadow(to));
+    if ((tFrom > 0.0f && tTo > 0.0f) || (bFrom < 0.0f && bTo < 0.0f)) return;
+    // Side faces whose normal (e.y, -e.x) points against the travel.
+    for (unsigned i = 0; i < item->mPolygon.Size(); ++i) {
+        const QLGeoSegment2D edge = Edge(item->mPolygon, i);
+        const QLGeoVector2D e(edge.p1, edge.p2);
+        if (!(e.Det(travel) > 0.0f)) continue;
+        QLGeoPoint2D at;
+        if (!CrossingPoint(segment, edge, at)) continue;
+        const float height = ray.HeightAt(at);
+        if (Top(*item, at) >= height && height >= Bottom(*item, at))
+            candidates.InsertLast({QLGeoPoint3D(at.x, at.y, height), item, static_cast<int16_t>(i)});
+    }
+    if (tFrom > 0.0f && tTo <= 0.0f) {
+        const QLGeoPoint2D at = Crossing(from, to, tFrom, tTo);
+        if (InsideFootprint(*item, at)) candidates.InsertLast({QLGeoPoint3D(at.x, at.y, Top(*item, at)), item, -1});
+    }
+    if (bFrom < 0.0f && bTo >= 0.0f && !item->mbOnGround) {
+        const QLGeoPoint2D at = Crossing(from, to, bFrom, bTo);
+        if (InsideFootprint(*item, at))
+            candidates.InsertLast({QLGeoPoint3D(at.x, at.y, Bottom(*item, at)), item, -2});
+    }
+}
+
+// The nearest to the start, the earliest of equals. Every candidate
+// counts, however far: false always comes with an impact.
+int NearestCandidate(const QLArray<Candidate>& candidates, const QLGeoPoint3D& from) {
+    int best = 0;
+    auto distance = [&](const QLGeoPoint3D& p) {
+        const float dx = p.x - from.x, dy = p.y - from.y, dz = p.z - from.z;
+        return dx * dx + dy * dy + dz * dz;
+    };
+    float bestDistance = distance(candidates[0].mPoint);
+    for (int i = 1; i < candidates.Count(); ++i) {
+        const float d = distance(candidates[i].mPoint);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 bool KRFastFindGrid::ComputeRayEquation(const QLGeoPoint3D& from, const QLGeoPoint3D& to, float& slope,
@@ -1480,8 +1575,6 @@ bool KRFastFindGrid::ImpactSearch(const QLGeoPoint3D& from, const QLGeoPoint3D& 
         return false;
     }
 
-    // Obstacles whose footprints meet go in one group, the first that
-    // meets; groups are not merged later.
     QLArray<KRobstacleGroup*> groups;
     struct Release {
         QLArray<KRobstacleGroup*>& groups;
@@ -1489,93 +1582,20 @@ bool KRFastFindGrid::ImpactSearch(const QLGeoPoint3D& from, const QLGeoPoint3D& 
             for (KRobstacleGroup* group : groups) delete group;
         }
     } release{groups};
-    for (KRSightObstacle* item : obstacles) {
-        if (!item->mBoundingBox.IsIntersecting(segment)) continue;
-        KRobstacleGroup* home = nullptr;
-        for (KRobstacleGroup* group : groups)
-            if (group->mBox.IsIntersecting(item->mBoundingBox)) {
-                home = group;
-                break;
-            }
-        if (home == nullptr) {
-            home = new KRobstacleGroup;
-            home->mBox = item->mBoundingBox;
-            groups.InsertLast(home);
-        } else {
-            home->mBox.Expand(item->mBoundingBox);
-        }
-        home->mlistObstacles.InsertLast(item);
-    }
-
-    // Groups ordered along the travel by a bounded bubble sort; toward
-    // smaller coordinates the successor's largest coordinate is compared,
-    // so overlapping groups trade places each pass until the limit.
-    auto exchange = [&](const KRobstacleGroup& a, const KRobstacleGroup& b) {
-        if (ray.mbAlongX)
-            return increasing ? a.mBox.GetMin().x > b.mBox.GetMax().x : b.mBox.GetMax().x > a.mBox.GetMin().x;
-        return increasing ? a.mBox.GetMin().y > b.mBox.GetMax().y : b.mBox.GetMax().y > a.mBox.GetMin().y;
-    };
-    const int count = groups.Count();
-    for (int pass = 0; pass < count - 1; ++pass) {
-        bool exchanged = false;
-        for (int i = 0; i + 1 < count - pass; ++i)
-            if (exchange(*groups[i], *groups[i + 1])) {
-                KRobstacleGroup* first = groups[i];
-                groups[i] = groups[i + 1];
-                groups[i + 1] = first;
-                exchanged = true;
-            }
-        if (!exchanged) break;
-    }
+    GroupObstacles(obstacles, segment, groups);
+    OrderGroups(groups, ray, increasing);
 
     QLArray<Candidate> candidates;
     for (KRobstacleGroup* group : groups) {
-        for (KRSightObstacle* item : group->mlistObstacles) {
-            const float tFrom = from.z - Top(*item, Shadow(from)), tTo = to.z - Top(*item, Shadow(to));
-            const float bFrom = from.z - Bottom(*item, Shadow(from)), bTo = to.z - Bottom(*item, Shadow(to));
-            if ((tFrom > 0.0f && tTo > 0.0f) || (bFrom < 0.0f && bTo < 0.0f)) continue;
-            // Side faces whose normal (e.y, -e.x) points against the travel.
-            for (unsigned i = 0; i < item->mPolygon.Size(); ++i) {
-                const QLGeoSegment2D edge = Edge(item->mPolygon, i);
-                const QLGeoVector2D e(edge.p1, edge.p2);
-                if (!(e.Det(travel) > 0.0f)) continue;
-                QLGeoPoint2D at;
-                if (!CrossingPoint(segment, edge, at)) continue;
-                const float height = ray.HeightAt(at);
-                if (Top(*item, at) >= height && height >= Bottom(*item, at))
-                    candidates.InsertLast({QLGeoPoint3D(at.x, at.y, height), item, static_cast<int16_t>(i)});
-            }
-            if (tFrom > 0.0f && tTo <= 0.0f) {
-                const QLGeoPoint2D at = Crossing(from, to, tFrom, tTo);
-                if (InsideFootprint(*item, at)) candidates.InsertLast({QLGeoPoint3D(at.x, at.y, Top(*item, at)), item, -1});
-            }
-            if (bFrom < 0.0f && bTo >= 0.0f && !item->mbOnGround) {
-                const QLGeoPoint2D at = Crossing(from, to, bFrom, bTo);
-                if (InsideFootprint(*item, at))
-                    candidates.InsertLast({QLGeoPoint3D(at.x, at.y, Bottom(*item, at)), item, -2});
-            }
-        }
+        for (KRSightObstacle* item : group->mlistObstacles)
+            RecordCandidates(item, from, to, segment, ray, travel, candidates);
         if (!candidates.IsEmpty()) break;
     }
     if ((from.z >= 0.0f && to.z < 0.0f) || (from.z < 0.0f && to.z >= 0.0f))
         candidates.InsertLast({GroundPoint(from, to, ray), nullptr, 0});
     if (candidates.IsEmpty()) return true;
 
-    // The nearest to the start, the earliest of equals. Every candidate
-    // counts, however far: false always comes with an impact.
-    int best = 0;
-    auto distance = [&](const QLGeoPoint3D& p) {
-        const float dx = p.x - from.x, dy = p.y - from.y, dz = p.z - from.z;
-        return dx * dx + dy * dy + dz * dz;
-    };
-    float bestDistance = distance(candidates[0].mPoint);
-    for (int i = 1; i < candidates.Count(); ++i) {
-        const float d = distance(candidates[i].mPoint);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
+    const int best = NearestCandidate(candidates, from);
     impact = candidates[best].mPoint;
     obstacle = candidates[best].mpObstacle;
     if (code != nullptr) *code = candidates[best].mswCode;

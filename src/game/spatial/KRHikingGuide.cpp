@@ -8,6 +8,7 @@
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRWaypoint.h"
+#include "geometry/QLGeoVector2D.h"
 
 namespace {
 constexpr float kDoorReach = 5.0f;
@@ -63,8 +64,8 @@ void KRHikingGuide::BeamDoorWaypointsIntoHouses() {
         for (KRWaypoint* waypoint : *path) {
             for (const KRDoor* door : grid->mArrayDoors) {
                 if (door == nullptr || door->mulKind != 1) continue;
-                const float apart = std::max(std::fabs(door->mFirstPoint.x - waypoint->mswX),
-                                             std::fabs(door->mFirstPoint.y - waypoint->mswY));
+                const float apart =
+                    QLGeoVector2D(door->mFirstPoint.x - waypoint->mswX, door->mFirstPoint.y - waypoint->mswY).MaxNorm();
                 if (!(apart <= kDoorReach)) continue;
                 waypoint->mswX = static_cast<int16_t>(static_cast<int32_t>(door->mSecondPoint.x));
                 waypoint->mswY = static_cast<int16_t>(static_cast<int32_t>(door->mSecondPoint.y));

@@ -123,114 +123,162 @@ void KRPatch::DrawPicture(QLPicture& picture) {
     draw->DeleteSurface(own);
 }
 
+// One patch record as read; the patch takes it only once it is whole.
+struct KRPatch::Record {
+    uint8_t usable = 0, hasElement = 0, showUnapplied = 0, animate = 0, showApplied = 0, noLines = 0, reversible = 0;
+    uint16_t elementIndex = 0, layer = 0, parameter = 0, x = 0, y = 0, width = 0, height = 0;
+    KRElement* element = nullptr;
+    QLPictureJpeg picture;
+    uint32_t pixelWidth = 0, pixelHeight = 0;
+    std::vector<KRMask*> masks[2];
+    std::vector<KRSightObstacle*> obstacles[2];
+    KRSectorPatch* walkable[2] = {};
+    KRSectorPatch* obstacle[2] = {};
+    KRSectorPatch* trigger = nullptr;
+    KRSectorPatch* second = nullptr;
+    int16_t referenceX = 0, referenceY = 0;
+};
+
 int KRPatch::LoadFromFile(QLRecordReader& hunk, KRFastFindGrid* grid) {
     const uint64_t begin = hunk.Consumed();
     if (grid == nullptr || !grid->IsLoading())
         return hunk.Fail("a patch needs a grid that is loading (after \"MOVE\")"), -1;
 
-    uint8_t usable = 0, hasElement = 0, showUnapplied = 0, animate = 0, showApplied = 0, noLines = 0, reversible = 0;
-    uint16_t elementIndex = 0, layer = 0, parameter = 0, x = 0, y = 0, width = 0, height = 0;
-    if (!hunk.Read(usable) || !hunk.Read(hasElement)) return -1;
-    if (hasElement != 0 && (!hunk.Read(showUnapplied) || !hunk.Read(animate) || !hunk.Read(showApplied) ||
-                            !hunk.Read(elementIndex)))
+    Record record;
+    if (!ReadFields(hunk, record) || !CheckFields(hunk, *grid, record) || !ReadPicture(hunk, *grid, record) ||
+        !ReadMasks(hunk, *grid, record) || !ReadSightObstacles(hunk, *grid, record) || !ReadSectors(hunk, record))
         return -1;
-    if (!hunk.Read(noLines) || !hunk.Read(layer) || !hunk.Read(parameter) || !hunk.Read(reversible) ||
-        !hunk.Read(x) || !hunk.Read(y) || !hunk.Read(width) || !hunk.Read(height))
-        return -1;
-
-    // Every index is checked before anything is touched: a refused record
-    // changes nothing of the level.
-    if (layer >= grid->muwNumberOfLayers)
-        return hunk.Fail("a patch on layer %u of a grid of %u layers", layer, grid->muwNumberOfLayers), -1;
-    if (width == 0 || height == 0) return hunk.Fail("a patch of %u x %u blocks", width, height), -1;
-    if (static_cast<uint32_t>(x) + width > grid->muwWidthInBlocks ||
-        static_cast<uint32_t>(y) + height > grid->muwHeightInBlocks)
-        return hunk.Fail("the patch rectangle (%u, %u) + (%u, %u) leaves the background of %u x %u blocks", x, y, width,
-                         height, grid->muwWidthInBlocks, grid->muwHeightInBlocks),
-               -1;
-    KRElement* element = nullptr;
-    if (hasElement != 0) {
-        const KREngineInterface* engine = KREngineInterface::mpEngineInterface;
-        const int count = engine != nullptr ? engine->GetNumberOfElements() : 0;
-        if (elementIndex >= count) return hunk.Fail("the patch element %u is beyond the %d elements", elementIndex, count), -1;
-        element = engine->GetElement(elementIndex);
-        if (KRPatchEffectOf(element) == nullptr)
-            return hunk.Fail("the patch element %u is no effect", elementIndex), -1;
-    }
-
-    // Drawn inside its rectangle only: a picture larger than the whole
-    // background is a damaged header, refused before it is decoded.
-    QLPictureJpeg picture;
-    picture.mulMaxWidth = grid->muwWidthInBlocks * 64u;
-    picture.mulMaxHeight = grid->muwHeightInBlocks * 64u;
-    if (!picture.LoadFromRecord(hunk, "patch picture") || !picture.IsValid()) {
-        if (!hunk.Failed()) hunk.Fail("the patch picture holds no pixels");
-        return -1;
-    }
-    const uint32_t pixelWidth = width * 64u, pixelHeight = height * 64u;
-    if (picture.GetWidth() != pixelWidth || picture.GetHeight() != pixelHeight)
-        hunk.Warn("the patch picture is %u x %u, its rectangle %u x %u: drawn inside the rectangle only",
-                  picture.GetWidth(), picture.GetHeight(), pixelWidth, pixelHeight);
-
-    std::vector<KRMask*> masks[2];
-    for (std::vector<KRMask*>& list : masks) {
-        uint16_t count = 0;
-        if (!hunk.Read(count) || !hunk.CheckCount(count, 4, "patch masks")) return -1;
-        for (unsigned i = 0; i < count; ++i) {
-            uint16_t maskLayer = 0, index = 0;
-            if (!hunk.Read(maskLayer) || !hunk.Read(index)) return -1;
-            if (maskLayer > grid->muwNumberOfLayers ||
-                index >= grid->mArrayLayerTemp[maskLayer].arrayMasks.Count())
-                return hunk.Fail("the patch mask %u of layer %u names no mask", index, maskLayer), -1;
-            list.push_back(grid->mArrayLayerTemp[maskLayer].arrayMasks[index]);
-        }
-    }
-    std::vector<KRSightObstacle*> obstacles[2];
-    for (std::vector<KRSightObstacle*>& list : obstacles) {
-        uint16_t count = 0;
-        if (!hunk.Read(count) || !hunk.CheckCount(count, 2, "patch sight obstacles")) return -1;
-        for (unsigned i = 0; i < count; ++i) {
-            uint16_t index = 0;
-            if (!hunk.Read(index)) return -1;
-            if (index >= grid->marrayLoadedSightObstacles.Count())
-                return hunk.Fail("the patch sight obstacle %u names no obstacle", index), -1;
-            list.push_back(grid->marrayLoadedSightObstacles[index]);
-        }
-    }
-
-    mbNoTriggerLines = noLines;
-    KRSectorPatch* walkable[2] = {};
-    KRSectorPatch* obstacle[2] = {};
-    bool read = ReadSector(hunk, kPatchWalkable, walkable[0]) && ReadSector(hunk, kPatchWalkable, walkable[1]) &&
-                ReadSector(hunk, kPatchObstacle, obstacle[0]) && ReadSector(hunk, kPatchObstacle, obstacle[1]);
-    KRSectorPatch* trigger = nullptr;
-    KRSectorPatch* second = nullptr;
-    read = read && ReadSector(hunk, noLines ? kPatchTriggerNoLines : kPatchTriggerWithLines, trigger) &&
-           ReadSector(hunk, noLines ? kPatchSecondTriggerNoLines : kPatchSecondTriggerWithLines, second);
-    int16_t referenceX = 0, referenceY = 0;
-    read = read && hunk.Read(referenceX) && hunk.Read(referenceY);
-    if (!read) {
-        for (KRSectorPatch* sector : {walkable[0], walkable[1], obstacle[0], obstacle[1], trigger, second})
-            delete sector;
-        return -1;
-    }
 
     // The record is whole: the patch takes it.
-    mbUsable = mbUsableAtStart = usable;
-    mbHasElement = hasElement;
-    muwLayer = layer;
-    muwParameter = parameter;
-    mbIrreversible = (reversible ^ 1u) & 1u ? 1 : 0;
-    mReferencePoint = QLGeoPoint2D(referenceX, referenceY);
-    mPosition = QLGeoPoint2D(x * kPatchBlock, y * kPatchBlock);
-    muwWidth = static_cast<uint16_t>(pixelWidth);
-    muwHeight = static_cast<uint16_t>(pixelHeight);
-    if (element != nullptr) {
-        mpElement = element;
-        mbShowUnapplied = showUnapplied;
-        mbAnimateTransition = animate;
-        mbShowApplied = showApplied;
-        KRPatchEffectInterface* effect = KRPatchEffectOf(element);
+    TakeFields(record);
+    TakeElement(record);
+    if (record.picture.SetPixelFormat(QLPicturePixel::RGB16)) DrawPicture(record.picture);
+    TakeMasksAndObstacles(record);
+    TakeWalkableSectors(record);
+    TakeObstacleSectors(record, *grid);
+    TakeTriggerSectors(record);
+    return static_cast<int>(hunk.Consumed() - begin);
+}
+
+bool KRPatch::ReadFields(QLRecordReader& hunk, Record& r) {
+    if (!hunk.Read(r.usable) || !hunk.Read(r.hasElement)) return false;
+    if (r.hasElement != 0 && (!hunk.Read(r.showUnapplied) || !hunk.Read(r.animate) || !hunk.Read(r.showApplied) ||
+                              !hunk.Read(r.elementIndex)))
+        return false;
+    if (!hunk.Read(r.noLines) || !hunk.Read(r.layer) || !hunk.Read(r.parameter) || !hunk.Read(r.reversible) ||
+        !hunk.Read(r.x) || !hunk.Read(r.y) || !hunk.Read(r.width) || !hunk.Read(r.height))
+        return false;
+    return true;
+}
+
+// Every index is checked before anything is touched: a refused record
+// changes nothing of the level.
+bool KRPatch::CheckFields(QLRecordReader& hunk, const KRFastFindGrid& grid, Record& r) {
+    if (r.layer >= grid.muwNumberOfLayers)
+        return hunk.Fail("a patch on layer %u of a grid of %u layers", r.layer, grid.muwNumberOfLayers);
+    if (r.width == 0 || r.height == 0) return hunk.Fail("a patch of %u x %u blocks", r.width, r.height);
+    if (static_cast<uint32_t>(r.x) + r.width > grid.muwWidthInBlocks ||
+        static_cast<uint32_t>(r.y) + r.height > grid.muwHeightInBlocks)
+        return hunk.Fail("the patch rectangle (%u, %u) + (%u, %u) leaves the background of %u x %u blocks", r.x, r.y,
+                         r.width, r.height, grid.muwWidthInBlocks, grid.muwHeightInBlocks);
+    if (r.hasElement != 0) {
+        const KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+        const int count = engine != nullptr ? engine->GetNumberOfElements() : 0;
+        if (r.elementIndex >= count)
+            return hunk.Fail("the patch element %u is beyond the %d elements", r.elementIndex, count);
+        r.element = engine->GetElement(r.elementIndex);
+        if (KRPatchEffectOf(r.element) == nullptr)
+            return hunk.Fail("the patch element %u is no effect", r.elementIndex);
+    }
+    return true;
+}
+
+// Drawn inside its rectangle only: a picture larger than the whole
+// background is a damaged header, refused before it is decoded.
+bool KRPatch::ReadPicture(QLRecordReader& hunk, const KRFastFindGrid& grid, Record& r) {
+    QLPictureJpeg& picture = r.picture;
+    picture.mulMaxWidth = grid.muwWidthInBlocks * 64u;
+    picture.mulMaxHeight = grid.muwHeightInBlocks * 64u;
+    if (!picture.LoadFromRecord(hunk, "patch picture") || !picture.IsValid()) {
+        if (!hunk.Failed()) hunk.Fail("the patch picture holds no pixels");
+        return false;
+    }
+    r.pixelWidth = r.width * 64u;
+    r.pixelHeight = r.height * 64u;
+    if (picture.GetWidth() != r.pixelWidth || picture.GetHeight() != r.pixelHeight)
+        hunk.Warn("the patch picture is %u x %u, its rectangle %u x %u: drawn inside the rectangle only",
+                  picture.GetWidth(), picture.GetHeight(), r.pixelWidth, r.pixelHeight);
+    return true;
+}
+
+bool KRPatch::ReadMasks(QLRecordReader& hunk, KRFastFindGrid& grid, Record& r) {
+    for (std::vector<KRMask*>& list : r.masks) {
+        uint16_t count = 0;
+        if (!hunk.Read(count) || !hunk.CheckCount(count, 4, "patch masks")) return false;
+        for (unsigned i = 0; i < count; ++i) {
+            uint16_t maskLayer = 0, index = 0;
+            if (!hunk.Read(maskLayer) || !hunk.Read(index)) return false;
+            if (maskLayer > grid.muwNumberOfLayers || index >= grid.mArrayLayerTemp[maskLayer].arrayMasks.Count())
+                return hunk.Fail("the patch mask %u of layer %u names no mask", index, maskLayer);
+            list.push_back(grid.mArrayLayerTemp[maskLayer].arrayMasks[index]);
+        }
+    }
+    return true;
+}
+
+bool KRPatch::ReadSightObstacles(QLRecordReader& hunk, KRFastFindGrid& grid, Record& r) {
+    for (std::vector<KRSightObstacle*>& list : r.obstacles) {
+        uint16_t count = 0;
+        if (!hunk.Read(count) || !hunk.CheckCount(count, 2, "patch sight obstacles")) return false;
+        for (unsigned i = 0; i < count; ++i) {
+            uint16_t index = 0;
+            if (!hunk.Read(index)) return false;
+            if (index >= grid.marrayLoadedSightObstacles.Count())
+                return hunk.Fail("the patch sight obstacle %u names no obstacle", index);
+            list.push_back(grid.marrayLoadedSightObstacles[index]);
+        }
+    }
+    return true;
+}
+
+// The six sectors and the reference point; after a failure the sectors
+// read are deleted.
+bool KRPatch::ReadSectors(QLRecordReader& hunk, Record& r) {
+    mbNoTriggerLines = r.noLines;
+    KRSectorPatch** walkable = r.walkable;
+    KRSectorPatch** obstacle = r.obstacle;
+    bool read = ReadSector(hunk, kPatchWalkable, walkable[0]) && ReadSector(hunk, kPatchWalkable, walkable[1]) &&
+                ReadSector(hunk, kPatchObstacle, obstacle[0]) && ReadSector(hunk, kPatchObstacle, obstacle[1]);
+    read = read && ReadSector(hunk, r.noLines ? kPatchTriggerNoLines : kPatchTriggerWithLines, r.trigger) &&
+           ReadSector(hunk, r.noLines ? kPatchSecondTriggerNoLines : kPatchSecondTriggerWithLines, r.second);
+    read = read && hunk.Read(r.referenceX) && hunk.Read(r.referenceY);
+    if (!read) {
+        for (KRSectorPatch* sector : {walkable[0], walkable[1], obstacle[0], obstacle[1], r.trigger, r.second})
+            delete sector;
+        return false;
+    }
+    return true;
+}
+
+void KRPatch::TakeFields(const Record& r) {
+    mbUsable = mbUsableAtStart = r.usable;
+    mbHasElement = r.hasElement;
+    muwLayer = r.layer;
+    muwParameter = r.parameter;
+    mbIrreversible = static_cast<uint8_t>(r.reversible ^ 1u);
+    mReferencePoint = QLGeoPoint2D(r.referenceX, r.referenceY);
+    mPosition = QLGeoPoint2D(r.x * kPatchBlock, r.y * kPatchBlock);
+    muwWidth = static_cast<uint16_t>(r.pixelWidth);
+    muwHeight = static_cast<uint16_t>(r.pixelHeight);
+}
+
+void KRPatch::TakeElement(const Record& r) {
+    if (r.element != nullptr) {
+        mpElement = r.element;
+        mbShowUnapplied = r.showUnapplied;
+        mbAnimateTransition = r.animate;
+        mbShowApplied = r.showApplied;
+        KRPatchEffectInterface* effect = KRPatchEffectOf(r.element);
         effect->LinkPatch(this);
         if (mbShowUnapplied)
             effect->ShowPatchAnimation(kAnimationUnapplied, false);
@@ -239,51 +287,60 @@ int KRPatch::LoadFromFile(QLRecordReader& hunk, KRFastFindGrid* grid) {
     } else {
         mbShowUnapplied = mbAnimateTransition = mbShowApplied = 0;
     }
-    if (picture.SetPixelFormat(QLPicturePixel::RGB16)) DrawPicture(picture);
+}
 
-    for (KRMask* mask : masks[0]) {
+void KRPatch::TakeMasksAndObstacles(const Record& r) {
+    for (KRMask* mask : r.masks[0]) {
         mask->mbActive = 1;
         mlistMasksUnapplied.InsertLast(mask);
     }
-    for (KRMask* mask : masks[1]) {
+    for (KRMask* mask : r.masks[1]) {
         mask->mbActive = 0;
         mlistMasksApplied.InsertLast(mask);
     }
-    for (KRSightObstacle* item : obstacles[0]) {
+    for (KRSightObstacle* item : r.obstacles[0]) {
         item->mbActive = 1;
         mlistObstaclesUnapplied.InsertLast(item);
     }
-    for (KRSightObstacle* item : obstacles[1]) {
+    for (KRSightObstacle* item : r.obstacles[1]) {
         item->mbActive = 0;
         mlistObstaclesApplied.InsertLast(item);
     }
-    if ((mpSectorUnapplied = walkable[0]) != nullptr) {
+}
+
+void KRPatch::TakeWalkableSectors(const Record& r) {
+    if ((mpSectorUnapplied = r.walkable[0]) != nullptr) {
         mpSectorUnapplied->mbActive = 1;
         mlistSectorsUnapplied.InsertLast(mpSectorUnapplied);
     }
-    if ((mpSectorApplied = walkable[1]) != nullptr) {
+    if ((mpSectorApplied = r.walkable[1]) != nullptr) {
         mpSectorApplied->mbActive = 0;
         mlistSectorsApplied.InsertLast(mpSectorApplied);
     }
-    // An obstacle stands on every layer: one copy a layer besides the
-    // sector read.
+}
+
+// An obstacle stands on every layer: one copy a layer besides the
+// sector read.
+void KRPatch::TakeObstacleSectors(const Record& r, const KRFastFindGrid& grid) {
     for (int side = 0; side < 2; ++side) {
-        KRSectorPatch* sector = obstacle[side];
+        KRSectorPatch* sector = r.obstacle[side];
         if (sector == nullptr) continue;
         QLList<KRSector*>& list = side == 0 ? mlistSectorsUnapplied : mlistSectorsApplied;
         sector->mbActive = side == 0 ? 1 : 0;
         list.InsertLast(sector);
-        for (unsigned i = 0; i < grid->muwNumberOfLayers; ++i) {
+        for (unsigned i = 0; i < grid.muwNumberOfLayers; ++i) {
             auto* copy = new KRSectorPatch(*sector);
             copy->mpPatch = this;
             list.InsertLast(copy);
         }
     }
-    mpTriggerSector = trigger;
-    mpSecondTriggerSector = second;
-    for (KRSectorPatch* sector : {trigger, second})
+}
+
+void KRPatch::TakeTriggerSectors(const Record& r) {
+    mpTriggerSector = r.trigger;
+    mpSecondTriggerSector = r.second;
+    for (KRSectorPatch* sector : {r.trigger, r.second})
         if (sector != nullptr) sector->mbActive = 1;
-    return static_cast<int>(hunk.Consumed() - begin);
 }
 
 // --- applying ---------------------------------------------------------------------

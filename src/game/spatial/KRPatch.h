@@ -134,6 +134,22 @@ private:
     bool ReadSector(QLRecordReader& hunk, uint32_t type, KRSectorPatch*& sector);
     // Draws the decoded picture into the patch surface, inside it only.
     void DrawPicture(QLPicture& picture);
+    // The level record's parts in order; each false after the reader's
+    // report.
+    struct Record;
+    static bool ReadFields(QLRecordReader& hunk, Record& r);
+    static bool CheckFields(QLRecordReader& hunk, const KRFastFindGrid& grid, Record& r);
+    static bool ReadPicture(QLRecordReader& hunk, const KRFastFindGrid& grid, Record& r);
+    static bool ReadMasks(QLRecordReader& hunk, KRFastFindGrid& grid, Record& r);
+    static bool ReadSightObstacles(QLRecordReader& hunk, KRFastFindGrid& grid, Record& r);
+    bool ReadSectors(QLRecordReader& hunk, Record& r);
+    // The whole record taken by the patch.
+    void TakeFields(const Record& r);
+    void TakeElement(const Record& r);
+    void TakeMasksAndObstacles(const Record& r);
+    void TakeWalkableSectors(const Record& r);
+    void TakeObstacleSectors(const Record& r, const KRFastFindGrid& grid);
+    void TakeTriggerSectors(const Record& r);
 
     QLDrawManager* mpDrawManager = nullptr;  // the surface's, not owned
 };

@@ -253,171 +253,225 @@ void KRPathFinder::DeleteRequests() {
 
 // ---------------------------------------------------------------- graph
 
+// The graph reader's working state, kept between its sections.
+struct KRPathFinder::GraphLoad {
+    // Each group's node array with its count, for the links' positions.
+    struct Group {
+        KRpathGraphNode* nodes;
+        uint16_t count;
+    };
+
+    explicit GraphLoad(QLRecordReader& reader) : file(reader) {}
+
+    QLRecordReader& file;
+    uint16_t sizes = 0;
+    std::vector<std::vector<std::vector<Group>>> groups;
+    // Link indices of each node, resolved once the links are read.
+    std::vector<std::pair<KRpathGraphNode*, std::vector<uint16_t>>> nodeLinks;
+    uint16_t linkCount = 0;
+    KRpathGraphLink* links = nullptr;
+    std::vector<std::vector<uint16_t>> linkConfigurations;
+    uint16_t configurationCount = 0;
+    KRpathLinkConfiguration* configurations = nullptr;
+};
+
 int KRPathFinder::LoadGraphFromFile(QLRecordReader& file) {
     const uint64_t begin = file.Consumed();
     if (!mListHalfDiagonals.IsEmpty() || !mListPathGraphLayers.IsEmpty())
         return file.Fail("a second path graph"), -1;
     if (mlpListMoveLayers == nullptr) return file.Fail("no path finder takes the path graph"), -1;
 
-    uint16_t sizes = 0;
-    if (!file.Read(sizes) || !file.CheckCount(sizes, 8, "size indices")) return -1;
+    GraphLoad load(file);
+    if (!ReadSizeIndices(load) || !ReadGraphLayers(load) || !ReadGraphLinks(load) ||
+        !ReadLinkConfigurations(load) || !ResolveGraphIndices(load))
+        return -1;
+    BuildSectorConversion();
+    return static_cast<int>(file.Consumed() - begin);
+}
+
+bool KRPathFinder::ReadSizeIndices(GraphLoad& load) {
+    QLRecordReader& file = load.file;
+    uint16_t& sizes = load.sizes;
+    if (!file.Read(sizes) || !file.CheckCount(sizes, 8, "size indices")) return false;
     for (uint16_t i = 0; i < sizes; ++i) {
         float hx = 0, hy = 0;
-        if (!file.Read(hx) || !file.Read(hy)) return -1;
+        if (!file.Read(hx) || !file.Read(hy)) return false;
         if (!std::isfinite(hx) || !std::isfinite(hy) || hx < 1.0f || hy < 1.0f || hx > 4096.0f || hy > 4096.0f)
-            return file.Fail("size index %u has half extents (%g, %g)", i, hx, hy), -1;
+            return file.Fail("size index %u has half extents (%g, %g)", i, hx, hy);
         mListHalfDiagonals.InsertLast(QLGeoVector2D(hx, hy));
     }
+    return true;
+}
 
-    // Each group's node array with its count, for the links' positions.
-    struct Group {
-        KRpathGraphNode* nodes;
-        uint16_t count;
-    };
-    std::vector<std::vector<std::vector<Group>>> groups;
-    // Link indices of each node, resolved once the links are read.
-    std::vector<std::pair<KRpathGraphNode*, std::vector<uint16_t>>> nodeLinks;
-
+bool KRPathFinder::ReadGraphLayers(GraphLoad& load) {
+    QLRecordReader& file = load.file;
     uint16_t layers = 0;
-    if (!file.Read(layers)) return -1;
+    if (!file.Read(layers)) return false;
     if (layers != mlpListMoveLayers->Count())
-        return file.Fail("the path graph has %u layers, the motion obstacles %d", layers, mlpListMoveLayers->Count()),
-               -1;
+        return file.Fail("the path graph has %u layers, the motion obstacles %d", layers, mlpListMoveLayers->Count());
     for (uint16_t layer = 0; layer < layers; ++layer) {
         uint16_t areas = 0;
-        if (!file.Read(areas)) return -1;
+        if (!file.Read(areas)) return false;
         if (areas != (*mlpListMoveLayers)[layer].Count())
             return file.Fail("layer %u of the path graph has %u areas, the motion obstacles %d", layer, areas,
-                             (*mlpListMoveLayers)[layer].Count()),
-                   -1;
+                             (*mlpListMoveLayers)[layer].Count());
         mListPathGraphLayers.InsertLast(LayerAreas());
         mListAlternativePathGraphLayers.InsertLast(LayerAreas());
-        groups.emplace_back();
+        load.groups.emplace_back();
         for (uint16_t area = 0; area < areas; ++area) {
             uint16_t count = 0;
-            if (!file.Read(count) || !file.CheckCount(count, 2, "obstacle groups")) return -1;
+            if (!file.Read(count) || !file.CheckCount(count, 2, "obstacle groups")) return false;
             mListPathGraphLayers[layer].InsertLast(AreaGroups());
             mListAlternativePathGraphLayers[layer].InsertLast(AreaGroups());
-            groups[layer].emplace_back();
-            for (uint16_t group = 0; group < count; ++group) {
-                uint16_t nodes = 0;
-                if (!file.Read(nodes) || !file.CheckCount(nodes, 16u + sizes, "nodes")) return -1;
-                mListPathGraphLayers[layer][area].InsertLast(NodeList());
-                mListAlternativePathGraphLayers[layer][area].InsertLast(NodeList());
-                KRpathGraphNode* array = nodes > 0 ? new KRpathGraphNode[nodes] : nullptr;
-                if (array != nullptr) listAllNodes.InsertLast(array);
-                groups[layer][area].push_back({array, nodes});
-                NodeList& list = mListPathGraphLayers[layer][area][group];
-                for (uint16_t n = 0; n < nodes; ++n) {
-                    KRpathGraphNode& node = array[n];
-                    uint16_t masks = 0;
-                    if (!file.Read(masks)) return -1;
-                    if (masks != sizes)
-                        return file.Fail("a node has %u place masks for %u size indices", masks, sizes), -1;
-                    for (uint16_t m = 0; m < masks; ++m) {
-                        uint8_t mask = 0;
-                        if (!file.Read(mask)) return -1;
-                        if (mask > 15) return file.Fail("a node has the place mask %u", mask), -1;
-                        node.mArrayPlaceMasks.InsertLast(mask);
-                    }
-                    int16_t x = 0, y = 0, bx = 0, by = 0, ax = 0, ay = 0;
-                    uint16_t links = 0;
-                    if (!file.Read(x) || !file.Read(y) || !file.Read(bx) || !file.Read(by) || !file.Read(ax) ||
-                        !file.Read(ay) || !file.Read(links) || !file.CheckCount(links, 2, "node links"))
-                        return -1;
-                    node.mPoint = QLGeoPoint2D(x, y);
-                    node.mSideVectorB = QLGeoVector2D(bx, by);
-                    node.mSideVectorA = QLGeoVector2D(ax, ay);
-                    node.mulCondition = 0;
-                    std::vector<uint16_t> indices(links);
-                    for (uint16_t& index : indices)
-                        if (!file.Read(index)) return -1;
-                    nodeLinks.emplace_back(&node, std::move(indices));
-                    list.InsertLast(&node);
-                }
-            }
+            load.groups[layer].emplace_back();
+            for (uint16_t group = 0; group < count; ++group)
+                if (!ReadObstacleGroup(load, layer, area, group)) return false;
         }
     }
+    return true;
+}
 
-    uint16_t linkCount = 0;
-    if (!file.Read(linkCount) || !file.CheckCount(linkCount, 22u + 2u * sizes, "links")) return -1;
-    KRpathGraphLink* links = linkCount > 0 ? new KRpathGraphLink[linkCount] : nullptr;
-    if (links != nullptr) mListLinkArrays.InsertLast(links);
-    std::vector<std::vector<uint16_t>> linkConfigurations(linkCount);
-    auto readNode = [&](KRpathGraphNode*& out) {
-        uint16_t layer = 0, area = 0, group = 0, position = 0;
-        if (!file.Read(layer) || !file.Read(area) || !file.Read(group) || !file.Read(position)) return false;
-        if (layer >= groups.size() || area >= groups[layer].size() || group >= groups[layer][area].size() ||
-            position >= groups[layer][area][group].count)
-            return file.Fail("a link names node %u of group %u, area %u, layer %u, which does not exist", position,
-                             group, area, layer);
-        out = &groups[layer][area][group].nodes[position];
-        return true;
-    };
+bool KRPathFinder::ReadObstacleGroup(GraphLoad& load, uint16_t layer, uint16_t area, uint16_t group) {
+    QLRecordReader& file = load.file;
+    uint16_t nodes = 0;
+    if (!file.Read(nodes) || !file.CheckCount(nodes, 16u + load.sizes, "nodes")) return false;
+    mListPathGraphLayers[layer][area].InsertLast(NodeList());
+    mListAlternativePathGraphLayers[layer][area].InsertLast(NodeList());
+    KRpathGraphNode* array = nodes > 0 ? new KRpathGraphNode[nodes] : nullptr;
+    if (array != nullptr) listAllNodes.InsertLast(array);
+    load.groups[layer][area].push_back({array, nodes});
+    NodeList& list = mListPathGraphLayers[layer][area][group];
+    for (uint16_t n = 0; n < nodes; ++n) {
+        KRpathGraphNode& node = array[n];
+        if (!ReadGraphNode(load, node)) return false;
+        list.InsertLast(&node);
+    }
+    return true;
+}
+
+bool KRPathFinder::ReadGraphNode(GraphLoad& load, KRpathGraphNode& node) {
+    QLRecordReader& file = load.file;
+    const uint16_t sizes = load.sizes;
+    uint16_t masks = 0;
+    if (!file.Read(masks)) return false;
+    if (masks != sizes) return file.Fail("a node has %u place masks for %u size indices", masks, sizes);
+    for (uint16_t m = 0; m < masks; ++m) {
+        uint8_t mask = 0;
+        if (!file.Read(mask)) return false;
+        if (mask > 15) return file.Fail("a node has the place mask %u", mask);
+        node.mArrayPlaceMasks.InsertLast(mask);
+    }
+    int16_t x = 0, y = 0, bx = 0, by = 0, ax = 0, ay = 0;
+    uint16_t links = 0;
+    if (!file.Read(x) || !file.Read(y) || !file.Read(bx) || !file.Read(by) || !file.Read(ax) || !file.Read(ay) ||
+        !file.Read(links) || !file.CheckCount(links, 2, "node links"))
+        return false;
+    node.mPoint = QLGeoPoint2D(x, y);
+    node.mSideVectorB = QLGeoVector2D(bx, by);
+    node.mSideVectorA = QLGeoVector2D(ax, ay);
+    node.mulCondition = 0;
+    std::vector<uint16_t> indices(links);
+    for (uint16_t& index : indices)
+        if (!file.Read(index)) return false;
+    load.nodeLinks.emplace_back(&node, std::move(indices));
+    return true;
+}
+
+bool KRPathFinder::ReadGraphLinks(GraphLoad& load) {
+    QLRecordReader& file = load.file;
+    const uint16_t sizes = load.sizes;
+    uint16_t& linkCount = load.linkCount;
+    if (!file.Read(linkCount) || !file.CheckCount(linkCount, 22u + 2u * sizes, "links")) return false;
+    load.links = linkCount > 0 ? new KRpathGraphLink[linkCount] : nullptr;
+    if (load.links != nullptr) mListLinkArrays.InsertLast(load.links);
+    load.linkConfigurations.resize(linkCount);
     for (uint16_t i = 0; i < linkCount; ++i) {
-        KRpathGraphLink& link = links[i];
+        KRpathGraphLink& link = load.links[i];
         uint16_t configurations = 0;
-        if (!readNode(link.mpTargetNode) || !readNode(link.mpSourceNode) || !file.Read(link.mfLength) ||
-            !file.Read(configurations))
-            return -1;
+        if (!ReadLinkNode(load, link.mpTargetNode) || !ReadLinkNode(load, link.mpSourceNode) ||
+            !file.Read(link.mfLength) || !file.Read(configurations))
+            return false;
         // Costs must not fall along a route, or parents could loop.
         if (!std::isfinite(link.mfLength) || link.mfLength < 0.0f)
-            return file.Fail("link %u has the length %g", i, link.mfLength), -1;
+            return file.Fail("link %u has the length %g", i, link.mfLength);
         if (configurations != sizes)
-            return file.Fail("link %u has %u configurations for %u size indices", i, configurations, sizes), -1;
+            return file.Fail("link %u has %u configurations for %u size indices", i, configurations, sizes);
         link.mulCondition = 0;
-        linkConfigurations[i].resize(configurations);
-        for (uint16_t& index : linkConfigurations[i])
-            if (!file.Read(index)) return -1;
+        load.linkConfigurations[i].resize(configurations);
+        for (uint16_t& index : load.linkConfigurations[i])
+            if (!file.Read(index)) return false;
     }
+    return true;
+}
 
-    uint16_t configurationCount = 0;
-    if (!file.Read(configurationCount) || !file.CheckCount(configurationCount, 1, "link configurations")) return -1;
-    KRpathLinkConfiguration* configurations =
-        configurationCount > 0 ? new KRpathLinkConfiguration[configurationCount] : nullptr;
-    if (configurations != nullptr) mListConfigurationArrays.InsertLast(configurations);
+bool KRPathFinder::ReadLinkNode(GraphLoad& load, KRpathGraphNode*& out) {
+    QLRecordReader& file = load.file;
+    const auto& groups = load.groups;
+    uint16_t layer = 0, area = 0, group = 0, position = 0;
+    if (!file.Read(layer) || !file.Read(area) || !file.Read(group) || !file.Read(position)) return false;
+    if (layer >= groups.size() || area >= groups[layer].size() || group >= groups[layer][area].size() ||
+        position >= groups[layer][area][group].count)
+        return file.Fail("a link names node %u of group %u, area %u, layer %u, which does not exist", position, group,
+                         area, layer);
+    out = &groups[layer][area][group].nodes[position];
+    return true;
+}
+
+bool KRPathFinder::ReadLinkConfigurations(GraphLoad& load) {
+    QLRecordReader& file = load.file;
+    uint16_t& configurationCount = load.configurationCount;
+    if (!file.Read(configurationCount) || !file.CheckCount(configurationCount, 1, "link configurations"))
+        return false;
+    load.configurations = configurationCount > 0 ? new KRpathLinkConfiguration[configurationCount] : nullptr;
+    if (load.configurations != nullptr) mListConfigurationArrays.InsertLast(load.configurations);
     for (uint16_t i = 0; i < configurationCount; ++i) {
-        KRpathLinkConfiguration& configuration = configurations[i];
-        if (!file.Read(configuration.mubUsable)) return -1;
+        KRpathLinkConfiguration& configuration = load.configurations[i];
+        if (!file.Read(configuration.mubUsable)) return false;
         if (configuration.mubUsable == KRpathLinkConfiguration::kUnusable) continue;
         uint16_t sources = 0, targets = 0;
-        if (!file.Read(configuration.mubTargetPlaces) || !file.Read(sources)) return -1;
+        if (!file.Read(configuration.mubTargetPlaces) || !file.Read(sources)) return false;
         for (uint16_t p = 0; p < sources; ++p) {
             uint8_t place = 0;
-            if (!file.Read(place)) return -1;
+            if (!file.Read(place)) return false;
             configuration.mListSourcePlaces.InsertLast(place);
         }
-        if (!file.Read(targets)) return -1;
+        if (!file.Read(targets)) return false;
         for (uint16_t p = 0; p < targets; ++p) {
             uint8_t place = 0;
-            if (!file.Read(place)) return -1;
+            if (!file.Read(place)) return false;
             configuration.mListTargetPlaces.InsertLast(place);
         }
         if (sources != targets)
-            return file.Fail("link configuration %u has %u source and %u target places", i, sources, targets), -1;
+            return file.Fail("link configuration %u has %u source and %u target places", i, sources, targets);
     }
+    return true;
+}
 
-    // Resolution of the indices.
-    for (uint16_t i = 0; i < linkCount; ++i) {
-        for (uint16_t index : linkConfigurations[i]) {
-            if (index >= configurationCount)
-                return file.Fail("link %u names configuration %u of %u", i, index, configurationCount), -1;
-            KRpathLinkConfiguration* configuration = &configurations[index];
-            links[i].mListConfigurations.InsertLast(
+bool KRPathFinder::ResolveGraphIndices(GraphLoad& load) {
+    QLRecordReader& file = load.file;
+    for (uint16_t i = 0; i < load.linkCount; ++i) {
+        for (uint16_t index : load.linkConfigurations[i]) {
+            if (index >= load.configurationCount)
+                return file.Fail("link %u names configuration %u of %u", i, index, load.configurationCount);
+            KRpathLinkConfiguration* configuration = &load.configurations[index];
+            load.links[i].mListConfigurations.InsertLast(
                 configuration->mubUsable == KRpathLinkConfiguration::kUnusable ? nullptr : configuration);
         }
     }
-    for (auto& [node, indices] : nodeLinks) {
+    for (auto& [node, indices] : load.nodeLinks) {
         for (uint16_t index : indices) {
-            if (index >= linkCount) return file.Fail("a node names link %u of %u", index, linkCount), -1;
+            if (index >= load.linkCount) return file.Fail("a node names link %u of %u", index, load.linkCount);
             // Routes are built back through the links' source nodes.
-            if (links[index].mpSourceNode != node)
-                return file.Fail("link %u leaves a node other than the one that lists it", index), -1;
-            node->mListLinks.InsertLast(&links[index]);
+            if (load.links[index].mpSourceNode != node)
+                return file.Fail("link %u leaves a node other than the one that lists it", index);
+            node->mListLinks.InsertLast(&load.links[index]);
         }
     }
+    return true;
+}
 
-    // The sector-to-area table: a running count of obstacle groups.
+// The sector-to-area table: a running count of obstacle groups.
+void KRPathFinder::BuildSectorConversion() {
     uint16_t key = 0;
     for (int layer = 0; layer < mListPathGraphLayers.Count(); ++layer) {
         for (int area = 0; area < mListPathGraphLayers[layer].Count(); ++area) {
@@ -425,7 +479,6 @@ int KRPathFinder::LoadGraphFromFile(QLRecordReader& file) {
             key = static_cast<uint16_t>(key + mListPathGraphLayers[layer][area].Count());
         }
     }
-    return static_cast<int>(file.Consumed() - begin);
 }
 
 uint16_t KRPathFinder::ConvertSector(uint16_t sector) {

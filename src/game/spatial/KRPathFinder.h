@@ -207,6 +207,20 @@ public:
     static void (*mpfnSearchStep)();
 
 private:
+    // The graph file's sections in order; each false after the reader's
+    // report.
+    struct GraphLoad;
+    static bool ReadSizeIndices(GraphLoad& load);
+    static bool ReadGraphLayers(GraphLoad& load);
+    static bool ReadObstacleGroup(GraphLoad& load, uint16_t layer, uint16_t area, uint16_t group);
+    static bool ReadGraphNode(GraphLoad& load, KRpathGraphNode& node);
+    static bool ReadGraphLinks(GraphLoad& load);
+    // A link's end: the node at a position of a group already read.
+    static bool ReadLinkNode(GraphLoad& load, KRpathGraphNode*& out);
+    static bool ReadLinkConfigurations(GraphLoad& load);
+    // Link and configuration indices become pointers.
+    static bool ResolveGraphIndices(GraphLoad& load);
+    static void BuildSectorConversion();
     static void MainLoop();
     static void SetStatus(uint8_t status);
     static void ResortGroup(NodeList& enabled, NodeList& alternative);

@@ -12,6 +12,7 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSeekPointDirection.h"
 #include "game/spatial/KRtacticalRecord.h"
+#include "geometry/QLGeoVector2D.h"
 
 namespace {
 const char* const kSource = "game/spatial/KRSeekPoint";
@@ -41,8 +42,8 @@ void KRSeekPoint::AddDirection(uint16_t direction) {
 }
 
 bool KRSeekPoint::AddIfNear(KRSeekPointDirection* record) {
-    const float apart = std::max(std::fabs(record->mPosition.mfX - mPosition.mfX),
-                                 std::fabs(record->mPosition.mfY - mPosition.mfY));
+    const float apart =
+        QLGeoVector2D(record->mPosition.mfX - mPosition.mfX, record->mPosition.mfY - mPosition.mfY).MaxNorm();
     if (!(apart <= kNear)) return false;
     AddDirection(record->muwDirection);
     return true;

@@ -330,113 +330,137 @@ bool KRSprite::ReadGround(QLRecordReader& reader, bool actor) {
     return true;
 }
 
+namespace {
+
+// A path-finder index and its box, centred on the box's own centre. An
+// index the path graph lacks is reported and not kept: the body takes the
+// graph's first size, so that no table is read past its end.
+bool ReadPathFinderBox(QLRecordReader& reader, uint16_t indices, uint16_t& index, QLGeoBoundingBox2D& box,
+                       QLGeoVector2D& centre, const char* which) {
+    uint8_t i = 0;
+    uint16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!reader.Read(i) || !reader.Read(x1) || !reader.Read(y1) || !reader.Read(x2) || !reader.Read(y2))
+        return false;
+    index = i;
+    if (i >= indices) {
+        QLError(false, kSource, __LINE__,
+                "VERBOTEN : Pathfinder graph does not contain the %sindex %d corresponding to box ((%d,%d),(%d,%d)) !",
+                which, i, x1, y1, x2, y2);
+        index = 0;
+    }
+    centre = QLGeoVector2D((x1 + x2) * 0.5f, (y1 + y2) * 0.5f);
+    box = QLGeoBoundingBox2D(x1 - centre.x, y1 - centre.y, x2 - centre.x, y2 - centre.y);
+    return true;
+}
+
+}  // namespace
+
 int KRSprite::LoadPositionInfoFromFile(QLRecordReader& reader, KRframeKind kind) {
     const uint64_t start = reader.Consumed();
-    const KREngineInterface* engine = KREngineInterface::mpEngineInterface;
-    const uint16_t indices = engine != nullptr ? engine->GetNumberOfPathFinderIndices() : 0;
-    auto readBox = [&](uint16_t& index, QLGeoBoundingBox2D& box, QLGeoVector2D& centre, const char* which) {
-        uint8_t i = 0;
-        uint16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        if (!reader.Read(i) || !reader.Read(x1) || !reader.Read(y1) || !reader.Read(x2) || !reader.Read(y2))
-            return false;
-        // An index the path graph lacks is reported and not kept: the body
-        // takes the graph's first size, so that no table is read past its end.
-        index = i;
-        if (i >= indices) {
-            QLError(false, kSource, __LINE__,
-                    "VERBOTEN : Pathfinder graph does not contain the %sindex %d corresponding to box ((%d,%d),(%d,%d)) !",
-                    which, i, x1, y1, x2, y2);
-            index = 0;
-        }
-        centre = QLGeoVector2D((x1 + x2) * 0.5f, (y1 + y2) * 0.5f);
-        box = QLGeoBoundingBox2D(x1 - centre.x, y1 - centre.y, x2 - centre.x, y2 - centre.y);
-        return true;
-    };
-    auto readSpritePoint = [&]() {
-        int16_t x = 0, y = 0;
-        if (!reader.Read(x) || !reader.Read(y)) return false;
-        mPositionSprite = QLGeoPoint2D(std::floor(static_cast<float>(x)), std::floor(static_cast<float>(y)));
-        mulPositionValidity = kValidSprite;
-        ComputePositionMap();
-        return true;
-    };
     switch (kind) {
-    case KRframeKindActor: {
-        QLGeoVector2D centre;
-        if (!readBox(muwPathFinderIndex, mMoveBox, centre, "") ||
-            !readBox(muwAlternatePathFinderIndex, mAlternateMoveBox, centre, "(alternate) "))
-            return -1;
-        mHotSpot = centre;
-        if (!readSpritePoint() || !ReadGround(reader, true)) return -1;
-        uint8_t material = 0, direction = 0;
-        if (!reader.Read(material) || !reader.Read(direction)) return -1;
-        mulMaterial = material;
-        ComputePositionAll();
-        mfDisplayOrder = mPosition3D.y;
-        mPreviousPosition3D = mPosition3D;
-        mPreviousPositionMap = mPositionMap;
-        muwDirection = muwDesiredDirection = direction & 15;
-        muwFrame = 0;
-        muwRow = direction;
-        if (muwRow >= GetRows().Count()) {
-            QLError(false, kSource, __LINE__, "%s: the record starts row %u of %d rows; row 0 instead",
-                    mstrFileName.c_str(), direction, GetRows().Count());
-            muwRow = 0;
-        }
+    case KRframeKindActor:
+        if (!LoadActorPosition(reader)) return -1;
         break;
-    }
-    case KRframeKindEffect: {
-        int16_t x = 0, y = 0;
-        uint16_t z = 0;
-        if (!reader.Read(x) || !reader.Read(y) || !reader.Read(z)) return -1;
-        mPosition3D = QLGeoVector3D(x + mHotSpot.x, y + mHotSpot.y + z, z);
-        mulPositionValidity = kValid3D;
-        ComputePositionAll();
-        mfDisplayOrder = mPosition3D.y;
+    case KRframeKindEffect:
+        if (!LoadEffectPosition(reader)) return -1;
         break;
-    }
-    case KRframeKindObject: {
-        uint8_t unplaced = 0;
-        if (!reader.Read(unplaced) || !reader.Read(muwObjectValue)) return -1;
-        mbPlaced = (unplaced ^ 1) != 0;
-        mPositionSprite = QLGeoPoint2D(0.0f, 0.0f);
-        mulPositionValidity = kValidSprite;
-        if (mbPlaced) {
-            uint16_t direction = 0, animation = 0;
-            if (!readSpritePoint() || !ReadGround(reader, false) || !reader.Read(direction) ||
-                !reader.Read(animation))
-                return -1;
-            muwDirection = muwDesiredDirection = direction & 15;
-            if (animation < kNumberOfAnimations && marrayRowOfAnimation[animation] != kNoRow) {
-                muwRow = marrayRowOfAnimation[animation];
-                mulAnimation = animation;
-                muwFrame = 0;
-                muwWait = 0;
-            } else {
-                // 7, else the lowest the profile has; none when it has none.
-                mulAnimation = kNoAnimation;
-                if (marrayRowOfAnimation[kFallbackAnimation] != kNoRow) {
-                    mulAnimation = kFallbackAnimation;
-                } else {
-                    for (uint32_t a = 0; a < kNumberOfAnimations; ++a)
-                        if (marrayRowOfAnimation[a] != kNoRow) {
-                            mulAnimation = a;
-                            break;
-                        }
-                }
-                muwRow = 0;
-                muwFrame = 0;
-            }
-        }
-        mMoveBox = QLGeoBoundingBox2D(-2.0f, -2.0f, 2.0f, 2.0f);
-        ComputePositionAll();
-        mfDisplayOrder = mPosition3D.y;
+    case KRframeKindObject:
+        if (!LoadObjectPosition(reader)) return -1;
         break;
-    }
     default:
         return 0;
     }
     return static_cast<int>(reader.Consumed() - start);
+}
+
+bool KRSprite::ReadSpritePoint(QLRecordReader& reader) {
+    int16_t x = 0, y = 0;
+    if (!reader.Read(x) || !reader.Read(y)) return false;
+    mPositionSprite = QLGeoPoint2D(std::floor(static_cast<float>(x)), std::floor(static_cast<float>(y)));
+    mulPositionValidity = kValidSprite;
+    ComputePositionMap();
+    return true;
+}
+
+bool KRSprite::LoadActorPosition(QLRecordReader& reader) {
+    const KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+    const uint16_t indices = engine != nullptr ? engine->GetNumberOfPathFinderIndices() : 0;
+    QLGeoVector2D centre;
+    if (!ReadPathFinderBox(reader, indices, muwPathFinderIndex, mMoveBox, centre, "") ||
+        !ReadPathFinderBox(reader, indices, muwAlternatePathFinderIndex, mAlternateMoveBox, centre, "(alternate) "))
+        return false;
+    mHotSpot = centre;
+    if (!ReadSpritePoint(reader) || !ReadGround(reader, true)) return false;
+    uint8_t material = 0, direction = 0;
+    if (!reader.Read(material) || !reader.Read(direction)) return false;
+    mulMaterial = material;
+    ComputePositionAll();
+    mfDisplayOrder = mPosition3D.y;
+    mPreviousPosition3D = mPosition3D;
+    mPreviousPositionMap = mPositionMap;
+    muwDirection = muwDesiredDirection = direction & 15;
+    muwFrame = 0;
+    muwRow = direction;
+    if (muwRow >= GetRows().Count()) {
+        QLError(false, kSource, __LINE__, "%s: the record starts row %u of %d rows; row 0 instead",
+                mstrFileName.c_str(), direction, GetRows().Count());
+        muwRow = 0;
+    }
+    return true;
+}
+
+bool KRSprite::LoadEffectPosition(QLRecordReader& reader) {
+    int16_t x = 0, y = 0;
+    uint16_t z = 0;
+    if (!reader.Read(x) || !reader.Read(y) || !reader.Read(z)) return false;
+    mPosition3D = QLGeoVector3D(x + mHotSpot.x, y + mHotSpot.y + z, z);
+    mulPositionValidity = kValid3D;
+    ComputePositionAll();
+    mfDisplayOrder = mPosition3D.y;
+    return true;
+}
+
+bool KRSprite::LoadObjectPosition(QLRecordReader& reader) {
+    uint8_t unplaced = 0;
+    if (!reader.Read(unplaced) || !reader.Read(muwObjectValue)) return false;
+    mbPlaced = (unplaced ^ 1) != 0;
+    mPositionSprite = QLGeoPoint2D(0.0f, 0.0f);
+    mulPositionValidity = kValidSprite;
+    if (mbPlaced) {
+        uint16_t direction = 0, animation = 0;
+        if (!ReadSpritePoint(reader) || !ReadGround(reader, false) || !reader.Read(direction) ||
+            !reader.Read(animation))
+            return false;
+        muwDirection = muwDesiredDirection = direction & 15;
+        TakeRecordAnimation(animation);
+    }
+    mMoveBox = QLGeoBoundingBox2D(-2.0f, -2.0f, 2.0f, 2.0f);
+    ComputePositionAll();
+    mfDisplayOrder = mPosition3D.y;
+    return true;
+}
+
+void KRSprite::TakeRecordAnimation(uint16_t animation) {
+    if (animation < kNumberOfAnimations && marrayRowOfAnimation[animation] != kNoRow) {
+        muwRow = marrayRowOfAnimation[animation];
+        mulAnimation = animation;
+        muwFrame = 0;
+        muwWait = 0;
+    } else {
+        // 7, else the lowest the profile has; none when it has none.
+        mulAnimation = kNoAnimation;
+        if (marrayRowOfAnimation[kFallbackAnimation] != kNoRow) {
+            mulAnimation = kFallbackAnimation;
+        } else {
+            for (uint32_t a = 0; a < kNumberOfAnimations; ++a)
+                if (marrayRowOfAnimation[a] != kNoRow) {
+                    mulAnimation = a;
+                    break;
+                }
+        }
+        muwRow = 0;
+        muwFrame = 0;
+    }
 }
 
 // --- saved section ------------------------------------------------------------
@@ -890,112 +914,146 @@ int KRSprite::PerformMotion(KROrderInterface* order, KROrderInterface* nextOrder
     if (row == kNoRow) return kNoRowForIt;
     int result = kGoingOn;
     if (order != nullptr && order->GetOrderID() != mulLastOrderID) {
-        InitializeActionDone(animation);
-        if (restart) {
-            muwFrame = 0;
-            muwWait = 0xFFFF;
-        }
-        if (order->GetTargetPoint() == mPositionMap) {
-            // Already there: nothing to walk.
-            muwRow = row;
-            MaybeInitializeFrame(animation, progression);
-            DropFrameForCurrentRow();
-            return kEnded;
-        }
-        mulLastOrderID = order->GetOrderID();
-        mGoalMap = order->GetTargetPoint();
-        mulIncrementValidity = 0;
-        mbBackwards = order->IsBackwards() ? 1 : 0;
-        mfGoalTolerance = order->GetParameter();
-        ComputeIncrementAll(order->TurnsTowardGoal());
-        mpFollowedElement = order->GetTargetElement();
-        ResetBoxBlocked();
-        // A horse's parking order after its move is no leg of the way.
-        if (nextOrder == nullptr || nextOrder->GetKind() == KROrderInterface::kParkingKind) {
-            mbHasNextGoal = 0;
-        } else {
-            mNextGoalMap = nextOrder->GetTargetPoint();
-            mbHasNextGoal = 1;
-        }
-        result = kStarted;
+        result = StartMoveOrder(order, nextOrder, animation, row, progression, restart);
+        if (result == kEnded) return kEnded;
     }
     muwRow = row;
     MaybeInitializeFrame(animation, progression);
     const bool ended = IncrementFrame(progression);
+    const float step = StepOfThisTick(method, progression);
+    if (step != 0.0f && !MoveByStep(order, method, animation, progression, step)) return kNoRowForIt;
+    if (muwFrame == muwActionFrame && muwWait == muwActionWait && result != kStarted) result = kActionPoint;
+    return FinishMotion(method, ended, step, result);
+}
 
+int KRSprite::StartMoveOrder(KROrderInterface* order, KROrderInterface* nextOrder, uint32_t animation, uint16_t row,
+                             KRframeProgression progression, bool restart) {
+    InitializeActionDone(animation);
+    if (restart) {
+        muwFrame = 0;
+        muwWait = 0xFFFF;
+    }
+    if (order->GetTargetPoint() == mPositionMap) {
+        // Already there: nothing to walk.
+        muwRow = row;
+        MaybeInitializeFrame(animation, progression);
+        DropFrameForCurrentRow();
+        return kEnded;
+    }
+    mulLastOrderID = order->GetOrderID();
+    mGoalMap = order->GetTargetPoint();
+    mulIncrementValidity = 0;
+    mbBackwards = order->IsBackwards() ? 1 : 0;
+    mfGoalTolerance = order->GetParameter();
+    ComputeIncrementAll(order->TurnsTowardGoal());
+    mpFollowedElement = order->GetTargetElement();
+    ResetBoxBlocked();
+    // A horse's parking order after its move is no leg of the way.
+    if (nextOrder == nullptr || nextOrder->GetKind() == KROrderInterface::kParkingKind) {
+        mbHasNextGoal = 0;
+    } else {
+        mNextGoalMap = nextOrder->GetTargetPoint();
+        mbHasNextGoal = 1;
+    }
+    return kStarted;
+}
+
+float KRSprite::StepOfThisTick(KRmotionMethod method, KRframeProgression progression) {
     const KRspriteScript* current = CurrentRow();
     const bool onFrame = current != nullptr && muwFrame < current->GetFrameCount();
     float step = muwWait == 0 && onFrame ? static_cast<float>(current->marraySteps[muwFrame]) : 0.0f;
     if (method == KRmotionMethodFixedStep) step = 5.0f;
-    if (step != 0.0f) {
-        if (muwDirection != muwDesiredDirection) {
-            if (method == KRmotionMethodTurnFast) {
-                IncrementFrame(progression);
-                step *= 2.0f;
-            } else {
-                step *= 0.6f;
-            }
-            if (step < 0.7f) step = 0.7f;
-        }
-        KRElementInterface* subject = order != nullptr ? KRElementInterfaceOf(order->GetSubject()) : nullptr;
-        if (mbAntiCollision && method != KRmotionMethodStraight && method != KRmotionMethodStraight2 &&
-            subject != nullptr && subject->IsInPlay()) {
-            bool blocked = false;
-            UpdatePositionAntiCollision(step, blocked);
-            if (blocked) {
-                // Beside a train the body is pushed off its track, away
-                // from the line through its rear.
-                KRElementInterface* blocking =
-                    mpBlockingMobile != nullptr ? KRElementInterfaceOf(mpBlockingMobile) : nullptr;
-                KRMobileInterface* mobile = blocking != nullptr ? blocking->AsMobile() : nullptr;
-                const KRSectorRailroad* track = mobile != nullptr ? mobile->GetRailroadSector() : nullptr;
-                if (track != nullptr) {
-                    const QLGeoVector2D push = track->mTrackNormal * 2.0f;
-                    const bool left = track->mTrackDirection.Det(mPositionMap - mobile->GetRearPoint()) > 0.0f;
-                    SetPositionMap(left ? mPositionMap + push : mPositionMap - push);
-                }
-                // A bump for this tick, then the walk again from its start.
-                uint32_t bump = 0;
-                if (mulPosture == KRpostureCarrying)
-                    bump = 42;
-                else if (mulPosture == KRpostureLying)
-                    bump = 9;
-                else if (mulPosture == KRpostureRiding)
-                    bump = 16;
-                MaybeInitializeFrame(bump, progression);
-                PerformAction(nullptr, bump, KRframeProgressionStill, false);
-                MaybeInitializeFrame(animation, progression);
-            }
-            if (IsBlocked()) {
-                ComputePositionAll();
-                QLError(false, kSource, __LINE__, "Caramba ! Anticollision error : Blocked (%f,%f) !",
-                        static_cast<double>(mPositionMap.x), static_cast<double>(mPositionMap.y));
-                return kNoRowForIt;
-            }
+    if (step != 0.0f && muwDirection != muwDesiredDirection) {
+        if (method == KRmotionMethodTurnFast) {
+            IncrementFrame(progression);
+            step *= 2.0f;
         } else {
-            mPosition3D = mPosition3D + QLGeoVector3D(mIncrement3D.x * step, mIncrement3D.y * step, mIncrement3D.z * step);
-            mulPositionValidity = kValid3D;
+            step *= 0.6f;
         }
+        if (step < 0.7f) step = 0.7f;
+    }
+    return step;
+}
+
+bool KRSprite::MoveByStep(KROrderInterface* order, KRmotionMethod method, uint32_t animation,
+                          KRframeProgression progression, float step) {
+    KRElementInterface* subject = order != nullptr ? KRElementInterfaceOf(order->GetSubject()) : nullptr;
+    if (mbAntiCollision && method != KRmotionMethodStraight && method != KRmotionMethodStraight2 &&
+        subject != nullptr && subject->IsInPlay()) {
+        if (!StepWithAntiCollision(animation, progression, step)) return false;
+    } else {
+        mPosition3D = mPosition3D + QLGeoVector3D(mIncrement3D.x * step, mIncrement3D.y * step, mIncrement3D.z * step);
+        mulPositionValidity = kValid3D;
+    }
+    ComputePositionAll();
+    mfDisplayOrder = mPosition3D.y;
+    const KRspriteScript* shown = CurrentRow();
+    const uint16_t duration =
+        shown != nullptr && muwFrame < shown->GetFrameCount() ? shown->marrayDurations[muwFrame] : 0;
+    UpdateForecastedMovement(step, static_cast<uint16_t>(duration + 1));
+    LeaveGroundPrint(step);
+    return true;
+}
+
+bool KRSprite::StepWithAntiCollision(uint32_t animation, KRframeProgression progression, float step) {
+    bool blocked = false;
+    UpdatePositionAntiCollision(step, blocked);
+    if (blocked) {
+        PushOffTrack();
+        ShowBump(animation, progression);
+    }
+    if (IsBlocked()) {
         ComputePositionAll();
-        mfDisplayOrder = mPosition3D.y;
-        const KRspriteScript* shown = CurrentRow();
-        const uint16_t duration =
-            shown != nullptr && muwFrame < shown->GetFrameCount() ? shown->marrayDurations[muwFrame] : 0;
-        UpdateForecastedMovement(step, static_cast<uint16_t>(duration + 1));
-        // Long strides in mud leave a print every third tick.
-        if (step > 2.0f && mulMaterial == kMudMaterial) {
-            if (mubFootprintCount < 2) {
-                ++mubFootprintCount;
-            } else {
-                mubFootprintCount = 0;
-                if (KRTitbits::mpTitbitsManager != nullptr)
-                    KRTitbits::mpTitbitsManager->AddTitbit(QLGeoPoint3D(mPosition3D.x, mPosition3D.y, mPosition3D.z),
-                                                           muwLevel, KRtitbitMovePuff, nullptr, 0, nullptr, false,
-                                                           mlDisplayOrderBias);
-            }
+        QLError(false, kSource, __LINE__, "Caramba ! Anticollision error : Blocked (%f,%f) !",
+                static_cast<double>(mPositionMap.x), static_cast<double>(mPositionMap.y));
+        return false;
+    }
+    return true;
+}
+
+// Beside a train the body is pushed off its track, away from the line
+// through its rear.
+void KRSprite::PushOffTrack() {
+    KRElementInterface* blocking = mpBlockingMobile != nullptr ? KRElementInterfaceOf(mpBlockingMobile) : nullptr;
+    KRMobileInterface* mobile = blocking != nullptr ? blocking->AsMobile() : nullptr;
+    const KRSectorRailroad* track = mobile != nullptr ? mobile->GetRailroadSector() : nullptr;
+    if (track != nullptr) {
+        const QLGeoVector2D push = track->mTrackNormal * 2.0f;
+        const bool left = track->mTrackDirection.Det(mPositionMap - mobile->GetRearPoint()) > 0.0f;
+        SetPositionMap(left ? mPositionMap + push : mPositionMap - push);
+    }
+}
+
+// A bump for this tick, then the walk again from its start.
+void KRSprite::ShowBump(uint32_t animation, KRframeProgression progression) {
+    uint32_t bump = 0;
+    if (mulPosture == KRpostureCarrying)
+        bump = 42;
+    else if (mulPosture == KRpostureLying)
+        bump = 9;
+    else if (mulPosture == KRpostureRiding)
+        bump = 16;
+    MaybeInitializeFrame(bump, progression);
+    PerformAction(nullptr, bump, KRframeProgressionStill, false);
+    MaybeInitializeFrame(animation, progression);
+}
+
+// Long strides in mud leave a print every third tick.
+void KRSprite::LeaveGroundPrint(float step) {
+    if (step > 2.0f && mulMaterial == kMudMaterial) {
+        if (mubFootprintCount < 2) {
+            ++mubFootprintCount;
+        } else {
+            mubFootprintCount = 0;
+            if (KRTitbits::mpTitbitsManager != nullptr)
+                KRTitbits::mpTitbitsManager->AddTitbit(QLGeoPoint3D(mPosition3D.x, mPosition3D.y, mPosition3D.z),
+                                                       muwLevel, KRtitbitMovePuff, nullptr, 0, nullptr, false,
+                                                       mlDisplayOrderBias);
         }
     }
-    if (muwFrame == muwActionFrame && muwWait == muwActionWait && result != kStarted) result = kActionPoint;
+}
+
+int KRSprite::FinishMotion(KRmotionMethod method, bool ended, float step, int result) {
     if (method == KRmotionMethodAnimation) {
         if (ended) {
             ComputePositionAll();

@@ -9,6 +9,7 @@
 
 #include "engine/QLArray.h"
 #include "engine/QLList.h"
+#include "game/spatial/KRActorInterface.h"
 #include "game/sprite/KRPositionInterface.h"
 #include "game/sprite/KRflightstyle.h"
 #include "game/sprite/KRframeKind.h"
@@ -32,7 +33,7 @@ class KRSprite : public KRPositionInterface {
 public:
     // Animation numbers run below this; it also means none.
     static constexpr uint32_t kNumberOfAnimations = 185;
-    static constexpr uint32_t kNoAnimation = 185;
+    static constexpr uint32_t kNoAnimation = KRActorInterface::kNoAnimation;
     static constexpr uint16_t kNoRow = 0xFFFF;
     static constexpr uint16_t kVersion = 512;
     static constexpr int kHeaderSize = 30;
@@ -254,8 +255,32 @@ private:
                            const std::string& shareName, bool alternate, KRframeKind kind);
     bool ReadRows(QLRecordReader& reader, const Profile& profile, uint16_t frameCount, uint32_t firstID,
                   QLArray<KRspriteScript*>& rows, QLArray<uint16_t>& table);
+    // The position part by kind; false when the record ends early.
+    bool LoadActorPosition(QLRecordReader& reader);
+    bool LoadEffectPosition(QLRecordReader& reader);
+    bool LoadObjectPosition(QLRecordReader& reader);
+    // The floored sprite point, from which the map point follows.
+    bool ReadSpritePoint(QLRecordReader& reader);
     // Sight obstacle and sector of the position part; false after a report.
     bool ReadGround(QLRecordReader& reader, bool actor);
+    // The object's animation, else its fallback.
+    void TakeRecordAnimation(uint16_t animation);
+    // A new move order's goal, tolerance and next leg; kEnded when the
+    // element already stands on the target point, else kStarted.
+    int StartMoveOrder(KROrderInterface* order, KROrderInterface* nextOrder, uint32_t animation, uint16_t row,
+                       KRframeProgression progression, bool restart);
+    // The step length of this tick, shortened or doubled while turning.
+    float StepOfThisTick(KRmotionMethod method, KRframeProgression progression);
+    // Moves the body by the step; false when the anti-collision step left
+    // it blocked.
+    bool MoveByStep(KROrderInterface* order, KRmotionMethod method, uint32_t animation,
+                    KRframeProgression progression, float step);
+    bool StepWithAntiCollision(uint32_t animation, KRframeProgression progression, float step);
+    void PushOffTrack();
+    void ShowBump(uint32_t animation, KRframeProgression progression);
+    void LeaveGroundPrint(float step);
+    // The move ends with its row under KRmotionMethodAnimation, else at the goal.
+    int FinishMotion(KRmotionMethod method, bool ended, float step, int result);
     void SwapTables();
     // The current row, or none when R is past the row list.
     const KRspriteScript* CurrentRow() const;

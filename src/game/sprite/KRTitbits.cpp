@@ -313,6 +313,43 @@ bool KRTitbits::DrawNumber(const KRtitbitInfo& marker, float zoom, const QLGeoBo
     return true;
 }
 
+// One marker's drawing: the marker, what it is on, and what its kind and
+// case choose.
+struct KRTitbits::MarkerPass {
+    enum class Place { By3D, ByMap, AtPoint };
+    enum class Anchor { BottomCentre, Centre, Above };
+
+    MarkerPass(KRtitbitInfo& drawn, KRElementInterface* on, const KRSprite* onSprite)
+        : marker(drawn),
+          element(on),
+          elementSprite(onSprite),
+          actor(ActorOf(on)),
+          p(drawn.mPoint3D),
+          ground(p.x, p.y - p.z),
+          row(Row(drawn.mulKind)),
+          frame(drawn.muwFrame),
+          at(ground),
+          level(drawn.muwLevel) {}
+
+    KRtitbitInfo& marker;
+    KRElementInterface* const element;
+    const KRSprite* const elementSprite;
+    KRActorInterface* const actor;
+    const QLGeoVector3D& p;
+    const QLGeoPoint2D ground;
+
+    // What the marker's kind and case choose.
+    uint16_t row;
+    uint16_t frame;
+    Place place = Place::By3D;
+    Anchor anchor = Anchor::BottomCentre;
+    QLGeoPoint2D at;
+    float lift = 0.0f;
+    uint16_t level;
+    bool masksByPoint = true;
+    bool hidden = false;
+};
+
 bool KRTitbits::Refresh(unsigned target, float zoom, const QLGeoBoundingBox2D& view, uint16_t index) {
     if (index >= mlistTitbits.Count()) return false;
     KRtitbitInfo& marker = mlistTitbits[index];
@@ -320,95 +357,117 @@ bool KRTitbits::Refresh(unsigned target, float zoom, const QLGeoBoundingBox2D& v
     KRElementInterface* element = Interface(marker.mpElement);
     const KRSprite* elementSprite = element != nullptr ? element->GetSprite() : nullptr;
     if (element != nullptr && (!element->IsInPlay() || elementSprite == nullptr)) return false;
-    KRActorInterface* actor = ActorOf(element);
-    const QLGeoVector3D& p = marker.mPoint3D;
-    const QLGeoPoint2D ground(p.x, p.y - p.z);
-
-    // What the marker's kind and case choose.
-    enum class Place { By3D, ByMap, AtPoint };
-    enum class Anchor { BottomCentre, Centre, Above };
-    uint16_t row = Row(marker.mulKind);
-    uint16_t frame = marker.muwFrame;
-    Place place = Place::By3D;
-    Anchor anchor = Anchor::BottomCentre;
-    QLGeoPoint2D at = ground;
-    float lift = 0.0f;
-    uint16_t level = marker.muwLevel;
-    bool masksByPoint = true;
-    bool hidden = false;
-    switch (marker.mulKind) {
-        case KRtitbitImpact:
-            frame = marker.muwValue;
-            hidden = true;
-            break;
-        case KRtitbitStars:
-            if (element != nullptr) {
-                if (!IsHuman(element) || actor == nullptr || !actor->CanHaveUnconsciousStars()) return false;
-                const uint16_t c = actor->GetStunCountdown();
-                row = static_cast<uint16_t>(c <= 249 ? c / 50 + 1 : 5);
-                QLGeoPoint3D stars;
-                actor->ComputeStarsPoint(stars);
-                place = Place::AtPoint;
-                anchor = Anchor::Centre;
-                at = QLGeoPoint2D(stars.x, stars.y - stars.z - 10.0f);
-                level = elementSprite->muwLevel;
-                masksByPoint = false;
-            } else {
-                row = static_cast<uint16_t>(marker.muwValue <= 19 ? marker.muwValue / 4 + 1 : 5);
-                const uint16_t frames = FramesOf(row);
-                frame = frames > 0 ? static_cast<uint16_t>(vardrand() % frames) : 0;
-            }
-            break;
-        case KRtitbitQuickAction: {
-            KREngineInterface* engine = KREngineInterface::mpEngineInterface;
-            if (engine == nullptr || !engine->IsSelected(marker.mpCharacter)) return false;
-            frame = marker.muwValue;
-            place = Place::AtPoint;
-            const bool aiming = IsAimingIcon(marker.muwValue);
-            if (element != nullptr) {
-                at = elementSprite->mPositionMap;
-                level = elementSprite->muwLevel;
-                const bool projectile = (element->GetTypeBits() & 7) == 5;
-                masksByPoint = aiming && projectile;
-                anchor = aiming ? Anchor::Centre : Anchor::Above;
-                lift = IsHuman(element) && actor != nullptr && actor->IsRiding() ? 55.0f : 40.0f;
-            } else {
-                const uint16_t v = marker.muwValue;
-                anchor = aiming || v == 24 || v == 25 ? Anchor::Centre : Anchor::BottomCentre;
-                masksByPoint = aiming || v == 2 || v == 8 || v == 10 || v == 11 || v == 37;
-            }
-            break;
-        }
-        case KRtitbitMobilePuff:
-            hidden = true;
-            break;
-        case KRtitbitHorsePuff:
-        case KRtitbitMovePuff:
-            place = Place::ByMap;
-            anchor = marker.mulKind == KRtitbitMovePuff ? Anchor::Centre : Anchor::BottomCentre;
-            masksByPoint = false;
-            hidden = true;
-            break;
-        case KRtitbitLock: {
-            if (element == nullptr || actor == nullptr) return false;
-            QLGeoPoint3D feet;
-            actor->ComputeFeetPoint(feet);
-            place = Place::AtPoint;
-            anchor = Anchor::Centre;
-            at = QLGeoPoint2D(feet.x, feet.y - feet.z);
-            level = elementSprite->muwLevel;
-            masksByPoint = false;
-            frame = marker.muwFrame;
-            break;
-        }
-        default:
-            return false;
-    }
+    MarkerPass pass(marker, element, elementSprite);
+    if (!ChooseLook(pass)) return false;
 
     // Indices from a saved game or a caller stay inside the icon rows.
-    const uint16_t frames = FramesOf(row);
+    const uint16_t frames = FramesOf(pass.row);
     if (frames == 0 || mpDrawManager == nullptr || mulSurface == 0) return true;
-    frame = std::min<uint16_t>(frame, static_cast<uint16_t>(frames - 1));
+    pass.frame = std::min<uint16_t>(pass.frame, static_cast<uint16_t>(frames - 1));
+    PlaceIcon(pass);
+    KRSprite& sprite = *mpSprite;
+    if (!sprite.IsOnScreen(view, zoom)) return true;
+    KRspriteRenderingInfo info;
+    info.mulSurface = mulSurface;
+    info.mbHiddenMasks = pass.hidden ? 1 : 0;
+    info.mbApplyMasks = 1;
+    info.mulMaskQuery =
+        pass.masksByPoint ? KRspriteRenderingInfo::kMasksOfPoint : KRspriteRenderingInfo::kMasksOfCharacter;
+    QLGeoBoundingBox2D source, destination;
+    if (!sprite.CreateTargetSprite(info) || !sprite.GenerateBlitBox(view, zoom, source, destination)) return true;
+    BlitIcon(marker, info, target, source, destination);
+    return true;
+}
+
+bool KRTitbits::ChooseLook(MarkerPass& pass) const {
+    switch (pass.marker.mulKind) {
+        case KRtitbitImpact:
+            pass.frame = pass.marker.muwValue;
+            pass.hidden = true;
+            return true;
+        case KRtitbitStars: return ChooseStars(pass);
+        case KRtitbitQuickAction: return ChooseQuickAction(pass);
+        case KRtitbitMobilePuff:
+            pass.hidden = true;
+            return true;
+        case KRtitbitHorsePuff:
+        case KRtitbitMovePuff: return ChoosePuffByMap(pass);
+        case KRtitbitLock: return ChooseLock(pass);
+        default: return false;
+    }
+}
+
+bool KRTitbits::ChooseStars(MarkerPass& pass) const {
+    const KRtitbitInfo& marker = pass.marker;
+    if (pass.element != nullptr) {
+        KRActorInterface* actor = pass.actor;
+        if (!IsHuman(pass.element) || actor == nullptr || !actor->CanHaveUnconsciousStars()) return false;
+        const uint16_t c = actor->GetStunCountdown();
+        pass.row = static_cast<uint16_t>(c <= 249 ? c / 50 + 1 : 5);
+        QLGeoPoint3D stars;
+        actor->ComputeStarsPoint(stars);
+        pass.place = MarkerPass::Place::AtPoint;
+        pass.anchor = MarkerPass::Anchor::Centre;
+        pass.at = QLGeoPoint2D(stars.x, stars.y - stars.z - 10.0f);
+        pass.level = pass.elementSprite->muwLevel;
+        pass.masksByPoint = false;
+    } else {
+        pass.row = static_cast<uint16_t>(marker.muwValue <= 19 ? marker.muwValue / 4 + 1 : 5);
+        const uint16_t frames = FramesOf(pass.row);
+        pass.frame = frames > 0 ? static_cast<uint16_t>(vardrand() % frames) : 0;
+    }
+    return true;
+}
+
+bool KRTitbits::ChooseQuickAction(MarkerPass& pass) {
+    const KRtitbitInfo& marker = pass.marker;
+    KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+    if (engine == nullptr || !engine->IsSelected(marker.mpCharacter)) return false;
+    pass.frame = marker.muwValue;
+    pass.place = MarkerPass::Place::AtPoint;
+    const bool aiming = IsAimingIcon(marker.muwValue);
+    if (pass.element != nullptr) {
+        pass.at = pass.elementSprite->mPositionMap;
+        pass.level = pass.elementSprite->muwLevel;
+        const bool projectile = (pass.element->GetTypeBits() & 7) == 5;
+        pass.masksByPoint = aiming && projectile;
+        pass.anchor = aiming ? MarkerPass::Anchor::Centre : MarkerPass::Anchor::Above;
+        pass.lift = IsHuman(pass.element) && pass.actor != nullptr && pass.actor->IsRiding() ? 55.0f : 40.0f;
+    } else {
+        const uint16_t v = marker.muwValue;
+        pass.anchor = aiming || v == 24 || v == 25 ? MarkerPass::Anchor::Centre : MarkerPass::Anchor::BottomCentre;
+        pass.masksByPoint = aiming || v == 2 || v == 8 || v == 10 || v == 11 || v == 37;
+    }
+    return true;
+}
+
+bool KRTitbits::ChoosePuffByMap(MarkerPass& pass) {
+    pass.place = MarkerPass::Place::ByMap;
+    pass.anchor = pass.marker.mulKind == KRtitbitMovePuff ? MarkerPass::Anchor::Centre
+                                                          : MarkerPass::Anchor::BottomCentre;
+    pass.masksByPoint = false;
+    pass.hidden = true;
+    return true;
+}
+
+bool KRTitbits::ChooseLock(MarkerPass& pass) {
+    if (pass.element == nullptr || pass.actor == nullptr) return false;
+    QLGeoPoint3D feet;
+    pass.actor->ComputeFeetPoint(feet);
+    pass.place = MarkerPass::Place::AtPoint;
+    pass.anchor = MarkerPass::Anchor::Centre;
+    pass.at = QLGeoPoint2D(feet.x, feet.y - feet.z);
+    pass.level = pass.elementSprite->muwLevel;
+    pass.masksByPoint = false;
+    pass.frame = pass.marker.muwFrame;
+    return true;
+}
+
+void KRTitbits::PlaceIcon(const MarkerPass& pass) {
+    const KRtitbitInfo& marker = pass.marker;
+    const uint16_t row = pass.row;
+    const uint16_t frame = pass.frame;
+    const QLGeoPoint2D& at = pass.at;
     KRSprite& sprite = *mpSprite;
     sprite.muwRow = row;
     sprite.muwFrame = frame;
@@ -417,66 +476,40 @@ bool KRTitbits::Refresh(unsigned target, float zoom, const QLGeoBoundingBox2D& v
     const float w = sprite.GetSpriteWidth(row, frame);
     const float h = sprite.GetSpriteHeight(row, frame);
     QLGeoVector2D a(w / 2.0f, h);
-    if (anchor == Anchor::Centre) a = QLGeoVector2D(w / 2.0f, h / 2.0f);
-    if (anchor == Anchor::Above) a = QLGeoVector2D(w / 2.0f, h + lift);
-    sprite.muwLevel = level;
+    if (pass.anchor == MarkerPass::Anchor::Centre) a = QLGeoVector2D(w / 2.0f, h / 2.0f);
+    if (pass.anchor == MarkerPass::Anchor::Above) a = QLGeoVector2D(w / 2.0f, h + pass.lift);
+    sprite.muwLevel = pass.level;
     sprite.mHotSpot = QLGeoVector2D(offset.x + a.x, offset.y + a.y);
-    switch (place) {
-        case Place::By3D:
-            sprite.mPosition3D = p;
+    switch (pass.place) {
+        case MarkerPass::Place::By3D:
+            sprite.mPosition3D = pass.p;
             sprite.mulPositionValidity = KRSprite::kValid3D;
             sprite.ComputePositionAll();
             break;
-        case Place::ByMap:
-            sprite.mPositionMap = ground;
+        case MarkerPass::Place::ByMap:
+            sprite.mPositionMap = pass.ground;
             sprite.mulPositionValidity = KRSprite::kValidMap;
             sprite.ComputePositionAll();
             break;
-        case Place::AtPoint:
+        case MarkerPass::Place::AtPoint:
             sprite.mPositionMap = at;
             sprite.mPositionSprite = QLGeoPoint2D(std::floor(at.x - offset.x - a.x), std::floor(at.y - offset.y - a.y));
             sprite.mulPositionValidity = KRSprite::kValidSprite | KRSprite::kValidMap;
             // The projectile masks are asked with a point in space: the
             // element's, else the marker's own.
-            if (masksByPoint) sprite.mPosition3D = element != nullptr ? elementSprite->mPosition3D : p;
+            if (pass.masksByPoint) sprite.mPosition3D = pass.element != nullptr ? pass.elementSprite->mPosition3D : pass.p;
             break;
     }
-    if (!sprite.IsOnScreen(view, zoom)) return true;
-    KRspriteRenderingInfo info;
-    info.mulSurface = mulSurface;
-    info.mbHiddenMasks = hidden ? 1 : 0;
-    info.mbApplyMasks = 1;
-    info.mulMaskQuery = masksByPoint ? KRspriteRenderingInfo::kMasksOfPoint : KRspriteRenderingInfo::kMasksOfCharacter;
-    QLGeoBoundingBox2D source, destination;
-    if (!sprite.CreateTargetSprite(info) || !sprite.GenerateBlitBox(view, zoom, source, destination)) return true;
+}
+
+void KRTitbits::BlitIcon(KRtitbitInfo& marker, const KRspriteRenderingInfo& info, unsigned target,
+                         const QLGeoBoundingBox2D& source, const QLGeoBoundingBox2D& destination) {
     switch (marker.mulKind) {
         case KRtitbitImpact:
             mpDrawManager->BlitAlpha(mulSurface, &source, target, &destination, mulSurface, 257);
             break;
-        case KRtitbitStars:
-            sprite.PerformVirginIncrement(KRframeProgression(0));
-            marker.muwRow = sprite.muwRow;
-            marker.muwFrame = sprite.muwFrame;
-            marker.muwWait = sprite.muwWait;
-            mpDrawManager->BlitAlphaKeying(mulSurface, &source, target, &destination, muwShadowColour, kStrength, 1);
-            break;
-        case KRtitbitQuickAction:
-            if (!IsAimingIcon(marker.muwValue)) {
-                const uint16_t strength =
-                    mpFrameHolder != nullptr ? mpFrameHolder->muwQuickActionStrength : KRFrameHolder::kDefaultQuickActionStrength;
-                mpDrawManager->BlitAlphaKeying(mulSurface, &source, target, &destination, muwShadowColour, strength, 1);
-            } else if (FramesOf(kOrderRow) > kOverlayFrame && mulOverlaySurface != 0) {
-                // The aiming overlay drawn through the icon's alpha.
-                const uint16_t saved = sprite.muwFrame;
-                sprite.muwFrame = kOverlayFrame;
-                KRspriteRenderingInfo overlay = info;
-                overlay.mulSurface = mulOverlaySurface;
-                overlay.mbApplyMasks = 0;
-                sprite.CreateTargetSprite(overlay);
-                sprite.muwFrame = saved;
-                mpDrawManager->BlitAlpha(mulOverlaySurface, &source, target, &destination, mulSurface, 1025);
-            }
-            break;
+        case KRtitbitStars: BlitStars(marker, target, source, destination); break;
+        case KRtitbitQuickAction: BlitQuickAction(marker, info, target, source, destination); break;
         case KRtitbitMobilePuff:
             mpDrawManager->BlitAlpha(mulSurface, &source, target, &destination, mulSurface, 5121);
             break;
@@ -484,16 +517,49 @@ bool KRTitbits::Refresh(unsigned target, float zoom, const QLGeoBoundingBox2D& v
         case KRtitbitMovePuff:
             mpDrawManager->BlitAlpha(mulSurface, &source, target, &destination, mulSurface, 1025);
             break;
-        case KRtitbitLock:
-            sprite.PerformVirginIncrement(KRframeProgression(0));
-            marker.muwFrame = sprite.muwFrame;
-            marker.muwWait = sprite.muwWait;
-            mpDrawManager->BlitAlphaKeying(mulSurface, &source, target, &destination, muwShadowColour, kStrength, 1);
-            break;
+        case KRtitbitLock: BlitLock(marker, target, source, destination); break;
         default:
             break;
     }
-    return true;
+}
+
+void KRTitbits::BlitStars(KRtitbitInfo& marker, unsigned target, const QLGeoBoundingBox2D& source,
+                          const QLGeoBoundingBox2D& destination) {
+    KRSprite& sprite = *mpSprite;
+    sprite.PerformVirginIncrement(KRframeProgression(0));
+    marker.muwRow = sprite.muwRow;
+    marker.muwFrame = sprite.muwFrame;
+    marker.muwWait = sprite.muwWait;
+    mpDrawManager->BlitAlphaKeying(mulSurface, &source, target, &destination, muwShadowColour, kStrength, 1);
+}
+
+void KRTitbits::BlitQuickAction(const KRtitbitInfo& marker, const KRspriteRenderingInfo& info, unsigned target,
+                                const QLGeoBoundingBox2D& source, const QLGeoBoundingBox2D& destination) {
+    KRSprite& sprite = *mpSprite;
+    if (!IsAimingIcon(marker.muwValue)) {
+        const uint16_t strength =
+            mpFrameHolder != nullptr ? mpFrameHolder->muwQuickActionStrength : KRFrameHolder::kDefaultQuickActionStrength;
+        mpDrawManager->BlitAlphaKeying(mulSurface, &source, target, &destination, muwShadowColour, strength, 1);
+    } else if (FramesOf(kOrderRow) > kOverlayFrame && mulOverlaySurface != 0) {
+        // The aiming overlay drawn through the icon's alpha.
+        const uint16_t saved = sprite.muwFrame;
+        sprite.muwFrame = kOverlayFrame;
+        KRspriteRenderingInfo overlay = info;
+        overlay.mulSurface = mulOverlaySurface;
+        overlay.mbApplyMasks = 0;
+        sprite.CreateTargetSprite(overlay);
+        sprite.muwFrame = saved;
+        mpDrawManager->BlitAlpha(mulOverlaySurface, &source, target, &destination, mulSurface, 1025);
+    }
+}
+
+void KRTitbits::BlitLock(KRtitbitInfo& marker, unsigned target, const QLGeoBoundingBox2D& source,
+                         const QLGeoBoundingBox2D& destination) {
+    KRSprite& sprite = *mpSprite;
+    sprite.PerformVirginIncrement(KRframeProgression(0));
+    marker.muwFrame = sprite.muwFrame;
+    marker.muwWait = sprite.muwWait;
+    mpDrawManager->BlitAlphaKeying(mulSurface, &source, target, &destination, muwShadowColour, kStrength, 1);
 }
 
 bool KRTitbits::Serialize(QLFile& file) {

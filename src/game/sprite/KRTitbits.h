@@ -26,6 +26,7 @@ class QLFontRenderer;
 class QLGeoBoundingBox2D;
 class QLGeoPoint3D;
 class QLResourceManager;
+struct KRspriteRenderingInfo;
 
 // One marker.
 struct KRtitbitInfo {
@@ -117,4 +118,24 @@ private:
     // A marker on an element takes its depth and order from it.
     static void PlaceOnElement(KRtitbitInfo& marker);
     bool DrawNumber(const KRtitbitInfo& marker, float zoom, const QLGeoBoundingBox2D& view);
+    // One marker's drawing state.
+    struct MarkerPass;
+    // Row, frame, placing and masks by the marker's kind and case; false
+    // when its element or character keeps it from being drawn.
+    bool ChooseLook(MarkerPass& pass) const;
+    bool ChooseStars(MarkerPass& pass) const;
+    static bool ChooseQuickAction(MarkerPass& pass);
+    static bool ChoosePuffByMap(MarkerPass& pass);
+    static bool ChooseLock(MarkerPass& pass);
+    // Sets the icon sprite's row, frame, hot spot and position.
+    void PlaceIcon(const MarkerPass& pass);
+    // Draws the unpacked icon onto the target as its kind asks.
+    void BlitIcon(KRtitbitInfo& marker, const KRspriteRenderingInfo& info, unsigned target,
+                  const QLGeoBoundingBox2D& source, const QLGeoBoundingBox2D& destination);
+    void BlitStars(KRtitbitInfo& marker, unsigned target, const QLGeoBoundingBox2D& source,
+                   const QLGeoBoundingBox2D& destination);
+    void BlitQuickAction(const KRtitbitInfo& marker, const KRspriteRenderingInfo& info, unsigned target,
+                         const QLGeoBoundingBox2D& source, const QLGeoBoundingBox2D& destination);
+    void BlitLock(KRtitbitInfo& marker, unsigned target, const QLGeoBoundingBox2D& source,
+                  const QLGeoBoundingBox2D& destination);
 };

@@ -23,6 +23,7 @@
 #include "game/sprite/KRSprite.h"
 #include "game/villain/KRArtificialMalignity.h"
 #include "platform/zarsdlfw.h"
+#include "geometry/QLGeoVector2D.h"
 
 namespace {
 constexpr uint32_t kCalmNoAnimation = KRSequenceElement::kNoAnimation;
@@ -566,7 +567,7 @@ void KRArtificialMalignity::DrunkenPlusPlus() {
     auto skippable = [&](int index) {
         const KRWaypoint* waypoint = (*waypoints)[index];
         if (waypoint == nullptr || waypoint->muwDataSize != 0) return false;
-        return std::max(std::fabs(waypoint->mswX - here.x), std::fabs(waypoint->mswY - here.y)) < reach;
+        return QLGeoVector2D(waypoint->mswX - here.x, waypoint->mswY - here.y).MaxNorm() < reach;
     };
     ++mPatrolPath;
     const int last = std::min(waypoints->Count(), 256) - 1;

@@ -18,6 +18,7 @@
 #include "game/sprite/KRSprite.h"
 #include "game/villain/KRArtificialMalignity.h"
 #include "platform/zarsdlfw.h"
+#include "geometry/QLGeoVector2D.h"
 
 namespace {
 constexpr uint32_t kGatlingIdleRow = 68;
@@ -68,12 +69,6 @@ void NearIn(const KRCellIndex& cells, const QLGeoPoint2D& point, float reachX, f
     cells.Near(point.x - x, point.y - y, point.x + x, point.y + y, indices);
 }
 
-// The largest of the two map coordinate differences.
-float ChebyshevBetween(const KRElement& a, const KRElement& b) {
-    const QLGeoPoint2D p = a.GetMapPoint();
-    const QLGeoPoint2D q = b.GetMapPoint();
-    return std::max(std::fabs(p.x - q.x), std::fabs(p.y - q.y));
-}
 
 // The sprite has the rows a Gatling gunner plays.
 bool HasGatlingSlot(const KRElementActorNPC& npc) {
@@ -270,7 +265,7 @@ void KRArtificialMalignity::SeesGattling(KRElementObject* gun) {
         // The gunner who left it is still about, awake and beside it.
         auto* previous = dynamic_cast<KRElementActorNPC*>(gun->mpPreviousHolder);
         take = previous != nullptr && previous->mpSprite->mulPosture != kKilledPosture && previous->mulAIState == 0 &&
-               ChebyshevBetween(*previous, *gun) < 50.0f;
+               QLGeoVector2D(gun->GetMapPoint(), previous->GetMapPoint()).MaxNorm() < 50.0f;
     }
     if (!take) {
         npc.GlanceAt(Position(gun, false), 20);
@@ -418,8 +413,8 @@ void KRArtificialMalignity::IAmInTrouble(KRElement* attacker) {
     };
     const auto call = [&](KRElementActorNPC* other) {
         if (other == nullptr || other == &npc || other->mpBuilding != nullptr || other->mulAIState == 0) return;
-        if (!(ChebyshevBetween(*other, npc) < kNear || (!beyondSight(*other) && other->IsDetecting180Degrees(&npc))))
-            return;
+        const bool near = QLGeoVector2D(npc.GetMapPoint(), other->GetMapPoint()).MaxNorm() < kNear;
+        if (!(near || (!beyondSight(*other) && other->IsDetecting180Degrees(&npc)))) return;
         if (building != nullptr && !building->mlistPoints.IsEmpty()) {
             const KRposition& point = building->mlistPoints[static_cast<int>(static_cast<unsigned>(vardrand()) % static_cast<unsigned>(building->mlistPoints.Count()))];
             trouble.mposition = point;
@@ -447,7 +442,8 @@ bool KRArtificialMalignity::DiscoversMenacedEnemyStandardProcedure(KRElementActo
         uint16_t best = kNoElement;
         for (KRElementActorNPC* member : leader->mlistUs) {
             if (member == nullptr || member == &npc) continue;
-            const auto d = static_cast<uint16_t>(static_cast<int32_t>(ChebyshevBetween(*member, npc)));
+            const float apart = QLGeoVector2D(npc.GetMapPoint(), member->GetMapPoint()).MaxNorm();
+            const auto d = static_cast<uint16_t>(static_cast<int32_t>(apart));
             if (d < best) {
                 best = d;
                 mpComradeOfInterest = member;

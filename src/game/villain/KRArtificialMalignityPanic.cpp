@@ -42,7 +42,7 @@ void PanicQuick(KRSequenceManager* own, KRcommand command, KRElementActorNPC& np
     KRSequenceManager* manager = own != nullptr ? own : KRSequenceManager::mpInstance;
     if (manager == nullptr) return;
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(1, command, &npc, 0, false, 185, false);
+    element->AsQuickSequence(1, command, &npc, 0, false, KRSequenceElement::kNoAnimation, false);
     manager->LaunchSequenceElement(element);
 }
 }  // namespace

@@ -24,7 +24,6 @@
 namespace {
 // The search of the nearest waypoint starts above any real distance.
 constexpr float kFarAway = 54321.0f;
-constexpr uint32_t kNoAnimation = 185;
 constexpr uint32_t kDead = 14;
 
 QLGeoPoint2D PointOf(const KRWaypoint& waypoint) {
@@ -151,7 +150,7 @@ void KRArtificialMalignity::QuickAction(KRcommand command) {
     KRSequenceManager* manager = mpSequenceManager != nullptr ? mpSequenceManager : KRSequenceManager::mpInstance;
     if (manager == nullptr) return;
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(1, command, &npc, 0, false, kNoAnimation, false);
+    element->AsQuickSequence(1, command, &npc, 0, false, KRSequenceElement::kNoAnimation, false);
     manager->LaunchSequenceElement(element);
 }
 

@@ -283,7 +283,7 @@ void KRArtificialMalignity::SearchCharly() {
         float best = kSeekNoKey;
         int nearest = 0;
         for (int i = 0; i < count; ++i) {
-            const float d = std::max(std::abs(at(i).x - here.x), std::abs(at(i).y - here.y));
+            const float d = QLGeoVector2D(here, at(i)).MaxNorm();
             if (d < best) {
                 best = d;
                 nearest = i;

@@ -16,7 +16,6 @@
 namespace {
 // The row a sprite needs to man a gun.
 constexpr uint32_t kSurroundGatlingRow = 68;
-constexpr uint32_t kSurroundNoAnimation = 185;
 constexpr float kSurroundFlattening = 0.57357645f;
 // A way's walking length is measured in ticks of a walk.
 constexpr double kSurroundTicksPerUnit = 0.167;
@@ -144,7 +143,7 @@ bool KRArtificialMalignity::FireGattlingBurst(KRElement* target, const QLGeoPoin
     npc.LoseGattling(false);
     if (manager != nullptr) {
         auto* element = new KRSequenceElement;
-        element->AsQuickSequence(0, KRcommandLeaveGatling, &npc, 0, false, kSurroundNoAnimation,
+        element->AsQuickSequence(0, KRcommandLeaveGatling, &npc, 0, false, KRSequenceElement::kNoAnimation,
                                  false);
         manager->LaunchSequenceElement(element);
     }

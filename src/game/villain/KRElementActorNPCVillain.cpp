@@ -19,7 +19,6 @@
 namespace {
 // A map y as an isometric screen direction reads it.
 constexpr float kIsometric = 0.57357645f;
-constexpr uint32_t kNoAnimation = 185;
 // A shot translated into a firing order.
 constexpr uint16_t kAimedShot = 10;
 
@@ -173,7 +172,7 @@ void KRElementActorNPCVillain::UseGattling(KRElementObject* gattling) {
     KRSequenceManager* manager = KRSequenceManager::mpInstance;
     if (manager == nullptr) return;
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(1, KRcommandUseGatling, this, 0, false, kNoAnimation, false);
+    element->AsQuickSequence(1, KRcommandUseGatling, this, 0, false, KRSequenceElement::kNoAnimation, false);
     manager->LaunchSequenceElement(element);
 }
 

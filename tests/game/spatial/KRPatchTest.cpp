@@ -241,6 +241,12 @@ TEST_F(PatchTest, ARecordBuildsThePatchAndTheGridFilesItsAreas) {
     EXPECT_EQ(other->mpSecondTriggerSector->mulType, 0x4u);
     EXPECT_EQ(other->mbAnimateTransition, 0);
     EXPECT_EQ(lines, 4);
+
+    // Only the byte's lowest bit is inverted: 3 is an irreversible patch.
+    plain.reversible = 3;
+    KRPatch* third = Load(plain);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->mbIrreversible, 2);
 }
 
 TEST_F(PatchTest, DamagedRecordsAreRefusedNamingFileAndHunk) {
