@@ -56,6 +56,24 @@ void LegStartOutOfDoorway(const KRElementActor* actor, QLGeoPoint2D& from, KRSec
     fromLayer = second ? door->muwSecondLayer : door->muwFirstLayer;
 }
 
+// Where a leg starts: point, sector and layer.
+struct KRLegStart {
+    QLGeoPoint2D point;
+    KRSector* sector;
+    uint16_t layer;
+};
+
+// The leg's start, out of a doorway, and its checkpoint unless the leg
+// stays in its sector unchecked.
+KRLegStart BeginLeg(KRSequence* sequence, uint16_t& step, KRElementActor* actor, const QLGeoPoint2D& start,
+                    KRSector* startSector, uint16_t startLayer, KRSector* destinationSector, bool sameSectorNoCheck) {
+    KRLegStart leg{start, startSector, startLayer};
+    LegStartOutOfDoorway(actor, leg.point, leg.sector, leg.layer);
+    if (!(leg.sector == destinationSector && sameSectorNoCheck))
+        AppendLegCheckpoint(sequence, step, actor, QLGeoPoint2D(0, 0), 0, leg.sector);
+    return leg;
+}
+
 // The doors between the leg's start and its end; a door sector belongs to
 // one door, and a walk there ends passing it.
 bool FindLegDoors(KRFastFindGrid& grid, KRElementActor* actor, const QLGeoPoint2D& from, KRSector* fromSector,
@@ -118,15 +136,12 @@ bool KRSequence::AppendMoveToSequence(uint16_t& step, KRElementActor* actor, uin
         AppendLegCheckpoint(this, step, actor, point, radius, sector);
     };
 
-    QLGeoPoint2D from = start;
-    KRSector* fromSector = startSector;
-    uint16_t fromLayer = startLayer;
-    LegStartOutOfDoorway(actor, from, fromSector, fromLayer);
+    const KRLegStart from =
+        BeginLeg(this, step, actor, start, startSector, startLayer, destinationSector, sameSectorNoCheck);
 
-    if (!(fromSector == destinationSector && sameSectorNoCheck)) checkpoint(QLGeoPoint2D(0, 0), 0, fromSector);
     const uint32_t doorGait = DoorGait(gait);
 
-    if (fromSector == destinationSector) {
+    if (from.sector == destinationSector) {
         append()->AsGenericMove(step++, KRcommandMove, actor, destination, gait, target, distance, false, optionB);
         return true;
     }
@@ -135,10 +150,11 @@ bool KRSequence::AppendMoveToSequence(uint16_t& step, KRElementActor* actor, uin
     if (grid == nullptr) return false;
     QLList<KRDoor*> doors;
     const bool toDoor = Has(destinationSector, KRsectorTypeDoor);
-    if (!FindLegDoors(*grid, actor, from, fromSector, fromLayer, destination, destinationSector, destinationLayer, doors))
+    if (!FindLegDoors(*grid, actor, from.point, from.sector, from.layer, destination, destinationSector,
+                      destinationLayer, doors))
         return false;
 
-    KRSector* current = fromSector;
+    KRSector* current = from.sector;
     const int appendedBeforeDoors = mlstElements.Count();
     for (KRDoor* door : doors) {
         const bool crossing = door->mbInwards != 0;
@@ -198,14 +214,11 @@ bool KRSequence::AppendRideToSequence(uint16_t& step, KRElementActor* actor, uin
         return true;
     };
 
-    QLGeoPoint2D from = start;
-    KRSector* fromSector = startSector;
-    uint16_t fromLayer = startLayer;
-    LegStartOutOfDoorway(actor, from, fromSector, fromLayer);
-    if (!(fromSector == destinationSector && sameSectorNoCheck)) checkpoint(QLGeoPoint2D(0, 0), 0, fromSector);
+    const KRLegStart from =
+        BeginLeg(this, step, actor, start, startSector, startLayer, destinationSector, sameSectorNoCheck);
     const uint32_t doorGait = DoorGait(gait);
 
-    if (fromSector == destinationSector) {
+    if (from.sector == destinationSector) {
         if (target != nullptr) return dismountNearTarget();
         move(destination, nullptr, distance);
         return true;
@@ -213,11 +226,12 @@ bool KRSequence::AppendRideToSequence(uint16_t& step, KRElementActor* actor, uin
     if (grid == nullptr) return false;
     QLList<KRDoor*> doors;
     const bool toDoor = Has(destinationSector, KRsectorTypeDoor);
-    if (!FindLegDoors(*grid, actor, from, fromSector, fromLayer, destination, destinationSector, destinationLayer, doors))
+    if (!FindLegDoors(*grid, actor, from.point, from.sector, from.layer, destination, destinationSector,
+                      destinationLayer, doors))
         return false;
 
     bool mounted = true;
-    KRSector* current = fromSector;
+    KRSector* current = from.sector;
     const int appendedBeforeDoors = mlstElements.Count();
     for (KRDoor* door : doors) {
         const bool crossing = door->mbInwards != 0;
