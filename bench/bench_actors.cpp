@@ -394,7 +394,6 @@ BENCHMARK(BM_TwoHundredHumansShadowAndRepulsionTick)->Unit(benchmark::kMicroseco
 class Character : public KRElementActorPC {
 public:
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
     const KRChange* MouseFocus(KRElement*) override { return nullptr; }
     const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
     bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
@@ -568,7 +567,6 @@ BENCHMARK(BM_CheckForBulletVictim)->Unit(benchmark::kMicrosecond);
 class DrawnCharacter : public KRElementActorPC {
 public:
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 };
 
 uint16_t AddFigure(KRFrameHolder& holder, int seed) {

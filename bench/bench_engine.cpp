@@ -952,7 +952,6 @@ class HudMember : public KRElementActorPC {
 public:
     explicit HudMember(uint16_t number) : muwNumber(number) {}
     uint16_t MyNumberIs() const override { return muwNumber; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
     void HeroSpeaking(uint16_t, uint16_t, uint16_t) override {}
     uint16_t muwNumber;
 };
@@ -1039,7 +1038,6 @@ namespace {
 class GroupMember : public KRElementActorPC {
 public:
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
     void HeroSpeaking(uint16_t, uint16_t, uint16_t) override {}
 };
 

@@ -487,7 +487,6 @@ public:
         mpSprite->mfDisplayOrder = at.y;
     }
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
     const KRChange* MouseFocus(KRElement*) override { return nullptr; }
     const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
     bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }

@@ -214,8 +214,7 @@ endfunction()
 # Most sources of src/ name themselves for their error messages in a
 # file-local constant `kSource`; in a unit each file's `kSource` becomes a
 # name of its own (kSource_ and the file's unique id), so they need no
-# renaming. The one class member of that name, KRMenu::kSource, is read by
-# no file that defines its own.
+# renaming. No class has a member of that name.
 set(VARDELLO_UNITY_SOURCE_NAME [=[
 #define VARDELLO_UNIT_JOIN(a, b) a##_##b
 #define VARDELLO_UNIT_NAME(a, b) VARDELLO_UNIT_JOIN(a, b)

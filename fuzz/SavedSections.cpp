@@ -94,7 +94,6 @@ using FuzzActor = FuzzPlaced<KRElementActor>;
 class FuzzCharacter : public FuzzPlaced<KRElementActorPC> {
 public:
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 };
 
 KRElement* MakeElement(KREngine& engine) {

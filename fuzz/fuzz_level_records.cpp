@@ -181,7 +181,6 @@ class Character : public Equipped<KRElementActorPC> {
 public:
     Character() { mulType = KRelementTypeTobin; }
     uint16_t MyNumberIs() const override { return 1; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 };
 
 // An NPC on the plainest brain (no attributes of its own), drawn by

@@ -11,5 +11,4 @@ class PlacedCharacter : public Placed<KRElementActorPC> {
 public:
     explicit PlacedCharacter(uint32_t type = KRelementTypePC) : Placed<KRElementActorPC>(type) {}
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 };

@@ -130,7 +130,7 @@ std::span<const KRcharacterCommand> KRBrannock::OwnCommands() const { return kBr
 
 void KRBrannock::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
-    const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
+    const KRcommand command = own ? element->meCommand : argument;
     auto append = [element](uint32_t kind, bool keepFirstTick = false) {
         return AppendOwnOrder(element, kind, keepFirstTick);
     };
@@ -139,27 +139,27 @@ void KRBrannock::Translate(KRSequenceElement* element, KRcommand argument) {
     KRElement* target = element->mpTarget;
     const bool lying = GetPosture() == KRpostureLying;
     switch (command) {
-        case 29:
+        case KRcommandTurn:
             KRElementActorPC::Translate(element, argument);
             if (mpCarriedBody != nullptr)
                 mpCarriedBody->mpSprite->muwDesiredDirection = static_cast<uint16_t>(element->mulValue & 15);
             return;
-        case 79: {
+        case KRcommandPickUpBody: {
             KROrder* order = append(41);
             if (target != nullptr) order->mPoint = target->GetMapPoint();
             if (element->muwParameter1 == 0) LeaveKnifeOfBody(target, this, true);
             return;
         }
-        case 80:
+        case KRcommandDropBody:
             TranslateDropBody(element, own);
             return;
-        case 89: {
+        case KRcommandKnifeStab: {
             const KRElementActorHuman* human = KRElementActorHuman::AsHuman(target);
             append(human != nullptr && human->mbUnconscious != 0 ? 111 : 35)->mpTarget = target;
             mpSeekTarget = target;
             return;
         }
-        case 90: {
+        case KRcommandSetWatch: {
             append(lying ? 251 : 38)->mPoint = element->mPoint;
             // The player gives 125 ticks a step, at least 1.
             if (KRElementObjectInterface* watch = KRElementObjectInterfaceOf(mpWatch)) {
@@ -168,30 +168,30 @@ void KRBrannock::Translate(KRSequenceElement* element, KRcommand argument) {
             }
             return;
         }
-        case 91:
+        case KRcommandTakeWatch:
             append(lying ? 250 : 39)->mpTarget = target;
             return;
-        case 92:
-        case 93:
+        case KRcommandKnifeInHand:
+        case KRcommandKnifeAway:
             if (mubHasKnife == 0 || mpKnife == nullptr) {
                 fail();
                 return;
             }
-            append(command == 92 ? 181 : 182);
+            append(command == KRcommandKnifeInHand ? kKnifeIdle : 182);
             return;
-        case 94:
+        case KRcommandThrowKnife:
             append(203)->mpTarget = target;
             if (target != nullptr)
                 sprite.muwDesiredDirection =
                     static_cast<uint16_t>((target->GetMapPoint() - sprite.mPositionMap).GetSector0to15(1.0f) & 15);
             return;
-        case 95:
+        case KRcommandPickUpKnife:
             append(lying ? 253 : 39)->mpTarget = target;
             return;
-        case 96:
+        case KRcommandTakeObject:
             append(39)->mpTarget = target;
             return;
-        case 97: {
+        case KRcommandHandOver: {
             KROrder* order = append(123);
             if (own && target != nullptr) {
                 order->mpTarget = target;
@@ -201,7 +201,7 @@ void KRBrannock::Translate(KRSequenceElement* element, KRcommand argument) {
             }
             return;
         }
-        case 98:
+        case KRcommandTieHorse:
             append(147)->mpTarget = target;
             return;
         default:
@@ -250,7 +250,7 @@ bool KRBrannock::CheckSequenceElementValidity(KRSequenceElement* element, bool s
                IsNotCarried(target);
     };
     const bool hasKnife = mubHasKnife != 0;
-    switch (static_cast<uint32_t>(element->meCommand)) {
+    switch (element->meCommand) {
         case KRcommandPunch:
             return standing() && ActionAvailable(kActionPunch) && reach(target);
         case KRcommandPickUpBody: {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "game/KRheroRemark.h"
 #include "game/characters/KRElementActorPC.h"
@@ -51,11 +52,6 @@ public:
     static void RegisterCreator();
 
     uint16_t MyNumberIs() const override { return 0; }
-    // Its own jammed-weapon remark may come again soon.
-    uint16_t CalculateTimeToForbid(uint16_t remark) const override {
-        return remark == KRheroRemarkJammedBrannock ? 12 : 75;
-    }
-
     // commands: translation, transitions and validity (gating, priorities
     // and transition words are his table's rows)
     void Translate(KRSequenceElement* element, KRcommand command) override;
@@ -112,6 +108,7 @@ public:
 
 protected:
     std::span<const KRcharacterCommand> OwnCommands() const override;
+    std::optional<KRheroRemark> JammedWeaponRemark() const override { return KRheroRemarkJammedBrannock; }
 
 private:
     // The point his knife aims at on the target.

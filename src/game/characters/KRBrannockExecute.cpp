@@ -424,7 +424,7 @@ int32_t KRBrannock::ExecutePickUp(KROrder* order) {
     KRSprite& sprite = *mpSprite;
     KRElement* target = mpRunningElement != nullptr ? mpRunningElement->mpTarget : nullptr;
     // Taking the watch back names no target: it is the watch.
-    if (target == nullptr && mpRunningElement != nullptr && mpRunningElement->meCommand == 91)
+    if (target == nullptr && mpRunningElement != nullptr && mpRunningElement->meCommand == KRcommandTakeWatch)
         target = KRElementOf(mpWatch);
     KRElementTargetInterface* script = KRElementTargetInterfaceOf(target);
     int32_t result = 0;
@@ -611,7 +611,8 @@ int32_t KRBrannock::ExecuteClimb(KROrder* order, uint32_t kind) {
         }
         return KRexecuteResultFinished;
     }
-    const bool moving = order != nullptr && mpRunningElement != nullptr && mpRunningElement->meCommand != 27;
+    const bool moving =
+        order != nullptr && mpRunningElement != nullptr && mpRunningElement->meCommand != KRcommandIdle;
     if (moving) {
         if (kind == 45) sprite.Turn();
         KROrder* next = mpRunningElement->mlstOrders.Count() >= 2 ? mpRunningElement->mlstOrders[1] : nullptr;

@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "engine/QLList.h"
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRpointTrajectory.h"
 #include "game/characters/KRcharacterCommand.h"
@@ -118,14 +120,15 @@ public:
     // lie, always when inserted before another command or urgent (priority
     // 1 to 5); otherwise, or carrying nothing, the element fails.
     void TranslateDropBody(KRSequenceElement* element, bool own);
-    // Carrying, the drop (command 80) goes before the element's own
+    // Carrying, the drop of the body goes before the element's own
     // orders; into the building through the element's door when the
     // posture word asks.
     void DropCarriedFirst(uint16_t flags, KRSequenceElement* element);
     // The start action of the level file, once the level is loaded.
     virtual void LastMinuteInitialization();
-    // Ticks before a remark of 10 or more may be said again.
-    virtual uint16_t CalculateTimeToForbid(uint16_t remark) const = 0;
+    // Ticks before a remark of 10 or more may be said again: the
+    // character's own jammed-weapon remark may come again soon.
+    uint16_t CalculateTimeToForbid(uint16_t remark) const;
 
     // The character's slot of the human.
     void IncrementWeaponHeat() override;
@@ -361,6 +364,8 @@ public:
 protected:
     // The character's table of its own commands, read before this layer's.
     virtual std::span<const KRcharacterCommand> OwnCommands() const { return {}; }
+    // The remark the character says when its weapon jams; none without.
+    virtual std::optional<KRheroRemark> JammedWeaponRemark() const { return std::nullopt; }
     // Unconscious or dead, the character keeps only the elements of
     // priority 5 or less: true when the element is not one.
     bool KnockedOutFor(const KRSequenceElement* element) const;

@@ -186,8 +186,8 @@ void KRElementActorPC::Translate(KRSequenceElement* element, KRcommand command) 
     const bool own = command == KRcommandTranslateOwn;
     if (own) command = element->meCommand;
     const bool redirected = !own;
-    switch (static_cast<uint32_t>(command)) {
-        case 50:
+    switch (command) {
+        case KRcommandFire:
             if (mulWeaponStance == kStanceKneeling) {
                 TranslateFire(element, redirected);
             } else {
@@ -197,10 +197,10 @@ void KRElementActorPC::Translate(KRSequenceElement* element, KRcommand command) 
                 KRElementActorHuman::Translate(element, command);
             }
             return;
-        case 58:
+        case KRcommandDraw:
             TranslateDraw(element, own, redirected);
             return;
-        case 68:
+        case KRcommandReload:
             switch (element->meSubjectPosture) {
                 case KRpostureStanding:
                 case KRpostureKneeling:
@@ -216,19 +216,19 @@ void KRElementActorPC::Translate(KRSequenceElement* element, KRcommand command) 
                     AppendOrder(element, KROrder::kNoOrder, redirected);  // deleted as it is inserted
                     return;
             }
-        case 70:
+        case KRcommandStandUp:
             AppendOrder(element, 10, redirected);
             return;
-        case 71:
+        case KRcommandLieDown:
             TranslateLieDown(element, redirected);
             return;
-        case 72:
+        case KRcommandStandAtEase:
             AppendOrder(element, 117, redirected);
             return;
-        case 73:
+        case KRcommandRaisedStance:
             AppendOrder(element, 118, redirected);
             return;
-        case 75:
+        case KRcommandPutAwayFirearm:
             switch (element->meSubjectPosture) {
                 case KRpostureStanding:
                 case KRpostureRiding:
@@ -244,9 +244,9 @@ void KRElementActorPC::Translate(KRSequenceElement* element, KRcommand command) 
                 default:
                     return;
             }
-        case 76:
-        case 77: {
-            const bool side = command == 77;
+        case KRcommandRollLeft:
+        case KRcommandRollRight: {
+            const bool side = command == KRcommandRollRight;
             KROrder* order = AppendOrder(element, side ? 142 : 141, redirected, true);
             order->mPoint = element->mPoint;
             mulWeaponStance = kStanceKneeling;
@@ -255,10 +255,10 @@ void KRElementActorPC::Translate(KRSequenceElement* element, KRcommand command) 
             mpSprite->muwDesiredDirection = KRPositionInterface::DirectionOf(element->mPoint - mpSprite->mPositionMap);
             return;
         }
-        case 78:
+        case KRcommandRollBack:
             TranslateRollBack(element, redirected);
             return;
-        case 84: {
+        case KRcommandJumpOnHorse: {
             // The jump onto the horse, aimed at its back above the ground.
             KROrder* order = AppendOrder(element, 119, redirected, true);
             // The running element is this one once instructed.
@@ -273,7 +273,7 @@ void KRElementActorPC::Translate(KRSequenceElement* element, KRcommand command) 
             order->mVector3D = element->mPoint3D;
             return;
         }
-        case 85:
+        case KRcommandHorseFollow:
             AppendOrder(element, 232, redirected)->mpTarget = element->mpTarget;
             return;
         default:
@@ -282,7 +282,7 @@ void KRElementActorPC::Translate(KRSequenceElement* element, KRcommand command) 
     }
 }
 
-// 50 in the roll stance: the kneeling shot of the roll's side.
+// A shot in the roll stance: the kneeling shot of the roll's side.
 void KRElementActorPC::TranslateFire(KRSequenceElement* element, bool redirected) {
     KROrder* order = AppendOrder(element, mbRollSide != 0 ? 191 : 190, redirected, true);
     order->mpTarget = element->mpTarget;
@@ -294,7 +294,7 @@ void KRElementActorPC::TranslateFire(KRSequenceElement* element, bool redirected
     mpSprite->muwDesiredDirection = KRPositionInterface::DirectionOf(element->mPoint - mpSprite->mPositionMap);
 }
 
-// 58: draw the firearm, unless it already is.
+// Draws the firearm, unless it already is.
 void KRElementActorPC::TranslateDraw(KRSequenceElement* element, bool own, bool redirected) {
     if ((!own && element->meSubjectActionState == KRactionStateAiming) || (own && meActionState == KRactionStateAiming))
         return;
@@ -322,7 +322,7 @@ void KRElementActorPC::TranslateDraw(KRSequenceElement* element, bool own, bool 
     if (point) order->mPoint = element->mPoint;
 }
 
-// 71: dive to the ground ahead, in the lying box, else in the standing one.
+// Lying down: a dive to the ground ahead, in the lying box, else in the standing one.
 void KRElementActorPC::TranslateLieDown(KRSequenceElement* element, bool redirected) {
     KRSprite& sprite = *mpSprite;
     QLGeoVector2D ahead;
@@ -339,7 +339,7 @@ void KRElementActorPC::TranslateLieDown(KRSequenceElement* element, bool redirec
     element->SetState(KRsequenceStateFailed, 1);
 }
 
-// 78: roll back to where the roll started.
+// Rolls back to where the roll started.
 void KRElementActorPC::TranslateRollBack(KRSequenceElement* element, bool redirected) {
     AppendOrder(element, mbRollSide != 0 ? 146 : 145, redirected, true)->mPoint = mpointBeforeRoll;
     mulWeaponStance = kStanceFirearm;

@@ -7,6 +7,7 @@
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/actors/KRactionState.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KRrawInput.h"
 #include "game/sprite/KRSprite.h"
@@ -14,7 +15,6 @@
 #include "game/sprite/KRposture.h"
 
 namespace {
-constexpr uint32_t kAiming = 4;
 constexpr uint16_t kGatheredShots = 3;
 
 KRSequenceElement* LastOf(const KRSequence& sequence) {
@@ -126,7 +126,7 @@ void KRElementActorPC::StartQuickAction(KRrawInput& input) {
         return fail();
     }
 
-    if (LastOf(*main)->meCommand == KRcommandFire && meActionState != kAiming) {
+    if (LastOf(*main)->meCommand == KRcommandFire && meActionState != KRactionStateAiming) {
         auto* putAway = new KRSequenceElement;
         putAway->AsQuickSequence(static_cast<uint16_t>(main->mlstElements.Count() + 1),
                                  KRcommandPutAwayFirearm, this, 0, false,
@@ -167,13 +167,13 @@ void KRElementActorPC::AppendPostureRecovery(KRSequence* sequence) {
     // These commands toggle: given in the state they make, they leave it.
     if (mpSprite->mulPosture == KRpostureCrouching) append(KRcommandCrouch);
     switch (meActionState) {
-        case kAiming:
+        case KRactionStateAiming:
             if (mulWeaponStance == kStanceGattling) break;
             append(mulWeaponStance == kStanceSniper ? KRcommandRaiseRifle : KRcommandDraw);
             break;
-        case 5: append(KRcommandKnifeInHand); break;
-        case 7: append(KRcommandSeduceStart); break;
-        case 8: append(KRcommandRaiseMirror); break;
+        case KRactionStateSecondWeapon: append(KRcommandKnifeInHand); break;
+        case KRactionStateSeducing: append(KRcommandSeduceStart); break;
+        case KRactionStateMirror: append(KRcommandRaiseMirror); break;
         default: break;
     }
 }

@@ -2,8 +2,10 @@
 // being repeated too soon, the player's talkativeness and the line being
 // said.
 #include <cstdint>
+#include <optional>
 
 #include "engine/QLError.h"
+#include "game/KRheroRemark.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/sound/KRPlayerProfileManagerInterface.h"
 #include "game/sound/KRSound.h"
@@ -40,10 +42,15 @@ uint16_t RemarkOf(uint32_t entry) { return static_cast<uint16_t>(entry & 0xFFFF)
 }  // namespace
 
 uint16_t KRElementActorPC::TimeToForbid(uint16_t remark) const {
-    if (remark == 0) return 150;
-    if (remark == 2) return 25;
-    if (remark < 10) return 75;
+    if (remark == KRheroRemarkSelected) return 150;
+    if (remark == KRheroRemarkHurt) return 25;
+    if (remark < KRheroRemarkExclaim) return 75;
     return CalculateTimeToForbid(remark);
+}
+
+uint16_t KRElementActorPC::CalculateTimeToForbid(uint16_t remark) const {
+    const std::optional<KRheroRemark> jammed = JammedWeaponRemark();
+    return jammed.has_value() && remark == *jammed ? 12 : 75;
 }
 
 bool KRElementActorPC::CanHeroSay(uint16_t remark) const {

@@ -75,7 +75,7 @@ bool KRLirae::ThrowInRange(const QLGeoPoint3D& aim, float rangeSquared) const {
 std::span<const KRcharacterCommand> KRLirae::OwnCommands() const { return kLiraeCommands; }
 
 bool KRLirae::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
-    if (GetPosture() != 3) return KRElementActorPC::MakePostureTransition(flags, element);
+    if (GetPosture() != KRpostureInBarrel) return KRElementActorPC::MakePostureTransition(flags, element);
     // Out of the barrel first.
     if (KRpostureHasAny(flags, KRtransitionExaminePosture)) {
         Translate(element, KRcommandLeaveBarrel);
@@ -87,7 +87,7 @@ bool KRLirae::MakePostureTransition(uint16_t flags, KRSequenceElement* element) 
 bool KRLirae::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
     if (GetActionState() != kAnimalAway) return KRElementActorPC::MakeActionTransition(flags, element);
     // With her animal away only hits, blasts and the animal's own calls go.
-    switch (static_cast<uint32_t>(element->meCommand)) {
+    switch (element->meCommand) {
         case KRcommandBullet:
         case KRcommandConcussion:
         case KRcommandBlast:
@@ -142,7 +142,7 @@ void KRLirae::SetInBarrel(KRElement* barrel) {
 bool KRLirae::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
     if (KnockedOutFor(element)) return false;
     KRElement* target = element->mpTarget;
-    switch (static_cast<uint32_t>(element->meCommand)) {
+    switch (element->meCommand) {
         case KRcommandThrowLumina:
             // Without a template there is nothing to throw.
             return ActionAvailable(kActionLumina) && muwLuminaDoses >= 1 && mpLuminaTemplate != nullptr &&
@@ -173,7 +173,7 @@ bool KRLirae::CheckSequenceElementValidity(KRSequenceElement* element, bool stri
     }
 }
 
-void KRLirae::ShakeBarrel(KRSequenceElement* element, uint32_t command) {
+void KRLirae::ShakeBarrel(KRSequenceElement* element, KRcommand command) {
     KRSprite& sprite = *mpSprite;
     if (command == KRcommandHit || command == KRcommandBullet) {
         if (command == KRcommandBullet) {
@@ -210,34 +210,34 @@ void KRLirae::ShakeBarrel(KRSequenceElement* element, uint32_t command) {
 
 void KRLirae::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
-    const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
+    const KRcommand command = own ? element->meCommand : argument;
     auto append = [element](uint32_t kind, bool keepFirstTick = false) {
         return AppendOwnOrder(element, kind, keepFirstTick);
     };
     KRSprite& sprite = *mpSprite;
     switch (command) {
-        case 45:
-        case 47:
-        case 60:
+        case KRcommandHit:
+        case KRcommandBullet:
+        case KRcommandConcussion:
             if (InBarrel()) {
                 ShakeBarrel(element, command);
                 return;
             }
             break;
-        case 134:
+        case KRcommandWhistle:
             append(94, true)->mPoint = element->mPoint;
             return;
-        case 135:
-        case 140:
+        case KRcommandBeckon:
+        case KRcommandCallAnimal:
             append(127);
             return;
-        case 136:
+        case KRcommandThrowLumina:
             append(95, true);
             return;
-        case 137:
+        case KRcommandThrowPeanuts:
             append(96, true);
             return;
-        case 138: {
+        case KRcommandSendAnimal: {
             KRElement* animal = mpAnimal;
             const KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
             QLGeoBoundingBox2D box;
@@ -253,22 +253,22 @@ void KRLirae::Translate(KRSequenceElement* element, KRcommand argument) {
             sprite.muwDesiredDirection = LiraeSectorToward(centre - sprite.mPositionMap);
             return;
         }
-        case 139:
+        case KRcommandCallAnimalBack:
             append(98);
             if (mpAnimal != nullptr)
                 sprite.muwDesiredDirection = LiraeSectorToward(mpAnimal->GetMapPoint() - sprite.mPositionMap);
             return;
-        case 143:
-        case 144:
+        case KRcommandPickUpLumina:
+        case KRcommandPickUpPeanuts:
             append(GetPosture() == KRpostureLying ? 183 : 39, true);
             return;
-        case 145: {
+        case KRcommandEnterBarrel: {
             KROrder* order = append(238, true);
             order->mpTarget = element->mpTarget;
             if (element->mpTarget != nullptr) order->mPoint = element->mpTarget->GetMapPoint();
             return;
         }
-        case 146: {
+        case KRcommandLeaveBarrel: {
             KROrder* order = append(100, true);
             order->mpTarget = mpBarrel;
             if (mpBarrel == nullptr) return;

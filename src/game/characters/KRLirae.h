@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "game/characters/KRElementActorPC.h"
+#include "game/sprite/KRposture.h"
 #include "geometry/QLGeoPoint3D.h"
 
 class KRLirae : public KRElementActorPC {
@@ -35,7 +36,6 @@ public:
     static void RegisterCreator();
 
     uint16_t MyNumberIs() const override { return 5; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 
     // commands: translation, transitions and validity (gating, priorities
     // and transition words are her table's rows)
@@ -84,12 +84,12 @@ protected:
     std::span<const KRcharacterCommand> OwnCommands() const override;
 
 private:
-    bool InBarrel() const { return GetPosture() == 3 && mpBarrel != nullptr; }
+    bool InBarrel() const { return GetPosture() == KRpostureInBarrel && mpBarrel != nullptr; }
     bool IsRunningElementValid(bool strict);
     // Whether the aim lies within the squared range from her hand.
     bool ThrowInRange(const QLGeoPoint3D& aim, float rangeSquared) const;
     // Shots and blows shake the barrel she hides in.
-    void ShakeBarrel(KRSequenceElement* element, uint32_t command);
+    void ShakeBarrel(KRSequenceElement* element, KRcommand command);
     // Takes her place at the barrel and is drawn after it.
     void TakeBarrelPlace();
     QLGeoPoint2D ReleasePoint() const;

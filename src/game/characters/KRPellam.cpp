@@ -79,17 +79,17 @@ std::span<const KRcharacterCommand> KRPellam::OwnCommands() const { return kPell
 
 void KRPellam::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
-    const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
+    const KRcommand command = own ? element->meCommand : argument;
     const bool rifle = mulWeaponStance == kStanceSniper;
     auto append = [element](uint32_t kind, bool keepFirstTick = false) {
         return AppendOwnOrder(element, kind, keepFirstTick);
     };
     KRSprite& sprite = *mpSprite;
     switch (command) {
-        case 10:
+        case KRcommandUnlockDoor:
             append(57, true);
             return;
-        case 50: {
+        case KRcommandFire: {
             if (!rifle) break;
             KROrder* order = append(55);
             order->mpTarget = element->mpTarget;
@@ -104,7 +104,7 @@ void KRPellam::Translate(KRSequenceElement* element, KRcommand argument) {
                 static_cast<uint16_t>((element->mPoint - sprite.mPositionMap).GetSector0to15(1.0f) & 15);
             return;
         }
-        case 58: {
+        case KRcommandDraw: {
             if (!rifle) break;
             const bool point = element->mPoint.x != kNoPoint;
             KROrder* order = append(212, point);
@@ -112,18 +112,18 @@ void KRPellam::Translate(KRSequenceElement* element, KRcommand argument) {
             if (point) order->mPoint = element->mPoint;
             return;
         }
-        case 75:
+        case KRcommandPutAwayFirearm:
             if (!rifle) break;
             mulWeaponStance = kStanceFirearm;
             append(56);
             return;
-        case 115:
+        case KRcommandHeal:
             append(element->mpTarget == this ? 53 : 111);
             return;
-        case 116:
+        case KRcommandWakeUp:
             append(80)->mpTarget = element->mpTarget;
             return;
-        case 118:
+        case KRcommandRaiseRifle:
             if (meActionState == KRactionStateAiming && rifle) {
                 element->SetState(KRsequenceStateDone, 1);
                 return;
@@ -131,7 +131,7 @@ void KRPellam::Translate(KRSequenceElement* element, KRcommand argument) {
             mulWeaponStance = kStanceSniper;
             append(54);
             return;
-        case 119:
+        case KRcommandLowerRifle:
             if (meActionState == KRactionStateAiming && rifle) {
                 mulWeaponStance = kStanceFirearm;
                 append(56);
@@ -143,24 +143,24 @@ void KRPellam::Translate(KRSequenceElement* element, KRcommand argument) {
             if (rifle) mulWeaponStance = kStanceFirearm;
             element->SetState(KRsequenceStateDone, 1);
             return;
-        case 120:
+        case KRcommandSetScarecrow:
             // Set down where the running element points.
             append(GetPosture() == KRpostureLying ? 245 : 51)->mPoint =
                 mpRunningElement != nullptr ? mpRunningElement->mPoint : element->mPoint;
             return;
-        case 121:
+        case KRcommandTakeScarecrow:
             append(GetPosture() == KRpostureLying ? 244 : 52);
             return;
-        case 122:
+        case KRcommandThrowFlask:
             append(49, true);
             TurnSprite(nullptr, &element->mPoint);
             return;
-        case 123:
+        case KRcommandLaunchBalloon:
             append(50)->mPoint = element->mPoint;
             return;
-        case 124:
-        case 125:
-        case 126:
+        case KRcommandPickUpFlask:
+        case KRcommandPickUpHealing:
+        case KRcommandPickUpCartridges:
             append(GetPosture() == KRpostureLying ? 183 : 41);
             return;
         default:
@@ -196,7 +196,7 @@ bool KRPellam::MakeActionTransition(uint16_t flags, KRSequenceElement* element) 
 bool KRPellam::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
     if (KnockedOutFor(element)) return false;
     KRElement* target = element->mpTarget;
-    switch (static_cast<uint32_t>(element->meCommand)) {
+    switch (element->meCommand) {
         case KRcommandHeal: {
             const KRElementActorHuman* human = AsHuman(target);
             return ActionAvailable(kActionHeal) && mswHealCharges > 0 && human != nullptr && human->IsInPlay() &&

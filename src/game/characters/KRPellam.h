@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "game/KRheroRemark.h"
 #include "game/characters/KRElementActorPC.h"
@@ -48,11 +49,6 @@ public:
     static void RegisterCreator();
 
     uint16_t MyNumberIs() const override { return 2; }
-    // Its own jammed-weapon remark may come again soon.
-    uint16_t CalculateTimeToForbid(uint16_t remark) const override {
-        return remark == KRheroRemarkJammedPellam ? 12 : 75;
-    }
-
     // The rifle's range (0 without a rifle).
     int16_t GetRiffleRange() const;
     // With the special flag his shots are sniper shots.
@@ -95,6 +91,7 @@ public:
 
 protected:
     std::span<const KRcharacterCommand> OwnCommands() const override;
+    std::optional<KRheroRemark> JammedWeaponRemark() const override { return KRheroRemarkJammedPellam; }
 
 private:
     // The scarecrow is standing in the level (none counts as not).

@@ -94,45 +94,45 @@ std::span<const KRcharacterCommand> KRQuintaro::OwnCommands() const { return kQu
 
 void KRQuintaro::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
-    const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
+    const KRcommand command = own ? element->meCommand : argument;
     KRElement* target = element->mpTarget;
     const bool lying = GetPosture() == KRpostureLying;
     switch (command) {
-        case 29:
+        case KRcommandTurn:
             TranslateTurn(element, argument);
             return;
-        case 50:
+        case KRcommandFire:
             if (mulWeaponStance != kStanceGattling) break;
             TranslateGatlingFire(element);
             return;
-        case 66:
+        case KRcommandPickUpObject:
             AppendOwnOrder(element, lying ? 248 : 87);
             return;
-        case 79:
+        case KRcommandPickUpBody:
             TranslatePickUpBody(element);
             return;
-        case 80:
+        case KRcommandDropBody:
             TranslateDropBody(element, own);
             return;
-        case 127:
+        case KRcommandSetTequila:
             TranslateSetBottleDown(element, lying);
             return;
-        case 129:
+        case KRcommandShoulderGatling:
             TranslateTakeUpGatling(element);
             return;
-        case 130:
+        case KRcommandPickUpStone:
             AppendOwnOrder(element, lying ? 256 : 202)->mpTarget = target;
             return;
-        case 131:
+        case KRcommandThrowStone:
             TranslateThrowStone(element);
             return;
-        case 132:
+        case KRcommandPickUpBottle:
             AppendOwnOrder(element, lying ? 248 : 87, true)->mpTarget = target;
             return;
-        case 133:
+        case KRcommandPushMobile:
             TranslatePushCart(element);
             return;
-        case 177:
+        case KRcommandThrowOut:
             AppendOwnOrder(element, 270, true)->mpTarget = target;
             return;
         default:
@@ -256,7 +256,7 @@ bool KRQuintaro::CheckSequenceElementValidity(KRSequenceElement* element, bool s
     KRElement* target = element->mpTarget;
     auto reach = [this, strict](const KRElement* e) { return !strict || WithinReach(e); };
     const bool active = target != nullptr && target->IsInPlay();
-    switch (static_cast<uint32_t>(element->meCommand)) {
+    switch (element->meCommand) {
         case KRcommandPickUpObject:
         case KRcommandPickUpStone:
         case KRcommandPickUpBottle:

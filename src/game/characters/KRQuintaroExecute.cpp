@@ -518,8 +518,8 @@ int32_t KRQuintaro::ExecuteThrowOut(KROrder* order) {
     }
     if (KRSequenceManager* manager = KRSequenceManager::mpInstance) {
         auto* out = new KRSequenceElement;
-        out->AsTransientOperation(1, KRcommandThrownOut, element->mpTarget, nullptr, 185, 185, element->mpDoor,
-                                  nullptr, false);
+        out->AsTransientOperation(1, KRcommandThrownOut, element->mpTarget, nullptr, KRSequenceElement::kNoAnimation,
+                                  KRSequenceElement::kNoAnimation, element->mpDoor, nullptr, false);
         manager->LaunchSequenceElement(out);
     }
     sprite.muwFrame = 0;

@@ -68,7 +68,7 @@ int KRTobin::Instruct(KRSequenceElement* element) {
 
 void KRTobin::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
-    const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
+    const KRcommand command = own ? element->meCommand : argument;
     const bool lying = GetPosture() == KRpostureLying;
     auto append = [element](uint32_t kind, bool keepFirstTick = false) {
         return AppendOwnOrder(element, kind, keepFirstTick);
@@ -79,7 +79,7 @@ void KRTobin::Translate(KRSequenceElement* element, KRcommand argument) {
             static_cast<uint16_t>((element->mPoint - sprite.mPositionMap).GetSector0to15(1.0f) & 15);
     };
     switch (command) {
-        case 50: {
+        case KRcommandFire: {
             if (element->meSubjectPosture != KRpostureAtGatling) break;
             KROrder* order = append(69);
             order->mpTarget = element->mpTarget;
@@ -93,29 +93,29 @@ void KRTobin::Translate(KRSequenceElement* element, KRcommand argument) {
             faceElementPoint();
             return;
         }
-        case 99:
+        case KRcommandThrowDynamite:
             append(62, true)->mPoint = element->mPoint;
             faceElementPoint();
             return;
-        case 100:
+        case KRcommandSetSnake:
             append(lying ? 247 : 60)->mPoint = element->mPoint;
             return;
-        case 101:
+        case KRcommandTakeSnake:
             append(lying ? 246 : 61);
             return;
-        case 102:
+        case KRcommandTieUp:
             append(66)->mpTarget = element->mpTarget;
             return;
-        case 103:
+        case KRcommandSetTNT:
             append(lying ? 255 : 63)->mPoint = element->mPoint;
             return;
-        case 104:
+        case KRcommandTakeTNT:
             append(lying ? 254 : 264)->mPoint = element->mPoint;
             return;
-        case 105:
+        case KRcommandLightTrail:
             append(65)->mPoint = element->mPoint;
             return;
-        case 106:
+        case KRcommandTakeDynamite:
             append(lying ? 258 : 257, true);
             return;
         default:
@@ -127,7 +127,7 @@ void KRTobin::Translate(KRSequenceElement* element, KRcommand argument) {
 bool KRTobin::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
     if (KnockedOutFor(element)) return false;
     KRElement* target = element->mpTarget;
-    switch (static_cast<uint32_t>(element->meCommand)) {
+    switch (element->meCommand) {
         case KRcommandTakeGatling:
             return ActionAvailable(kActionGatling) && InLevel(target) && (!strict || WithinReach(target));
         case KRcommandThrowDynamite: {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "game/KRheroRemark.h"
 #include "game/characters/KRElementActorPC.h"
@@ -45,11 +46,6 @@ public:
     static void RegisterCreator();
 
     uint16_t MyNumberIs() const override { return 1; }
-    // Its own jammed-weapon remark may come again soon.
-    uint16_t CalculateTimeToForbid(uint16_t remark) const override {
-        return remark == KRheroRemarkExclaim ? 12 : 75;
-    }
-
     // commands: translation and validity (gating, priorities and
     // transition words are his table's rows). Setting the keg down arms it.
     int Instruct(KRSequenceElement* element) override;
@@ -94,6 +90,7 @@ public:
 
 protected:
     std::span<const KRcharacterCommand> OwnCommands() const override;
+    std::optional<KRheroRemark> JammedWeaponRemark() const override { return KRheroRemarkExclaim; }
 
 private:
     bool InLevel(const KRElement* element) const { return element != nullptr && element->IsInPlay(); }

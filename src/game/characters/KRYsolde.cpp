@@ -84,29 +84,29 @@ std::span<const KRcharacterCommand> KRYsolde::OwnCommands() const { return kYsol
 
 void KRYsolde::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
-    const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
+    const KRcommand command = own ? element->meCommand : argument;
     auto append = [element](uint32_t kind, bool keepFirstTick = false) {
         return AppendOwnOrder(element, kind, keepFirstTick);
     };
     KRSprite& sprite = *mpSprite;
     switch (command) {
-        case 107:
+        case KRcommandKick:
             mpSeekTarget = element->mpTarget;
             append(70);
             return;
-        case 108:
+        case KRcommandThrowCard:
             append(72, true);
             sprite.muwDesiredDirection =
                 static_cast<uint16_t>((element->mPoint - sprite.mPositionMap).GetSector0to15(1.0f) & 15);
             return;
-        case 109:
+        case KRcommandPickUpCard:
             append(GetPosture() == KRpostureLying ? 252 : 41);
             return;
-        case 110: append(73); return;
-        case 111: append(75); return;
-        case 112: append(76); return;
-        case 113: append(78); return;
-        case 114: {
+        case KRcommandSeduceStart: append(73); return;
+        case KRcommandSeduceEnd: append(75); return;
+        case KRcommandRaiseMirror: append(76); return;
+        case KRcommandLowerMirror: append(78); return;
+        case KRcommandFlashMirror: {
             mlWaitCounter = element->muwParameter1;
             KROrder* order = append(242, true);
             order->mpTarget = element->mpTarget;
@@ -141,7 +141,7 @@ bool KRYsolde::CheckSequenceElementValidity(KRSequenceElement* element, bool str
     if (KnockedOutFor(element)) return false;
     KRElement* target = element->mpTarget;
     const QLGeoVector3D& here3D = mpSprite->mPosition3D;
-    switch (static_cast<uint32_t>(element->meCommand)) {
+    switch (element->meCommand) {
         case KRcommandKick:
             return ActionAvailable(kActionStrike) && target != nullptr && target->IsInPlay() &&
                    target->mpSprite->mulPosture != KRpostureDead && IsNotCarried(target) &&

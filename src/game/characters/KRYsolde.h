@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "game/KRheroRemark.h"
 #include "game/characters/KRElementActorPC.h"
@@ -42,10 +43,6 @@ public:
     static void RegisterCreator();
 
     uint16_t MyNumberIs() const override { return 3; }
-    // Its own jammed-weapon remark may come again soon.
-    uint16_t CalculateTimeToForbid(uint16_t remark) const override {
-        return remark == KRheroRemarkJammedYsolde ? 12 : 75;
-    }
     bool IsReallyCreeping() override { return mbReallyCreeping != 0; }
     // Creeping is on from the level's start; the ground does not matter.
     void SwitchCreepMode(uint32_t /*material*/) override { mbCreepMode = 1; }
@@ -86,6 +83,7 @@ public:
 
 protected:
     std::span<const KRcharacterCommand> OwnCommands() const override;
+    std::optional<KRheroRemark> JammedWeaponRemark() const override { return KRheroRemarkJammedYsolde; }
 
 private:
     bool StandsInShadow() const;

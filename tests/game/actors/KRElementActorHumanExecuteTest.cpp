@@ -56,7 +56,6 @@ class Carrier : public Concrete<KRElementActorPC> {
 public:
     KRElementActorHuman* GetCarriedBody() override { return mpFirst; }
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
     KRElementActorHuman* mpFirst = nullptr;
 };
 

@@ -54,7 +54,6 @@ class TestCharacter : public Recording<KRElementActorPC> {
 public:
     using Recording<KRElementActorPC>::Recording;
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 };
 
 class TestObject : public KRElementObject {};

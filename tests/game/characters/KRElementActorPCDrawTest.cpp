@@ -33,7 +33,6 @@ class TestCharacter : public KRElementActorPC {
 public:
     explicit TestCharacter(uint32_t type = KRelementTypePC) { mulType = type; }
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 };
 
 const KRrawInput& NoInput() {

@@ -23,7 +23,6 @@ namespace {
 class JumpHero : public Concrete<KRElementActorPC> {
 public:
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 };
 
 class JumpTest : public MotionFixture {

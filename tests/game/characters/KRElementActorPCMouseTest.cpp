@@ -20,7 +20,6 @@ class TestCharacter : public KRElementActorPC {
 public:
     explicit TestCharacter(uint32_t type) { mulType = type; }
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 };
 
 class PCMouseTest : public MotionFixture {

@@ -71,7 +71,6 @@ public:
 class PC : public KRElementActorPC {
 public:
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 };
 using Hero = Recording<PC>;
 using PellamHero = Recording<KRPellam>;

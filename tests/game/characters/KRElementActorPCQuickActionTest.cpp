@@ -23,7 +23,6 @@ class TestCharacter : public KRElementActorPC {
 public:
     TestCharacter(uint32_t type, uint16_t number) : muwNumber(number) { mulType = type; }
     uint16_t MyNumberIs() const override { return muwNumber; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
     bool CheckSequenceElementValidity(KRSequenceElement* element, bool) override {
         return element->mpTarget == nullptr || element->mpTarget->mpSprite->mulPosture != KRpostureDead;
     }

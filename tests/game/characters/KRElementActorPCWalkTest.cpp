@@ -21,7 +21,6 @@ public:
         return nullptr;
     }
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
     int32_t Execute(KROrder* order) override {
         mKinds.push_back(order != nullptr ? order->meKind : meIdleAnimation);
         return KRElementActorPC::Execute(order);

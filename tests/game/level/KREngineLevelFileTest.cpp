@@ -78,7 +78,6 @@ public:
     bool Hourglass() override { return true; }
     int LoadStateFromFile(QLRecordReader&) override { return 0; }
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 };
 
 // Brannock as the level builds him, made drawable.

@@ -91,7 +91,6 @@ public:
     void LastMinuteInitialization() override { ++mSteps; }
     int mSteps = 0;
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 };
 
 TEST_F(KREngineTest, TheEnginePublishesItselfAndItsTickCounterAndForgetsThem) {

@@ -23,7 +23,6 @@ class Character : public Placed<KRElementActorPC> {
 public:
     using Placed<KRElementActorPC>::Placed;
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
     bool IsTransporting() const override { return mbTransporting; }
     bool IsDoubleTransporting() const override { return mbTransporting; }
     bool mbTransporting = false;

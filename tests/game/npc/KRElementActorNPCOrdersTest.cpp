@@ -237,7 +237,6 @@ class ThrownOutPlayer : public Placed<KRElementActorPC> {
 public:
     using Placed<KRElementActorPC>::Placed;
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 };
 
 TEST_F(NPCOrders, AVillainThrownOutOfAHouseIsInTroubleWithTheCurrentPlayer) {

@@ -25,7 +25,6 @@ class TestCharacter : public KRElementActorPC {
 public:
     explicit TestCharacter(uint32_t type) { mulType = type; }
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
     const KRChange* MouseFocus(KRElement*) override { return nullptr; }
     void HeroSpeaking(uint16_t remark, uint16_t, uint16_t) override { mRemarks.push_back(remark); }
     KRElement* GetHidingBarrel() const override { return mpBarrel; }

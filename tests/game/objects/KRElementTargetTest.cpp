@@ -81,7 +81,6 @@ class Character : public Placed<KRElementActorPC> {
 public:
     using Placed<KRElementActorPC>::Placed;
     uint16_t MyNumberIs() const override { return 0; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
     bool HasSkillObject(KRskillItem) const override { return mbKnifeBack; }
     bool IsSkillItemCarried(KRskillItem) const override { return mbKnifeBack; }
     bool mbKnifeBack = false;
