@@ -440,6 +440,14 @@ private:
     // character set in the saddle at the landing.
     void TellHorseToCatch(KRElement* horse);
     void PlaceOnHorse(KRElementActorHorse* horse);
+    // PerformHorseJump's steps and phases.
+    void JumpNextSegment(KRElementActorHorse* horse);
+    int32_t JumpTakeOff(KROrder* order, uint32_t animation, KRElementActorHorse* horse);
+    int32_t JumpRising(KRElementActorHorse* horse);
+    int32_t JumpFalling(KRElementActorHorse* horse);
+    int32_t JumpMove();
+    void JumpStepFrames(int times);
+    void JumpLands(KRElementActorHorse* horse);
     // The character's name for reports.
     const char* Name() const;
 

@@ -100,132 +100,150 @@ void KRElementActorPC::PlaceOnHorse(KRElementActorHorse* horse) {
 int32_t KRElementActorPC::PerformHorseJump(KROrder* order, uint32_t animation) {
     KRSprite& sprite = *mpSprite;
     KRElementActorHorse* horse = JumpHorseOf(order);
-    auto step = [&](int times) {
-        for (int i = 0; i < times; ++i) sprite.IncrementFrame(KRframeProgressionOnePerCall);
-    };
-    auto land = [&]() {
-        mubJumpPhase = 3;
-        muwJumpStepCountdown = kJumpLandingCountdown;
-        DeleteTrajectory();
-        PlaceOnHorse(horse);
-    };
 
     // 1. The next segment of the flight.
-    if (muwJumpSegmentTicks == 0 && mubJumpPhase != 0) {
-        if (!mlistJumpTrajectory.IsEmpty()) {
-            KRpointTrajectory* point = mlistJumpTrajectory[0];
-            mlistJumpTrajectory.DeleteFirst();
-            const uint16_t ticks = point->muwTicks;
-            muwJumpSegmentTicks = static_cast<uint16_t>(ticks != 0 ? ticks - 1 : 0);
-            QLGeoVector3D velocity(0.0f, 0.0f, 0.0f);
-            if (ticks != 0) {
-                const float f = 1.0f / static_cast<float>(ticks);
-                velocity = QLGeoVector3D((point->mPoint.x - sprite.mPosition3D.x) * f,
-                                         (point->mPoint.y - sprite.mPosition3D.y) * f,
-                                         (point->mPoint.z - sprite.mPosition3D.z) * f);
-            }
-            delete point;
-            sprite.mIncrement3D = velocity;
-            sprite.mulIncrementValidity = KRPositionInterface::kIncrement3D;
-        } else if (mubJumpPhase != 3 && !(mubJumpPhase == 2 && muwJumpTicksAfterApex == 1)) {
-            // The points ran out before the falling ticks: land now.
-            sprite.mIncrement3D = QLGeoVector3D(0.0f, 0.0f, 0.0f);
-            sprite.mulIncrementValidity = KRPositionInterface::kIncrement3D;
-            TellHorseToCatch(horse);
-            step(mubJumpPhase == 1 ? 3 : 2);
-            land();
-        }
-    }
+    if (muwJumpSegmentTicks == 0 && mubJumpPhase != 0) JumpNextSegment(horse);
 
     // 2. Where it stood.
     sprite.mPreviousPosition3D = sprite.mPosition3D;
     sprite.mPreviousPositionMap = sprite.mPositionMap;
 
-    auto move = [&]() {
-        sprite.mPosition3D = sprite.mPosition3D + sprite.mIncrement3D;
-        sprite.mulPositionValidity = KRPositionInterface::kValid3D;
-        if (sprite.mulAnimation != KRSprite::kNoAnimation) sprite.SetRowOfAnimation(sprite.mulAnimation);
-        sprite.ComputePositionAll();
-        sprite.ComputeDisplayOrder(nullptr, false);
-        return KRexecuteResultRunning;
-    };
-
     // 3. By phase.
     switch (mubJumpPhase) {
-        case 0: {
-            sprite.TurnFast();
-            const int32_t result =
-                sprite.PerformMotion(order, NextOrderOfElement(), animation, KRmotionMethodWalk,
-                                     KRframeProgressionLoop, false);
-            if (result != KRexecuteResultActionPoint) return result;
-            mubJumpPhase = 1;
-            const QLGeoVector3D& from = sprite.mPosition3D;
-            QLGeoVector3D to = from;
-            if (horse != nullptr) to = horse->mpSprite->mPosition3D;
-            to.z += kJumpSaddleHeight;
-            const float top = order != nullptr ? order->mVector3D.z : to.z;
-            const float height = (top - (to.z + from.z) * 0.5f) * 0.5f;
-            QLGeoVector3D velocity =
-                ComputeInitialHorseJumpVelocity(QLGeoVector3D(to.x - from.x, to.y - from.y, to.z - from.z), height, 1.0f);
-            velocity.z *= 0.2f;
-            ComputeTrajectoryHorseJump(&mlistJumpTrajectory, QLGeoPoint3D(from.x, from.y, from.z),
-                                       QLGeoPoint3D(to.x, to.y, to.z), velocity);
-            muwJumpTicksToApex = 0;
-            muwJumpTicksAfterApex = 0;
-            if (!mlistJumpTrajectory.IsEmpty()) {
-                const KRpointTrajectory* first = mlistJumpTrajectory[0];
-                muwJumpTicksToApex = first->muwTicks;
-                for (int i = 1; i < mlistJumpTrajectory.Count(); ++i) {
-                    const KRpointTrajectory* point = mlistJumpTrajectory[i];
-                    const uint16_t more = static_cast<uint16_t>(point->muwTicks - 1);
-                    if (point->mPoint.z >= first->mPoint.z)
-                        muwJumpTicksToApex = static_cast<uint16_t>(muwJumpTicksToApex + more);
-                    else
-                        muwJumpTicksAfterApex = static_cast<uint16_t>(muwJumpTicksAfterApex + more);
-                }
-            }
-            muwJumpStepA = static_cast<uint16_t>(muwJumpTicksToApex / 3);
-            muwJumpStepB = static_cast<uint16_t>(muwJumpTicksAfterApex / 3);
-            muwJumpStepCountdown = muwJumpStepA;
-            return KRexecuteResultActionPoint;
-        }
-        case 1:
-            sprite.Turn();
-            --muwJumpSegmentTicks;
-            --muwJumpTicksToApex;
-            --muwJumpStepCountdown;
-            if (muwJumpTicksToApex == 0) {
-                step(1);
-                mubJumpPhase = 2;
-                muwJumpStepCountdown = muwJumpStepB;
-                return KRexecuteResultRunning;
-            }
-            if (muwJumpStepCountdown == 0 && muwJumpTicksToApex > muwJumpStepA) {
-                if (horse != nullptr) sprite.muwDesiredDirection = static_cast<uint16_t>(horse->mpSprite->muwDirection & 15);
-                step(1);
-                muwJumpStepCountdown = muwJumpStepA;
-            }
-            return move();
-        case 2:
-            sprite.Turn();
-            --muwJumpSegmentTicks;
-            --muwJumpTicksAfterApex;
-            --muwJumpStepCountdown;
-            if (muwJumpTicksAfterApex == 1) TellHorseToCatch(horse);
-            if (muwJumpTicksAfterApex == 0) {
-                step(1);
-                land();
-                return KRexecuteResultRunning;
-            }
-            if (muwJumpStepCountdown == 0 && muwJumpTicksAfterApex >= muwJumpStepB) {
-                step(1);
-                muwJumpStepCountdown = muwJumpStepB;
-            }
-            return move();
+        case 0: return JumpTakeOff(order, animation, horse);
+        case 1: return JumpRising(horse);
+        case 2: return JumpFalling(horse);
         default:
             --muwJumpStepCountdown;
             return sprite.PerformAction(order, animation, KRframeProgressionLoop, false);
     }
+}
+
+void KRElementActorPC::JumpStepFrames(int times) {
+    for (int i = 0; i < times; ++i) mpSprite->IncrementFrame(KRframeProgressionOnePerCall);
+}
+
+void KRElementActorPC::JumpLands(KRElementActorHorse* horse) {
+    mubJumpPhase = 3;
+    muwJumpStepCountdown = kJumpLandingCountdown;
+    DeleteTrajectory();
+    PlaceOnHorse(horse);
+}
+
+// 4. The move by one tick's velocity.
+int32_t KRElementActorPC::JumpMove() {
+    KRSprite& sprite = *mpSprite;
+    sprite.mPosition3D = sprite.mPosition3D + sprite.mIncrement3D;
+    sprite.mulPositionValidity = KRPositionInterface::kValid3D;
+    if (sprite.mulAnimation != KRSprite::kNoAnimation) sprite.SetRowOfAnimation(sprite.mulAnimation);
+    sprite.ComputePositionAll();
+    sprite.ComputeDisplayOrder(nullptr, false);
+    return KRexecuteResultRunning;
+}
+
+void KRElementActorPC::JumpNextSegment(KRElementActorHorse* horse) {
+    KRSprite& sprite = *mpSprite;
+    if (!mlistJumpTrajectory.IsEmpty()) {
+        KRpointTrajectory* point = mlistJumpTrajectory[0];
+        mlistJumpTrajectory.DeleteFirst();
+        const uint16_t ticks = point->muwTicks;
+        muwJumpSegmentTicks = static_cast<uint16_t>(ticks != 0 ? ticks - 1 : 0);
+        QLGeoVector3D velocity(0.0f, 0.0f, 0.0f);
+        if (ticks != 0) {
+            const float f = 1.0f / static_cast<float>(ticks);
+            velocity = QLGeoVector3D((point->mPoint.x - sprite.mPosition3D.x) * f,
+                                     (point->mPoint.y - sprite.mPosition3D.y) * f,
+                                     (point->mPoint.z - sprite.mPosition3D.z) * f);
+        }
+        delete point;
+        sprite.mIncrement3D = velocity;
+        sprite.mulIncrementValidity = KRPositionInterface::kIncrement3D;
+    } else if (mubJumpPhase != 3 && !(mubJumpPhase == 2 && muwJumpTicksAfterApex == 1)) {
+        // The points ran out before the falling ticks: land now.
+        sprite.mIncrement3D = QLGeoVector3D(0.0f, 0.0f, 0.0f);
+        sprite.mulIncrementValidity = KRPositionInterface::kIncrement3D;
+        TellHorseToCatch(horse);
+        JumpStepFrames(mubJumpPhase == 1 ? 3 : 2);
+        JumpLands(horse);
+    }
+}
+
+// The take-off animation; at its take-off frame the flight to the saddle is planned.
+int32_t KRElementActorPC::JumpTakeOff(KROrder* order, uint32_t animation, KRElementActorHorse* horse) {
+    KRSprite& sprite = *mpSprite;
+    sprite.TurnFast();
+    const int32_t result =
+        sprite.PerformMotion(order, NextOrderOfElement(), animation, KRmotionMethodWalk,
+                             KRframeProgressionLoop, false);
+    if (result != KRexecuteResultActionPoint) return result;
+    mubJumpPhase = 1;
+    const QLGeoVector3D& from = sprite.mPosition3D;
+    QLGeoVector3D to = from;
+    if (horse != nullptr) to = horse->mpSprite->mPosition3D;
+    to.z += kJumpSaddleHeight;
+    const float top = order != nullptr ? order->mVector3D.z : to.z;
+    const float height = (top - (to.z + from.z) * 0.5f) * 0.5f;
+    QLGeoVector3D velocity =
+        ComputeInitialHorseJumpVelocity(QLGeoVector3D(to.x - from.x, to.y - from.y, to.z - from.z), height, 1.0f);
+    velocity.z *= 0.2f;
+    ComputeTrajectoryHorseJump(&mlistJumpTrajectory, QLGeoPoint3D(from.x, from.y, from.z),
+                               QLGeoPoint3D(to.x, to.y, to.z), velocity);
+    muwJumpTicksToApex = 0;
+    muwJumpTicksAfterApex = 0;
+    if (!mlistJumpTrajectory.IsEmpty()) {
+        const KRpointTrajectory* first = mlistJumpTrajectory[0];
+        muwJumpTicksToApex = first->muwTicks;
+        for (int i = 1; i < mlistJumpTrajectory.Count(); ++i) {
+            const KRpointTrajectory* point = mlistJumpTrajectory[i];
+            const uint16_t more = static_cast<uint16_t>(point->muwTicks - 1);
+            if (point->mPoint.z >= first->mPoint.z)
+                muwJumpTicksToApex = static_cast<uint16_t>(muwJumpTicksToApex + more);
+            else
+                muwJumpTicksAfterApex = static_cast<uint16_t>(muwJumpTicksAfterApex + more);
+        }
+    }
+    muwJumpStepA = static_cast<uint16_t>(muwJumpTicksToApex / 3);
+    muwJumpStepB = static_cast<uint16_t>(muwJumpTicksAfterApex / 3);
+    muwJumpStepCountdown = muwJumpStepA;
+    return KRexecuteResultActionPoint;
+}
+
+int32_t KRElementActorPC::JumpRising(KRElementActorHorse* horse) {
+    KRSprite& sprite = *mpSprite;
+    sprite.Turn();
+    --muwJumpSegmentTicks;
+    --muwJumpTicksToApex;
+    --muwJumpStepCountdown;
+    if (muwJumpTicksToApex == 0) {
+        JumpStepFrames(1);
+        mubJumpPhase = 2;
+        muwJumpStepCountdown = muwJumpStepB;
+        return KRexecuteResultRunning;
+    }
+    if (muwJumpStepCountdown == 0 && muwJumpTicksToApex > muwJumpStepA) {
+        if (horse != nullptr) sprite.muwDesiredDirection = static_cast<uint16_t>(horse->mpSprite->muwDirection & 15);
+        JumpStepFrames(1);
+        muwJumpStepCountdown = muwJumpStepA;
+    }
+    return JumpMove();
+}
+
+int32_t KRElementActorPC::JumpFalling(KRElementActorHorse* horse) {
+    mpSprite->Turn();
+    --muwJumpSegmentTicks;
+    --muwJumpTicksAfterApex;
+    --muwJumpStepCountdown;
+    if (muwJumpTicksAfterApex == 1) TellHorseToCatch(horse);
+    if (muwJumpTicksAfterApex == 0) {
+        JumpStepFrames(1);
+        JumpLands(horse);
+        return KRexecuteResultRunning;
+    }
+    if (muwJumpStepCountdown == 0 && muwJumpTicksAfterApex >= muwJumpStepB) {
+        JumpStepFrames(1);
+        muwJumpStepCountdown = muwJumpStepB;
+    }
+    return JumpMove();
 }
 
 // --- the orders ---------------------------------------------------------------------------

@@ -31,8 +31,7 @@ constexpr float kFullTurn = 6.2831855f;
 constexpr KRanimation kWalk = 3;
 constexpr KRanimation kRun = 5;
 constexpr KRanimation kCrawl = 9;
-constexpr KRanimation kNoAnimation = 185;
-// The double-click bit of the record's clicks.
+constexpr KRanimation kNoAnimation = KRSequenceElement::kNoAnimation;
 // The sight types of the 3D points the quick-action marker stands on.
 constexpr uint32_t kSightGround = 4;
 constexpr uint32_t kSightDoor = 8;

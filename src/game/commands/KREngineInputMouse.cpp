@@ -55,7 +55,6 @@ constexpr float kOccupantsMarkerHeight = 20.0f;
 
 constexpr uint32_t kWalk = 3;
 constexpr uint32_t kRun = 5;
-constexpr uint32_t kQuickAnimation = 185;
 constexpr uint8_t kPriorityStop = 8;
 // Lirae's idle while her animal is away.
 constexpr uint32_t kLiraeWaitingForAnimal = 1;
@@ -484,7 +483,7 @@ bool KREngine::ManageInputProcessRightClick(KRrawInput& input, const QLGeoPoint2
         }
         if (command == KRcommandNone || manager == nullptr) continue;
         auto* element = new KRSequenceElement;
-        element->AsQuickSequence(1, command, character, 0, false, kQuickAnimation, false);
+        element->AsQuickSequence(1, command, character, 0, false, KRSequenceElement::kNoAnimation, false);
         manager->LaunchSequenceElement(element);
         done = true;
     }

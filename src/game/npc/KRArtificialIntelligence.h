@@ -521,6 +521,13 @@ private:
     uint32_t NPCCommand() const;
     // Launches the sequence when it has elements, else deletes it.
     void LaunchOrDrop(KRSequence* sequence);
+    // GoTo's steps.
+    struct GoToPlan;
+    bool GoToNeedsNoMove(const KRposition& target, GoToPlan& plan);
+    bool GoToTargetAllowed(const KRposition& target, GoToPlan& plan);
+    void GoToSetsOff(const KRposition& target, GoToPlan& plan);
+    void GoToRiderStep(GoToPlan& plan);
+    bool GoToAppendMove(const KRposition& target, GoToPlan& plan);
     // The dazzle's renewal while light keeps hitting the NPC.
     void RenewDazzle();
     // The waypoint list's end: walk on, wait or report the arrival.

@@ -270,9 +270,20 @@ void KRArtificialIntelligence::RelaunchGotoCommand(uint16_t flags) {
     GoTo(mSavedGoto.mposTarget, savedFlags);
 }
 
+// One go-to's working state: the flags as its steps trim them, where the NPC
+// stands, and the move being built.
+struct KRArtificialIntelligence::GoToPlan {
+    uint16_t flags = 0;
+    KRposition here;
+    float stopDistance = 0.0f;
+    uint32_t animation = 3;
+    bool rider = false;
+    KRSequence* sequence = nullptr;
+    uint16_t step = 1;
+};
+
 bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
     KRElementActorNPC& npc = *mpOwner;
-    KRSprite& sprite = *npc.mpSprite;
     if ((flags & 0x200) != 0 && !npc.IsRiding() && LookForFreeHorses(target, flags)) {
         SaveGotoCommand(target, flags);
         SetState(3, 67);
@@ -281,95 +292,32 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
     }
     if (mubBloodAlcohol != 0) flags = 0;
     mbGotoPending = 1;
-    KRposition here;
-    sprite.GetPosition(here);
-    const QLGeoVector2D toTarget = target - here;
-    float stopDistance = 0.0f;
-    if ((flags & 0x100) != 0) {
-        if (sprite.muwDirection == toTarget.GetSector0to15(1.0f)) {
-            mbPendingFollowUp4 = 1;
-            return true;
-        }
-        stopDistance = 2.0f;
-    } else {
-        const uint32_t command = NPCCommand();
-        if (toTarget.MaxNorm() < 5.0f && mbAlwaysMove == 0 && (command == 0 || command == 117)) {
-            if (mslThinkMethodRecursionDepth != 0) mbPendingFollowUp4 = 1;
-            else ThinkOn(4);
-            return true;
-        }
-        if ((flags & 0x400) != 0) stopDistance = muwStopDistance;
-    }
+    GoToPlan plan;
+    plan.flags = flags;
+    npc.mpSprite->GetPosition(plan.here);
+    if (GoToNeedsNoMove(target, plan)) return true;
     mposGotoTarget = target;
     muwGotoFlags = flags;
-    mposGotoStart = here;
+    mposGotoStart = plan.here;
     std::copy(mslThinkRecord, mslThinkRecord + 3, mslGotoThinkRecord);
 
-    const KREngine* engine = KREngine::mpEngine;
-    const bool valid = engine != nullptr && target.mfX > 0.0f && target.mfX < engine->mvMapSize.x &&
-                       target.mfY > 0.0f && target.mfY < engine->mvMapSize.y && target.mpSector != nullptr &&
-                       static_cast<int16_t>(target.muwLevel) >= 0;
-    if (!valid) {
+    if (!GoToTargetAllowed(target, plan)) {
         mbPendingFollowUp5 = 1;
         return false;
     }
-    const QLGeoPoint2D from(here.mfX, here.mfY);
-    const QLGeoPoint2D to(target.mfX, target.mfY);
-    if ((flags & 0x10) != 0) {
-        KRFastFindGrid* grid = engine->mpFastFindGrid;
-        const QLGeoBoundingBox2D* box = sprite.GetMoveBox(sprite.mulPosture);
-        if (grid == nullptr || box == nullptr || !grid->IsStraightMovementAutorized(from, to, here.muwLevel, *box)) {
-            mbPendingFollowUp5 = 1;
-            return false;
-        }
-    } else if ((flags & 0x4) != 0 && (target.mpSector != here.mpSector || target.muwLevel != here.muwLevel)) {
-        flags = static_cast<uint16_t>(flags & ~0x4);
+    GoToSetsOff(target, plan);
+    plan.sequence = new KRSequence;
+    if (plan.rider) GoToRiderStep(plan);
+    if (!GoToAppendMove(target, plan)) {
+        delete plan.sequence;
+        mbPendingFollowUp5 = 1;
+        return false;
     }
-
-    npc.Halt();
-    // The body turns with the walk, no longer to what the NPC looks at,
-    // unless the move keeps it so (the gait 133, flag 0x80).
-    if ((flags & 0x8) == 0 && (flags & 0x80) == 0) npc.DontFixDirectionOnViewTarget();
-    const uint32_t animation = (flags & 0x8) != 0      ? 133
-                               : (flags & 0x1) != 0    ? 5
-                               : (flags & 0x2000) != 0 ? 240
-                                                       : 3;
-    const bool rider = npc.IsRiding();
-    if (rider) flags = static_cast<uint16_t>(flags & ~0x4);
-    if ((flags & 0x4) == 0 || target.muwLevel != here.muwLevel) mbMoving = 1;
-
-    auto* sequence = new KRSequence;
-    uint16_t step = 1;
-    if (rider) {
-        if ((flags & 0x240) == 0 && mpOwnHorse != nullptr) {
-            Quick(sequence, step++, KRcommandDismount, &npc, 0, true);
-            mpOwnHorse->Stop(8, false);
-            mpOwnHorse->mpSprite->GetPosition(mposHorse);
-        } else if (mbSayWhenRidingOff != 0 && (flags & 0x1) != 0 && npc.IsVillain()) {
-            Say(KRremarkWhoop, 0);
-            mbSayWhenRidingOff = 0;
-        }
-    }
-    if (target.mpSector == here.mpSector && target.muwLevel == here.muwLevel) {
-        auto* move = new KRSequenceElement;
-        move->AsGenericMove(step++, KRcommandMove, &npc, to, animation, nullptr, stopDistance,
-                            (flags & 0x4) != 0, (flags & 0x2) != 0);
-        move->AppendToSequence(sequence);
-    } else {
-        if (!sequence->AppendMoveToSequence(step, &npc, animation, from, here.mpSector, here.muwLevel, to,
-                                            target.mpSector, target.muwLevel, nullptr, stopDistance,
-                                            (flags & 0x2) != 0, false)) {
-            delete sequence;
-            mbPendingFollowUp5 = 1;
-            return false;
-        }
-        if (sequence->mlstElements.Count() > 0)
-            sequence->mlstElements[sequence->mlstElements.Count() - 1]->mfDistance = stopDistance;
-    }
-    if ((flags & 0x20) != 0) {
+    KRSequence* sequence = plan.sequence;
+    if ((plan.flags & 0x20) != 0) {
         const auto facing = static_cast<uint32_t>(npc.mPostFacing.GetSector0to15(kIsometric));
-        Quick(sequence, step++, KRcommandTurn, &npc, facing, false);
-        Quick(sequence, step++, KRcommandStandGuard, &npc, 0, false);
+        Quick(sequence, plan.step++, KRcommandTurn, &npc, facing, false);
+        Quick(sequence, plan.step++, KRcommandStandGuard, &npc, 0, false);
     }
     sequence->mpWaypoint = CurrentWaypoint();
     LaunchOrDrop(sequence);
@@ -377,6 +325,106 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
         npc.Halt();
         mbMoving = 1;
     }
+    return true;
+}
+
+// A turn the NPC already faces, or a target it stands at: the arrival is
+// reported with no move. Otherwise the move's stop distance.
+bool KRArtificialIntelligence::GoToNeedsNoMove(const KRposition& target, GoToPlan& plan) {
+    KRSprite& sprite = *mpOwner->mpSprite;
+    const QLGeoVector2D toTarget = target - plan.here;
+    if ((plan.flags & 0x100) != 0) {
+        if (sprite.muwDirection == toTarget.GetSector0to15(1.0f)) {
+            mbPendingFollowUp4 = 1;
+            return true;
+        }
+        plan.stopDistance = 2.0f;
+    } else {
+        const uint32_t command = NPCCommand();
+        if (toTarget.MaxNorm() < 5.0f && mbAlwaysMove == 0 && (command == 0 || command == 117)) {
+            if (mslThinkMethodRecursionDepth != 0) mbPendingFollowUp4 = 1;
+            else ThinkOn(4);
+            return true;
+        }
+        if ((plan.flags & 0x400) != 0) plan.stopDistance = muwStopDistance;
+    }
+    return false;
+}
+
+// A target on the map, and a straight line free when the flags ask for one.
+bool KRArtificialIntelligence::GoToTargetAllowed(const KRposition& target, GoToPlan& plan) {
+    const KRposition& here = plan.here;
+    const KREngine* engine = KREngine::mpEngine;
+    const bool valid = engine != nullptr && target.mfX > 0.0f && target.mfX < engine->mvMapSize.x &&
+                       target.mfY > 0.0f && target.mfY < engine->mvMapSize.y && target.mpSector != nullptr &&
+                       static_cast<int16_t>(target.muwLevel) >= 0;
+    if (!valid) return false;
+    if ((plan.flags & 0x10) != 0) {
+        KRSprite& sprite = *mpOwner->mpSprite;
+        KRFastFindGrid* grid = engine->mpFastFindGrid;
+        const QLGeoBoundingBox2D* box = sprite.GetMoveBox(sprite.mulPosture);
+        const QLGeoPoint2D from(here.mfX, here.mfY);
+        const QLGeoPoint2D to(target.mfX, target.mfY);
+        if (grid == nullptr || box == nullptr || !grid->IsStraightMovementAutorized(from, to, here.muwLevel, *box))
+            return false;
+    } else if ((plan.flags & 0x4) != 0 && (target.mpSector != here.mpSector || target.muwLevel != here.muwLevel)) {
+        plan.flags = static_cast<uint16_t>(plan.flags & ~0x4);
+    }
+    return true;
+}
+
+// The NPC halts and takes the walk's animation and facing.
+void KRArtificialIntelligence::GoToSetsOff(const KRposition& target, GoToPlan& plan) {
+    KRElementActorNPC& npc = *mpOwner;
+    const uint16_t flags = plan.flags;
+    npc.Halt();
+    // The body turns with the walk, no longer to what the NPC looks at,
+    // unless the move keeps it so (the gait 133, flag 0x80).
+    if ((flags & 0x8) == 0 && (flags & 0x80) == 0) npc.DontFixDirectionOnViewTarget();
+    plan.animation = (flags & 0x8) != 0      ? 133
+                     : (flags & 0x1) != 0    ? 5
+                     : (flags & 0x2000) != 0 ? 240
+                                             : 3;
+    plan.rider = npc.IsRiding();
+    if (plan.rider) plan.flags = static_cast<uint16_t>(plan.flags & ~0x4);
+    if ((plan.flags & 0x4) == 0 || target.muwLevel != plan.here.muwLevel) mbMoving = 1;
+}
+
+// A rider gets off his own horse first, unless the move keeps him mounted.
+void KRArtificialIntelligence::GoToRiderStep(GoToPlan& plan) {
+    KRElementActorNPC& npc = *mpOwner;
+    if ((plan.flags & 0x240) == 0 && mpOwnHorse != nullptr) {
+        Quick(plan.sequence, plan.step++, KRcommandDismount, &npc, 0, true);
+        mpOwnHorse->Stop(8, false);
+        mpOwnHorse->mpSprite->GetPosition(mposHorse);
+    } else if (mbSayWhenRidingOff != 0 && (plan.flags & 0x1) != 0 && npc.IsVillain()) {
+        Say(KRremarkWhoop, 0);
+        mbSayWhenRidingOff = 0;
+    }
+}
+
+// The move itself: one element within the sector, else the way through the
+// sectors; false when there is none.
+bool KRArtificialIntelligence::GoToAppendMove(const KRposition& target, GoToPlan& plan) {
+    KRElementActorNPC& npc = *mpOwner;
+    const KRposition& here = plan.here;
+    const uint16_t flags = plan.flags;
+    KRSequence* sequence = plan.sequence;
+    const QLGeoPoint2D from(here.mfX, here.mfY);
+    const QLGeoPoint2D to(target.mfX, target.mfY);
+    if (target.mpSector == here.mpSector && target.muwLevel == here.muwLevel) {
+        auto* move = new KRSequenceElement;
+        move->AsGenericMove(plan.step++, KRcommandMove, &npc, to, plan.animation, nullptr, plan.stopDistance,
+                            (flags & 0x4) != 0, (flags & 0x2) != 0);
+        move->AppendToSequence(sequence);
+        return true;
+    }
+    if (!sequence->AppendMoveToSequence(plan.step, &npc, plan.animation, from, here.mpSector, here.muwLevel, to,
+                                        target.mpSector, target.muwLevel, nullptr, plan.stopDistance,
+                                        (flags & 0x2) != 0, false))
+        return false;
+    if (sequence->mlstElements.Count() > 0)
+        sequence->mlstElements[sequence->mlstElements.Count() - 1]->mfDistance = plan.stopDistance;
     return true;
 }
 

@@ -428,21 +428,50 @@ uint16_t CommandValue(float value) {
 
 QLGeoVector2D KRPositionInterface::HalfExtents() const { return QLGeoVector2D(GetMoveBox(mulPosture)->GetMax()); }
 
-bool KRPositionInterface::UpdatePositionAntiCollision(float step, bool& blocked) {
-    blocked = false;
-    const KRFastFindGrid* grid = KRFastFindGrid::mpFastFindGrid;
-    KREngineInterface* engine = KREngineInterface::mpEngineInterface;
-    const QLGeoPoint2D cur = mPositionMap;
-    QLGeoVector2D displacement = mIncrementMap * step;
-    // A step of no length has no direction to bend: no step at all.
-    if (displacement.x == 0.0f && displacement.y == 0.0f) return false;
-    QLGeoPoint2D candidate = cur + displacement;
-    QLGeoBoundingBox2D box = SearchBox(candidate, mfRadius);
-
+// One step's working state, freed at its end. The lists hold borrowed
+// pointers; the same repulsive item may stand twice in a list.
+struct KRPositionInterface::AntiCollisionStep {
+    float step;
+    QLGeoPoint2D cur;
+    QLGeoVector2D displacement;
+    QLGeoPoint2D candidate;
+    QLGeoBoundingBox2D box;
     QLList<KRRepulsivePoint*> points;
     QLList<KRRepulsiveLine*> lines;
     QLList<KRElement*> actorsAhead;
     QLList<KRElement*> mobiles;
+    bool mobilesFound = false;
+};
+
+bool KRPositionInterface::UpdatePositionAntiCollision(float step, bool& blocked) {
+    blocked = false;
+    const QLGeoPoint2D cur = mPositionMap;
+    QLGeoVector2D displacement = mIncrementMap * step;
+    // A step of no length has no direction to bend: no step at all.
+    if (displacement.x == 0.0f && displacement.y == 0.0f) return false;
+    const QLGeoPoint2D candidate = cur + displacement;
+    AntiCollisionStep work{step, cur, displacement, candidate, SearchBox(candidate, mfRadius), {}, {}, {}, {}};
+
+    GatherRepulsiveNeighbours(work);
+    const KRFastFindGrid* grid = KRFastFindGrid::mpFastFindGrid;
+    work.mobilesFound =
+        grid != nullptr && grid->GetMobileRepulsiveObjects(work.mobiles, work.points, work.lines, muwLevel, work.box);
+
+    if (work.points.Count() == 0 && work.lines.Count() == 0) return StepAsItStands(work, blocked);
+
+    // Something movable is near: the level's own items count too.
+    GatherLevelRepulsives(work);
+    if (!BendStep(work)) return StepAsItStands(work, blocked);
+    return Detour(step, work.displacement, work.candidate, work.mobilesFound, work.mobiles, work.actorsAhead,
+                  blocked);
+}
+
+// The objects in the search box and the actors ahead in it lend their
+// repulsive items.
+void KRPositionInterface::GatherRepulsiveNeighbours(AntiCollisionStep& work) {
+    KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+    const QLGeoPoint2D cur = work.cur;
+    const QLGeoBoundingBox2D& box = work.box;
     const int count = engine != nullptr ? engine->GetNumberOfElements() : 0;
     for (int i = 0; i < count; ++i) {
         KRElementInterface* element = KRElementInterfaceOf(engine->GetElement(i));
@@ -451,69 +480,72 @@ bool KRPositionInterface::UpdatePositionAntiCollision(float step, bool& blocked)
         if (other == nullptr || other == this || other->mpSector != mpSector || other->muwLevel != muwLevel) continue;
         const uint32_t type = element->GetTypeBits();
         if (IsObjectType(type)) {
-            if (box.IsInside_p(other->mPositionMap)) element->GetRepulsiveObjects(points, lines, this);
+            if (box.IsInside_p(other->mPositionMap)) element->GetRepulsiveObjects(work.points, work.lines, this);
         } else if (IsActorType(type)) {
             const KRActorInterface* actor = KRActorInterfaceOf(element->AsActor());
             if ((actor != nullptr && actor->IsAntiCollisionDisabled()) || other->mPositionMap == cur) continue;
             if (IsHumanType(type) && (other->mulPosture == KRpostureRiding || other->mulPosture == KRpostureCarried))
                 continue;
             if (box.IsInside_p(other->mPositionMap) && mIncrementMap * (other->mPositionMap - cur) >= kAheadDistance) {
-                actorsAhead.InsertLast(element->GetElement());
-                element->GetRepulsiveObjects(points, lines, this);
+                work.actorsAhead.InsertLast(element->GetElement());
+                element->GetRepulsiveObjects(work.points, work.lines, this);
             }
         }
     }
-    const bool mobilesFound =
-        grid != nullptr && grid->GetMobileRepulsiveObjects(mobiles, points, lines, muwLevel, box);
+}
 
-    auto reachable = [&](const QLGeoPoint2D& from) {
-        return grid == nullptr || grid->IsReachableThick(from, mGoalMap, muwLevel, HalfExtents());
-    };
-
-    // The step as it stands: taken, ending a detour when the goal is free,
-    // or the detour goes on.
-    auto straight = [&]() {
-        if (!mbAvoiding) {
-            SetPositionMap(candidate);
-            return false;
-        }
-        if (reachable(candidate)) {
-            if (mobilesFound && IsBlockedByMobile(cur, candidate, &mobiles)) {
-                blocked = true;
-                return true;
-            }
-            LeaveDetour(candidate);
-            return false;
-        }
-        return Detour(step, displacement, candidate, mobilesFound, mobiles, actorsAhead, blocked);
-    };
-
-    if (points.Count() == 0 && lines.Count() == 0) return straight();
-
-    // Something movable is near: the level's own items count too.
-    if (grid != nullptr) {
-        QLListUnique<KRLine*> levelLines;
-        QLListUnique<KRPoint*> levelPoints;
-        grid->GetLines(levelLines, muwLevel, box, kLineRepulsive);
-        grid->GetPoints(levelPoints, muwLevel, box, kPointRepulsive);
-        for (KRLine* item : levelLines) {
-            auto* line = dynamic_cast<KRRepulsiveLine*>(item);
-            if (line != nullptr && (cur - line->p1) * line->mNormal <= line->mfRange + line->mfInnerDistance)
-                lines.InsertLast(line);
-        }
-        for (KRPoint* item : levelPoints) {
-            auto* point = dynamic_cast<KRRepulsivePoint*>(item);
-            if (point != nullptr && (cur - *point).Norm() <= point->mfRange + point->mfInnerRadius)
-                points.InsertLast(point);
-        }
+// The step as it stands: taken, ending a detour when the goal is free,
+// or the detour goes on.
+bool KRPositionInterface::StepAsItStands(AntiCollisionStep& work, bool& blocked) {
+    const KRFastFindGrid* grid = KRFastFindGrid::mpFastFindGrid;
+    if (!mbAvoiding) {
+        SetPositionMap(work.candidate);
+        return false;
     }
+    if (grid == nullptr || grid->IsReachableThick(work.candidate, mGoalMap, muwLevel, HalfExtents())) {
+        if (work.mobilesFound && IsBlockedByMobile(work.cur, work.candidate, &work.mobiles)) {
+            blocked = true;
+            return true;
+        }
+        LeaveDetour(work.candidate);
+        return false;
+    }
+    return Detour(work.step, work.displacement, work.candidate, work.mobilesFound, work.mobiles, work.actorsAhead,
+                  blocked);
+}
 
+// The level's repulsive lines and points within reach of the map point.
+void KRPositionInterface::GatherLevelRepulsives(AntiCollisionStep& work) {
+    const KRFastFindGrid* grid = KRFastFindGrid::mpFastFindGrid;
+    if (grid == nullptr) return;
+    const QLGeoPoint2D cur = work.cur;
+    QLListUnique<KRLine*> levelLines;
+    QLListUnique<KRPoint*> levelPoints;
+    grid->GetLines(levelLines, muwLevel, work.box, kLineRepulsive);
+    grid->GetPoints(levelPoints, muwLevel, work.box, kPointRepulsive);
+    for (KRLine* item : levelLines) {
+        auto* line = dynamic_cast<KRRepulsiveLine*>(item);
+        if (line != nullptr && (cur - line->p1) * line->mNormal <= line->mfRange + line->mfInnerDistance)
+            work.lines.InsertLast(line);
+    }
+    for (KRPoint* item : levelPoints) {
+        auto* point = dynamic_cast<KRRepulsivePoint*>(item);
+        if (point != nullptr && (cur - *point).Norm() <= point->mfRange + point->mfInnerRadius)
+            work.points.InsertLast(point);
+    }
+}
+
+// The repulsive items, nearest first, bend the step in turn; true when one did.
+bool KRPositionInterface::BendStep(AntiCollisionStep& work) {
+    QLList<KRRepulsivePoint*>& points = work.points;
+    QLList<KRRepulsiveLine*>& lines = work.lines;
+    const QLGeoPoint2D cur = work.cur;
     QLList<float> pointKeys, lineKeys;
     pointKeys.Resize(points.Count());
     lineKeys.Resize(lines.Count());
     for (int i = 0; i < pointKeys.Count(); ++i) pointKeys[i] = 0.0f;
     for (int i = 0; i < lineKeys.Count(); ++i) lineKeys[i] = 0.0f;
-    SortRepulsiveObjects(candidate, points, pointKeys, lines, lineKeys);
+    SortRepulsiveObjects(work.candidate, points, pointKeys, lines, lineKeys);
 
     bool deviated = false;
     while (points.Count() > 0 || lines.Count() > 0) {
@@ -523,31 +555,29 @@ bool KRPositionInterface::UpdatePositionAntiCollision(float step, bool& blocked)
         bool bent = false;
         if (takeLine) {
             const KRRepulsiveLine* line = lines[0];
-            bent = line->IsDeviating(candidate, d) &&
-                   line->ComputeDeviation(deviation, displacement, cur, candidate, step, d, mfRadius);
+            bent = line->IsDeviating(work.candidate, d) &&
+                   line->ComputeDeviation(deviation, work.displacement, cur, work.candidate, work.step, d, mfRadius);
             lines.Delete(0);
             lineKeys.Delete(0);
         } else {
             const KRRepulsivePoint* point = points[0];
-            bent = point->IsDeviating(candidate, d) &&
-                   point->ComputeDeviation(deviation, displacement, cur, candidate, step, d, mfRadius);
+            bent = point->IsDeviating(work.candidate, d) &&
+                   point->ComputeDeviation(deviation, work.displacement, cur, work.candidate, work.step, d, mfRadius);
             points.Delete(0);
             pointKeys.Delete(0);
         }
         if (bent) {
-            displacement = deviation;
-            candidate = cur + displacement;
-            box = SearchBox(candidate, mfRadius);
+            work.displacement = deviation;
+            work.candidate = cur + work.displacement;
+            work.box = SearchBox(work.candidate, mfRadius);
             deviated = true;
             // Bent to a standstill: nothing further can bend a step of no
             // length.
-            if (displacement.x == 0.0f && displacement.y == 0.0f) break;
+            if (work.displacement.x == 0.0f && work.displacement.y == 0.0f) break;
         }
-        SortRepulsiveObjects(candidate, points, pointKeys, lines, lineKeys);
+        SortRepulsiveObjects(work.candidate, points, pointKeys, lines, lineKeys);
     }
-
-    if (!deviated) return straight();
-    return Detour(step, displacement, candidate, mobilesFound, mobiles, actorsAhead, blocked);
+    return deviated;
 }
 
 void KRPositionInterface::LeaveDetour(const QLGeoPoint2D& candidate) {

@@ -186,6 +186,12 @@ private:
     // The upper corner of the current posture's movement box: the half
     // extents of the thick reachability tests.
     QLGeoVector2D HalfExtents() const;
+    // The anti-collision step's working state and its steps.
+    struct AntiCollisionStep;
+    void GatherRepulsiveNeighbours(AntiCollisionStep& work);
+    bool StepAsItStands(AntiCollisionStep& work, bool& blocked);
+    void GatherLevelRepulsives(AntiCollisionStep& work);
+    bool BendStep(AntiCollisionStep& work);
     // Ends detour mode toward the goal from the candidate.
     void LeaveDetour(const QLGeoPoint2D& candidate);
     // Steps 11 of the anti-collision step: the detour.

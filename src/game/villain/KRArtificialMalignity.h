@@ -308,6 +308,13 @@ private:
     bool FireGattlingBurst(KRElement* target, const QLGeoPoint2D* point, uint16_t maxShots);
     // The first missed comrade, taken off the list and walked to; false when none is missed.
     bool FetchMissedComrade();
+    // The area search's steps (SeekArea).
+    struct SeekRating;
+    void RateSeekPoints(const KRposition& centre, uint16_t radius, uint16_t direction, SeekRating& rating);
+    // How many points the search visits: n of the effort.
+    int SeekEffort(int inside);
+    void ChooseSeekPoints(const SeekRating& rating, int n);
+    void AddOwnSeekPoints(uint16_t flags, KRSeekPoint* directionPoint);
 
 private:
     bool RunReaction(Reaction reaction, KRStimulus& stimulus);
@@ -550,6 +557,13 @@ private:
     bool FightMoving(KRStimulus& stimulus);
     bool FightClosingIn(KRStimulus& stimulus);
     bool FightCover(KRStimulus& stimulus);
+    void FightGoingIntoCover(KRStimulus& stimulus);
+    void FightDucking(KRStimulus& stimulus);
+    void FightInCover(KRStimulus& stimulus);
+    void FightShootsFromCover();
+    void FightLeavesCoverToShoot();
+    void FightShootsAgainFromCover();
+    void FightAfterCoverShot();
     bool FightAimingOrWatching(KRStimulus& stimulus);
     // The reactions most substates share; false for a kind they leave.
     bool FightCommonReaction(KRStimulus& stimulus);

@@ -187,114 +187,145 @@ bool KRArtificialMalignity::FightClosingIn(KRStimulus& stimulus) {
 
 bool KRArtificialMalignity::FightCover(KRStimulus& stimulus) {
     using namespace fight_reactions;
-    KRElementActorNPC& npc = *mpOwner;
+    const uint32_t kind = stimulus.mulKind;
+    if (kind == kGoesBerserk || kind == kMenaceOrder) return FightCommonReaction(stimulus);
+    switch (mulSubstate) {
+        case 161: FightGoingIntoCover(stimulus); break;
+        case 166: FightDucking(stimulus); break;
+        default: FightInCover(stimulus); break;
+    }
+    return true;
+}
+
+void KRArtificialMalignity::FightGoingIntoCover(KRStimulus& stimulus) {
+    using namespace fight_reactions;
+    KRElement* element = stimulus.mpElement;
+    switch (stimulus.mulKind) {
+        case kSees: EventViewAnotherGuyStandardProcedure(element); break;
+        case kLosesSight: FightFollowsMotion(element); break;
+        case kHears: FightHearsShot(stimulus.mnoise, 20); break;
+        case kMoveDone:
+            Cover();
+            mlistThem.Destroy();
+            SetState(10, 162);
+            break;
+        case kMoveFailed: GetBattleOverview(true); break;
+        case kSeesObject: FightCommonReaction(stimulus); break;
+        default: break;
+    }
+}
+
+void KRArtificialMalignity::FightDucking(KRStimulus& stimulus) {
+    using namespace fight_reactions;
+    switch (stimulus.mulKind) {
+        case kLosesSight: FightFollowsMotion(stimulus.mpElement); break;
+        case kHears:
+            if (!FightHearsShot(stimulus.mnoise, 20) && stimulus.mnoise.mulType == KRnoise::kFootsteps)
+                mposInterest = stimulus.mnoise.mposition;
+            break;
+        case kActionDone:
+            mbSeekingLostTarget = 1;
+            GetBattleOverview(true);
+            break;
+        case kSeesObject: FightCommonReaction(stimulus); break;
+        default: break;
+    }
+}
+
+// In cover (162), shooting from it (163), back behind it (164), leaving it (165).
+void KRArtificialMalignity::FightInCover(KRStimulus& stimulus) {
+    using namespace fight_reactions;
     KRElement* element = stimulus.mpElement;
     const KRsubstate s = mulSubstate;
     const uint32_t kind = stimulus.mulKind;
-    if (kind == kGoesBerserk || kind == kMenaceOrder) return FightCommonReaction(stimulus);
-    if (s == 161) {
-        // Going into cover.
-        switch (kind) {
-            case kSees: EventViewAnotherGuyStandardProcedure(element); break;
-            case kLosesSight: FightFollowsMotion(element); break;
-            case kHears: FightHearsShot(stimulus.mnoise, 20); break;
-            case kMoveDone:
-                Cover();
-                mlistThem.Destroy();
-                SetState(10, 162);
-                break;
-            case kMoveFailed: GetBattleOverview(true); break;
-            case kSeesObject: FightCommonReaction(stimulus); break;
-            default: break;
-        }
-        return true;
-    }
-    if (s == 166) {
-        // Ducking.
-        switch (kind) {
-            case kLosesSight: FightFollowsMotion(element); break;
-            case kHears:
-                if (!FightHearsShot(stimulus.mnoise, 20) && stimulus.mnoise.mulType == KRnoise::kFootsteps)
-                    mposInterest = stimulus.mnoise.mposition;
-                break;
-            case kActionDone:
-                mbSeekingLostTarget = 1;
-                GetBattleOverview(true);
-                break;
-            case kSeesObject: FightCommonReaction(stimulus); break;
-            default: break;
-        }
-        return true;
-    }
-    // In cover (162), shooting from it (163), back behind it (164), leaving it (165).
     switch (kind) {
-        case kSees: FightSeenAgain(element); return true;
-        case kLosesSight: FightFollowsMotion(element); return true;
-        case kHears: FightKeepsNoise(stimulus.mnoise); return true;
+        case kSees: FightSeenAgain(element); return;
+        case kLosesSight: FightFollowsMotion(element); return;
+        case kHears: FightKeepsNoise(stimulus.mnoise); return;
         case kActionDone: break;
         case kTimerExpired:
-            if (s == 165) return true;
+            if (s == 165) return;
             break;
-        default: return true;
+        default: return;
     }
-    if (s == 162 && kind == kActionDone) {
-        LaunchTimer(static_cast<uint32_t>(std::max<int16_t>(RandomValue(0, 3, 20), 0)));
-        return true;
+    switch (s) {
+        case 162:
+            if (kind == kActionDone)
+                LaunchTimer(static_cast<uint32_t>(std::max<int16_t>(RandomValue(0, 3, 20), 0)));
+            else
+                FightShootsFromCover();
+            break;
+        case 165: FightLeavesCoverToShoot(); break;
+        // 163 and 164.
+        default:
+            if (kind == kTimerExpired)
+                FightShootsAgainFromCover();
+            else
+                FightAfterCoverShot();
+            break;
     }
-    if (s == 162) {
-        // The timer: a shot toward where the target was heading.
-        KRElement* target = mpCounterpart;
-        if (target == nullptr) {
-            GetBattleOverview(true);
-            return true;
-        }
-        mposInterest = LastKnownPosition(target);
-        const auto lead = static_cast<float>(vardrand() & 15);
-        mposInterest.mfX += mvLostTargetDirection.x * lead;
-        mposInterest.mfY += mvLostTargetDirection.y * lead;
-        ShootFromCoverAt(mposInterest);
-        if (HotCornerOf(mpCoverPoint) != nullptr) {
-            npc.SetViewCone(2);
-            mlistThem.Destroy();
-            SetState(10, 164);
-        } else if (mubCartridgesLeft == 4 || mubCartridgesLeft < 1) {
-            npc.SetViewCone(5);
-            mlistThem.Destroy();
-            SetState(10, 164);
-        } else {
-            npc.SetViewTarget(mposInterest, true);
-            npc.SetViewCone(8);
-            SetState(10, 163);
-        }
-        return true;
+}
+
+// The timer in cover: a shot toward where the target was heading.
+void KRArtificialMalignity::FightShootsFromCover() {
+    using namespace fight_reactions;
+    KRElementActorNPC& npc = *mpOwner;
+    KRElement* target = mpCounterpart;
+    if (target == nullptr) {
+        GetBattleOverview(true);
+        return;
     }
-    if (s == 165) {
-        // Out of cover with a full magazine, at the target's last place.
-        KRElement* target = mpCounterpart;
-        if (target == nullptr) {
-            GetBattleOverview(true);
-            return true;
-        }
-        mposInterest = LastKnownPosition(target);
-        mubCartridgesLeft = static_cast<int8_t>(MagazineSize() & 0xFF);
+    mposInterest = LastKnownPosition(target);
+    const auto lead = static_cast<float>(vardrand() & 15);
+    mposInterest.mfX += mvLostTargetDirection.x * lead;
+    mposInterest.mfY += mvLostTargetDirection.y * lead;
+    ShootFromCoverAt(mposInterest);
+    if (HotCornerOf(mpCoverPoint) != nullptr) {
+        npc.SetViewCone(2);
+        mlistThem.Destroy();
+        SetState(10, 164);
+    } else if (mubCartridgesLeft == 4 || mubCartridgesLeft < 1) {
+        npc.SetViewCone(5);
+        mlistThem.Destroy();
+        SetState(10, 164);
+    } else {
         npc.SetViewTarget(mposInterest, true);
         npc.SetViewCone(8);
-        mlistThem.Destroy();
         SetState(10, 163);
-        ShootFromCoverAt(mposInterest);
-        return true;
     }
-    // 163 and 164.
-    if (kind == kTimerExpired) {
-        mlistThem.Destroy();
-        npc.SetViewCone(3);
-        SetState(10, 163);
-        ShootFromCoverAt(mposInterest);
-        return true;
+}
+
+// Out of cover with a full magazine, at the target's last place.
+void KRArtificialMalignity::FightLeavesCoverToShoot() {
+    KRElementActorNPC& npc = *mpOwner;
+    KRElement* target = mpCounterpart;
+    if (target == nullptr) {
+        GetBattleOverview(true);
+        return;
     }
-    if (s == 164 || mubCartridgesLeft == 0) {
+    mposInterest = LastKnownPosition(target);
+    mubCartridgesLeft = static_cast<int8_t>(MagazineSize() & 0xFF);
+    npc.SetViewTarget(mposInterest, true);
+    npc.SetViewCone(8);
+    mlistThem.Destroy();
+    SetState(10, 163);
+    ShootFromCoverAt(mposInterest);
+}
+
+void KRArtificialMalignity::FightShootsAgainFromCover() {
+    mlistThem.Destroy();
+    mpOwner->SetViewCone(3);
+    SetState(10, 163);
+    ShootFromCoverAt(mposInterest);
+}
+
+// Back behind cover while cartridges are left; the planner chooses otherwise.
+void KRArtificialMalignity::FightAfterCoverShot() {
+    using namespace fight_reactions;
+    KRElementActorNPC& npc = *mpOwner;
+    if (mulSubstate == 164 || mubCartridgesLeft == 0) {
         BattleDecisions();
-        return true;
+        return;
     }
     SetState(10, 162);
     if (!mlistThem.IsEmpty()) mposInterest = LastKnownPosition(mlistThem[mlistThem.Count() - 1]);
@@ -305,7 +336,6 @@ bool KRArtificialMalignity::FightCover(KRStimulus& stimulus) {
         npc.SetViewCone(10);
     }
     LaunchTimer(static_cast<uint32_t>(std::max<int16_t>(RandomValue(0, 3, 20), 0)));
-    return true;
 }
 
 bool KRArtificialMalignity::FightAimingOrWatching(KRStimulus& stimulus) {

@@ -30,15 +30,21 @@ constexpr uint16_t kOwnPointA = 1111;
 constexpr uint16_t kOwnPointB = 2222;
 
 float SeekDistance(const KRposition& a, const KRposition& b) { return std::hypot(a.mfX - b.mfX, a.mfY - b.mfY); }
-
-struct SeekCandidate {
-    float key;
-    KRSeekPoint* point;
-};
 }  // namespace
 
+// The rating's outcome: the candidates by key, the count inside the radius,
+// and the seek point in the direction given.
+struct KRArtificialMalignity::SeekRating {
+    struct Candidate {
+        float key;
+        KRSeekPoint* point;
+    };
+    std::vector<Candidate> candidates;
+    int inside = 1;
+    KRSeekPoint* directionPoint = nullptr;
+};
+
 void KRArtificialMalignity::SeekArea(KRposition centre, uint16_t radius, uint16_t flags, uint16_t direction) {
-    KRElementActorNPC& npc = *mpOwner;
     mbAlarmAfterSearch = (flags & 8) != 0 && !(mubStress <= 79 && mubLaziness >= 40) ? 1 : 0;
     if ((flags & 16) == 0) mpComradeOfInterest = nullptr;
     muwTaskPriority = 6;
@@ -47,10 +53,23 @@ void KRArtificialMalignity::SeekArea(KRposition centre, uint16_t radius, uint16_
     mlistSeekPoints.Destroy();
     muwSeekFlags = flags;
 
-    // Rating: squared distances, a level apart counted as farther.
+    SeekRating rating;
+    RateSeekPoints(centre, radius, direction, rating);
+    if (!rating.candidates.empty() && rating.candidates.front().point->CalculateInterest() <= 89)
+        mbAlarmAfterSearch = 0;
+    ChooseSeekPoints(rating, SeekEffort(rating.inside));
+    AddOwnSeekPoints(flags, rating.directionPoint);
+
+    mlistSeekDirections.Destroy();
+    SetState(4, 78);
+    LaunchTimer(3);
+}
+
+// Rating: squared distances, a level apart counted as farther.
+void KRArtificialMalignity::RateSeekPoints(const KRposition& centre, uint16_t radius, uint16_t direction,
+                                           SeekRating& rating) {
     const float radius2 = static_cast<float>(radius) * static_cast<float>(radius);
-    std::vector<SeekCandidate> candidates;
-    int inside = 1;
+    std::vector<SeekRating::Candidate>& candidates = rating.candidates;
     KRSeekPoint* ahead = nullptr;
     KRSeekPoint* side = nullptr;
     float aheadKey = kSeekNoKey;
@@ -60,7 +79,7 @@ void KRArtificialMalignity::SeekArea(KRposition centre, uint16_t radius, uint16_
         const QLGeoVector2D v = point->mPosition - centre;
         float key = v.x * v.x + v.y * v.y;
         if (point->mPosition.muwLevel != centre.muwLevel) key += kSeekLevelKey;
-        if (key < radius2) ++inside;
+        if (key < radius2) ++rating.inside;
         if (direction != kSeekNoDirection && point->mPosition.muwLevel == centre.muwLevel) {
             const int d = (v.GetSector0to15(kSeekFlattening) - direction) & 15;
             if ((d == 15 || d <= 1) && key < aheadKey) {
@@ -73,12 +92,14 @@ void KRArtificialMalignity::SeekArea(KRposition centre, uint16_t radius, uint16_
         }
         if (key < kSeekCandidateKey) candidates.push_back({key, point});
     }
-    KRSeekPoint* directionPoint = ahead != nullptr ? ahead : side;
+    rating.directionPoint = ahead != nullptr ? ahead : side;
     std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const SeekCandidate& a, const SeekCandidate& b) { return a.key < b.key; });
-    if (!candidates.empty() && candidates.front().point->CalculateInterest() <= 89) mbAlarmAfterSearch = 0;
+                     [](const SeekRating::Candidate& a, const SeekRating::Candidate& b) { return a.key < b.key; });
+}
 
-    // Effort: more points for riders, and for alerted villains near who search too.
+// Effort: more points for riders, and for alerted villains near who search too.
+int KRArtificialMalignity::SeekEffort(int inside) {
+    KRElementActorNPC& npc = *mpOwner;
     int horses = 0;
     if (const KREngine* engine = KREngine::mpEngine) {
         for (KRElement* element : engine->marrayElements) {
@@ -112,11 +133,14 @@ void KRArtificialMalignity::SeekArea(KRposition centre, uint16_t radius, uint16_
         Consider(20, 1);
         n = RandomValue(0, static_cast<int16_t>(static_cast<float>(n) * 0.1f), static_cast<int16_t>(n));
     }
+    return n;
+}
 
-    // Choice: interesting points drawn into the pick list at random places.
+// Choice: interesting points drawn into the pick list at random places.
+void KRArtificialMalignity::ChooseSeekPoints(const SeekRating& rating, int n) {
     QLList<KRSeekPoint*> picks;
     float total = 0.0f;
-    for (const SeekCandidate& candidate : candidates) {
+    for (const SeekRating::Candidate& candidate : rating.candidates) {
         if (!(total < static_cast<float>(n))) break;
         const uint8_t interest = candidate.point->CalculateInterest();
         if (vardrand() % 100 >= interest) continue;
@@ -124,8 +148,10 @@ void KRArtificialMalignity::SeekArea(KRposition centre, uint16_t radius, uint16_
         total += static_cast<float>(interest) / 100.0f;
     }
     for (KRSeekPoint* point : picks) AddToSeekPointList(point);
+}
 
-    const KRposition here = Position(&npc, false);
+void KRArtificialMalignity::AddOwnSeekPoints(uint16_t flags, KRSeekPoint* directionPoint) {
+    const KRposition here = Position(mpOwner, false);
     auto renew = [&](KRSeekPoint*& own, uint16_t index) {
         // The point being visited may be the old one.
         if (mpCurrentSeekPoint == own) mpCurrentSeekPoint = nullptr;
@@ -137,10 +163,6 @@ void KRArtificialMalignity::SeekArea(KRposition centre, uint16_t radius, uint16_
     if ((flags & 2) != 0) mlistSeekPoints.InsertFirst(renew(mpOwnSeekPointA, kOwnPointA));
     if ((flags & 1) != 0) mlistSeekPoints.InsertLast(renew(mpOwnSeekPointB, kOwnPointB));
     if (directionPoint != nullptr) mlistSeekPoints.InsertFirst(directionPoint);
-
-    mlistSeekDirections.Destroy();
-    SetState(4, 78);
-    LaunchTimer(3);
 }
 
 bool KRArtificialMalignity::FetchMissedComrade() {
