@@ -576,8 +576,9 @@ QLDrawRect QLDrawManager::DownscaleOrStretch(int32_t sx, int32_t sy, int32_t sw,
             QLDrawTrunc(sy + static_cast<double>(static_cast<float>(h) / qy))};
 }
 
-bool QLDrawManager::BlitAlpha(uint32_t source, const QLDrawBox* sourceBox, uint32_t destination,
-                              const QLDrawBox* destinationBox, uint32_t alphaSurface, uint32_t flags) {
+bool QLDrawManager::BlitMasked(uint32_t source, const QLDrawBox* sourceBox, uint32_t destination,
+                               const QLDrawBox* destinationBox, uint32_t alphaSurface, uint32_t flags, float opacity,
+                               bool wholeSourceBox) {
     flags = WithAlphaChannel(flags | mulGlobalFlag);
     AlphaBlitViews views{*this};
     if (!views.Lock(source, alphaSurface, destination)) return false;
@@ -592,35 +593,29 @@ bool QLDrawManager::BlitAlpha(uint32_t source, const QLDrawBox* sourceBox, uint3
     int32_t sx, sy, sw, sh;
     SourceOrigin(from, sourceBox, sx, sy, sw, sh);
     QLDrawRect s;
-    if (sw == w && sh == h) {
+    if (wholeSourceBox) {
+        s = {sx, sy, QLDrawTrunc(static_cast<double>(sx) + sw), QLDrawTrunc(static_cast<double>(sy) + sh)};
+    } else if (sw == w && sh == h) {
         s = {sx, sy, sx + w, sy + h};
     } else {
         flags |= kBlitScaled;
         s = DownscaleOrStretch(sx, sy, sw, sh, w, h);
     }
     BlitGL(from.mulSurface, mask.mulSurface, &s, to.mulSurface, &d, flags,
-           (flags & kBlitColorKey) ? from.musColorKey : 0, 0, 1.0f, 1.0f);
+           (flags & kBlitColorKey) ? from.musColorKey : 0, 0, 1.0f, opacity);
     return true;
+}
+
+bool QLDrawManager::BlitAlpha(uint32_t source, const QLDrawBox* sourceBox, uint32_t destination,
+                              const QLDrawBox* destinationBox, uint32_t alphaSurface, uint32_t flags) {
+    return BlitMasked(source, sourceBox, destination, destinationBox, alphaSurface, flags, 1.0f, false);
 }
 
 bool QLDrawManager::BlitClippedAlpha(uint32_t source, const QLDrawBox* sourceBox, uint32_t destination,
                                      const QLDrawBox* destinationBox, uint32_t alphaSurface, uint16_t opacity,
                                      uint32_t flags) {
-    flags = WithAlphaChannel(flags | mulGlobalFlag);
-    AlphaBlitViews views{*this};
-    if (!views.Lock(source, alphaSurface, destination)) return false;
-    const QLDrawViewport& from = views.from;
-    const QLDrawViewport& mask = views.mask;
-    const QLDrawViewport& to = views.to;
-
-    QLDrawRect d;
-    if (!DestinationGeometry(to, destinationBox, d)) return false;
-    int32_t sx, sy, sw, sh;
-    SourceOrigin(from, sourceBox, sx, sy, sw, sh);
-    const QLDrawRect s{sx, sy, QLDrawTrunc(static_cast<double>(sx) + sw), QLDrawTrunc(static_cast<double>(sy) + sh)};
-    BlitGL(from.mulSurface, mask.mulSurface, &s, to.mulSurface, &d, flags,
-           (flags & kBlitColorKey) ? from.musColorKey : 0, 0, 1.0f, static_cast<float>(opacity) / 255.0f);
-    return true;
+    return BlitMasked(source, sourceBox, destination, destinationBox, alphaSurface, flags,
+                      static_cast<float>(opacity) / 255.0f, true);
 }
 
 bool QLDrawManager::BlitAlphaConstant(uint32_t source, const QLDrawBox* sourceBox, uint32_t destination,

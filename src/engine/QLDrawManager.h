@@ -295,6 +295,10 @@ private:
     static void SourceOrigin(const QLDrawViewport& source, const QLDrawBox* box, int32_t& x, int32_t& y,
                              int32_t& width, int32_t& height);
     static QLDrawRect DownscaleOrStretch(int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t w, int32_t h);
+    // An alpha-masked blit at an opacity: the source rectangle is the whole
+    // source box, or scaled to the destination's size.
+    bool BlitMasked(uint32_t source, const QLDrawBox* sourceBox, uint32_t destination, const QLDrawBox* destinationBox,
+                    uint32_t alphaSurface, uint32_t flags, float opacity, bool wholeSourceBox);
     // The packed texture of `from` with the given channel of `mask` (number
     // `maskNumber`) and, when `keyed`, alpha 0 on texels of `key`; drawn now
     // if all is as the last call left it. 0 when the blit is to read the two

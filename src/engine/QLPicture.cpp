@@ -296,7 +296,15 @@ bool QLPicture::ResizeNice(float width, float height, bool sixteen) {
     return true;
 }
 
-uint16_t QLPicture::ComputeArrayOfPixelRGB16(const void* pixels, uint32_t stride, uint16_t width, uint16_t height) {
+namespace {
+
+// 565 green without its lowest bit.
+constexpr unsigned EvenGreen565(uint16_t pixel) { return QLColor::Green565(pixel) & 0x3Eu; }
+
+// The block average of one 16-bit layout, given its channels.
+template <unsigned (*Red)(uint16_t), unsigned (*Green)(uint16_t), unsigned (*Blue)(uint16_t),
+          uint16_t (*Join)(unsigned, unsigned, unsigned)>
+uint16_t BlockAverage(const void* pixels, uint32_t stride, uint16_t width, uint16_t height) {
     const uint32_t n = uint32_t{width} * height;
     if (n == 0) return 0;
     const auto* base = static_cast<const uint8_t*>(pixels);
@@ -304,26 +312,23 @@ uint16_t QLPicture::ComputeArrayOfPixelRGB16(const void* pixels, uint32_t stride
     for (uint32_t row = 0; row < height; ++row)
         for (uint32_t column = 0; column < width; ++column) {
             const uint16_t value = Load16(base, uint64_t{row} * stride + column);
-            red += QLColor::Red565(value);
-            green += QLColor::Green565(value) & 0x3E;
-            blue += QLColor::Blue565(value);
+            red += Red(value);
+            green += Green(value);
+            blue += Blue(value);
         }
-    return QLColor::Join565(red / n, green / n, blue / n);
+    return Join(red / n, green / n, blue / n);
+}
+
+}  // namespace
+
+uint16_t QLPicture::ComputeArrayOfPixelRGB16(const void* pixels, uint32_t stride, uint16_t width, uint16_t height) {
+    return BlockAverage<QLColor::Red565, EvenGreen565, QLColor::Blue565, QLColor::Join565>(pixels, stride, width,
+                                                                                           height);
 }
 
 uint16_t QLPicture::ComputeArrayOfPixelRGB15(const void* pixels, uint32_t stride, uint16_t width, uint16_t height) {
-    const uint32_t n = uint32_t{width} * height;
-    if (n == 0) return 0;
-    const auto* base = static_cast<const uint8_t*>(pixels);
-    uint32_t red = 0, green = 0, blue = 0;
-    for (uint32_t row = 0; row < height; ++row)
-        for (uint32_t column = 0; column < width; ++column) {
-            const uint16_t value = Load16(base, uint64_t{row} * stride + column);
-            red += QLColor::Red555(value);
-            green += QLColor::Green555(value);
-            blue += QLColor::Blue555(value);
-        }
-    return QLColor::Join555(red / n, green / n, blue / n);
+    return BlockAverage<QLColor::Red555, QLColor::Green555, QLColor::Blue555, QLColor::Join555>(pixels, stride, width,
+                                                                                               height);
 }
 
 // ---------------------------------------------------------------- crop

@@ -56,20 +56,53 @@ void LegStartOutOfDoorway(const KRElementActor* actor, QLGeoPoint2D& from, KRSec
     fromLayer = second ? door->muwSecondLayer : door->muwFirstLayer;
 }
 
+// Where a leg starts: point, sector and layer.
+struct KRLegStart {
+    QLGeoPoint2D point;
+    KRSector* sector;
+    uint16_t layer;
+};
+
+// The leg's start, out of a doorway, and its checkpoint unless the leg
+// stays in its sector unchecked.
+KRLegStart BeginLeg(KRSequence* sequence, uint16_t& step, KRElementActor* actor, const QLGeoPoint2D& start,
+                    KRSector* startSector, uint16_t startLayer, KRSector* destinationSector, bool sameSectorNoCheck) {
+    KRLegStart leg{start, startSector, startLayer};
+    LegStartOutOfDoorway(actor, leg.point, leg.sector, leg.layer);
+    if (!(leg.sector == destinationSector && sameSectorNoCheck))
+        AppendLegCheckpoint(sequence, step, actor, QLGeoPoint2D(0, 0), 0, leg.sector);
+    return leg;
+}
+
 // The doors between the leg's start and its end; a door sector belongs to
-// one door, and a walk there ends passing it.
-bool FindLegDoors(KRFastFindGrid& grid, KRElementActor* actor, const QLGeoPoint2D& from, KRSector* fromSector,
-                  uint16_t fromLayer, const QLGeoPoint2D& destination, KRSector* destinationSector,
-                  uint16_t destinationLayer, QLList<KRDoor*>& doors) {
+// one door, and a walk there ends passing it. None without a grid.
+bool FindLegDoors(KRFastFindGrid* grid, KRElementActor* actor, const KRLegStart& from,
+                  const QLGeoPoint2D& destination, KRSector* destinationSector, uint16_t destinationLayer,
+                  QLList<KRDoor*>& doors) {
+    if (grid == nullptr) return false;
     if (!Has(destinationSector, KRsectorTypeDoor))
-        return grid.FindPathDoors(doors, actor, from, fromSector, fromLayer, destination, destinationSector,
-                                  destinationLayer);
+        return grid->FindPathDoors(doors, actor, from.point, from.sector, from.layer, destination, destinationSector,
+                                   destinationLayer);
     KRDoor* goal = nullptr;
-    for (int i = 0; i < grid.mArrayDoors.Count() && goal == nullptr; ++i)
-        if (grid.mArrayDoors[i] != nullptr && grid.mArrayDoors[i]->mpSectorDoor != nullptr &&
-            static_cast<KRSector*>(grid.mArrayDoors[i]->mpSectorDoor) == destinationSector)
-            goal = grid.mArrayDoors[i];
-    return goal != nullptr && grid.FindPathToDoor(doors, actor, from, fromSector, fromLayer, goal);
+    for (int i = 0; i < grid->mArrayDoors.Count() && goal == nullptr; ++i)
+        if (grid->mArrayDoors[i] != nullptr && grid->mArrayDoors[i]->mpSectorDoor != nullptr &&
+            static_cast<KRSector*>(grid->mArrayDoors[i]->mpSectorDoor) == destinationSector)
+            goal = grid->mArrayDoors[i];
+    return goal != nullptr && grid->FindPathToDoor(doors, actor, from.point, from.sector, from.layer, goal);
+}
+
+// A door as a leg crosses it: the side it comes to (and that side's
+// layer), the side it leaves by, and the sector beyond.
+struct KRDoorCrossing {
+    QLGeoPoint2D approach;
+    uint16_t approachLayer;
+    QLGeoPoint2D exit;
+    KRSector* beyond;
+};
+
+KRDoorCrossing CrossingOf(const KRDoor& door) {
+    if (door.mbInwards != 0) return {door.mFirstPoint, door.muwFirstLayer, door.mSecondPoint, door.mpSecondSector};
+    return {door.mSecondPoint, door.muwSecondLayer, door.mFirstPoint, door.mpFirstSector};
 }
 
 // Leaving a building: a short wait between two doors, then out.
@@ -118,33 +151,25 @@ bool KRSequence::AppendMoveToSequence(uint16_t& step, KRElementActor* actor, uin
         AppendLegCheckpoint(this, step, actor, point, radius, sector);
     };
 
-    QLGeoPoint2D from = start;
-    KRSector* fromSector = startSector;
-    uint16_t fromLayer = startLayer;
-    LegStartOutOfDoorway(actor, from, fromSector, fromLayer);
+    const KRLegStart from =
+        BeginLeg(this, step, actor, start, startSector, startLayer, destinationSector, sameSectorNoCheck);
 
-    if (!(fromSector == destinationSector && sameSectorNoCheck)) checkpoint(QLGeoPoint2D(0, 0), 0, fromSector);
     const uint32_t doorGait = DoorGait(gait);
 
-    if (fromSector == destinationSector) {
+    if (from.sector == destinationSector) {
         append()->AsGenericMove(step++, KRcommandMove, actor, destination, gait, target, distance, false, optionB);
         return true;
     }
 
-    KRFastFindGrid* grid = actor->GetGrid();
-    if (grid == nullptr) return false;
     QLList<KRDoor*> doors;
-    const bool toDoor = Has(destinationSector, KRsectorTypeDoor);
-    if (!FindLegDoors(*grid, actor, from, fromSector, fromLayer, destination, destinationSector, destinationLayer, doors))
+    if (!FindLegDoors(actor->GetGrid(), actor, from, destination, destinationSector, destinationLayer, doors))
         return false;
+    const bool toDoor = Has(destinationSector, KRsectorTypeDoor);
 
-    KRSector* current = fromSector;
+    KRSector* current = from.sector;
     const int appendedBeforeDoors = mlstElements.Count();
     for (KRDoor* door : doors) {
-        const bool crossing = door->mbInwards != 0;
-        const QLGeoPoint2D& approach = crossing ? door->mFirstPoint : door->mSecondPoint;
-        const QLGeoPoint2D& exit = crossing ? door->mSecondPoint : door->mFirstPoint;
-        KRSector* next = crossing ? door->mpSecondSector : door->mpFirstSector;
+        const auto [approach, approachLayer, exit, next] = CrossingOf(*door);
         if (Has(current, KRsectorTypeBuilding)) {
             AppendLeaveBuilding(this, step, actor, approach, exit, current, mlstElements.Count() > appendedBeforeDoors);
         } else {
@@ -198,36 +223,28 @@ bool KRSequence::AppendRideToSequence(uint16_t& step, KRElementActor* actor, uin
         return true;
     };
 
-    QLGeoPoint2D from = start;
-    KRSector* fromSector = startSector;
-    uint16_t fromLayer = startLayer;
-    LegStartOutOfDoorway(actor, from, fromSector, fromLayer);
-    if (!(fromSector == destinationSector && sameSectorNoCheck)) checkpoint(QLGeoPoint2D(0, 0), 0, fromSector);
+    const KRLegStart from =
+        BeginLeg(this, step, actor, start, startSector, startLayer, destinationSector, sameSectorNoCheck);
     const uint32_t doorGait = DoorGait(gait);
 
-    if (fromSector == destinationSector) {
+    if (from.sector == destinationSector) {
         if (target != nullptr) return dismountNearTarget();
         move(destination, nullptr, distance);
         return true;
     }
-    if (grid == nullptr) return false;
     QLList<KRDoor*> doors;
+    if (!FindLegDoors(grid, actor, from, destination, destinationSector, destinationLayer, doors)) return false;
     const bool toDoor = Has(destinationSector, KRsectorTypeDoor);
-    if (!FindLegDoors(*grid, actor, from, fromSector, fromLayer, destination, destinationSector, destinationLayer, doors))
-        return false;
 
     bool mounted = true;
-    KRSector* current = fromSector;
+    KRSector* current = from.sector;
     const int appendedBeforeDoors = mlstElements.Count();
     for (KRDoor* door : doors) {
-        const bool crossing = door->mbInwards != 0;
-        const QLGeoPoint2D& approach = crossing ? door->mFirstPoint : door->mSecondPoint;
-        const QLGeoPoint2D& exit = crossing ? door->mSecondPoint : door->mFirstPoint;
-        KRSector* next = crossing ? door->mpSecondSector : door->mpFirstSector;
+        const auto [approach, approachLayer, exit, next] = CrossingOf(*door);
         if (mounted && door->mulKind != 0 && door->mulKind != 3) {
             // A door a horse cannot pass: off the horse before it.
             QLGeoPoint2D centre;
-            if (!roomForHorse(approach, crossing ? door->muwFirstLayer : door->muwSecondLayer, centre)) return false;
+            if (!roomForHorse(approach, approachLayer, centre)) return false;
             move(centre, nullptr, kRideDismountDistance);
             dismount();
             move(approach, nullptr, 0.0f);

@@ -57,10 +57,11 @@ bool KREngine::FindPlacementSpot(KRElementActorPC* character, const QLGeoPoint2D
 
 namespace {
 
-// The walk to the spot and the placing, launched or recorded; the
-// character refuses when no spot or no way is found.
-int KRPlaceAt(KREngine& engine, KRrawInput& input, const QLGeoPoint2D& point, KRElementActorPC* character,
-              const KRPlacement& placing, uint16_t value) {
+// The walk to the spot and the placing, launched or recorded with the
+// titbit's run flag; the character refuses when no spot or no way is
+// found. Whether the placing was recorded as the quick action.
+bool KRPlaceAt(KREngine& engine, KRrawInput& input, const QLGeoPoint2D& point, KRElementActorPC* character,
+               const KRPlacement& placing, uint16_t value, uint32_t gait, bool running) {
     KRSector* sector = engine.mpFastFindGrid != nullptr && engine.mwFocusedSector >= 0
                            ? engine.mpFastFindGrid->GetSector(static_cast<uint16_t>(engine.mwFocusedSector))
                            : nullptr;
@@ -68,9 +69,8 @@ int KRPlaceAt(KREngine& engine, KRrawInput& input, const QLGeoPoint2D& point, KR
     QLGeoPoint2D spot;
     if (!engine.FindPlacementSpot(character, point, layer, placing.towardClick, spot)) {
         character->HeroSpeaking(KRheroRemarkNoWay, 0, 255);
-        return 0;
+        return false;
     }
-    const uint32_t gait = KREngine::SkillGait(input);
     const float distance = KREngine::SkillActionDistance(character, placing.animation);
     auto* place = new KRSequenceElement;
     if (input.mubRecording) {
@@ -86,8 +86,8 @@ int KRPlaceAt(KREngine& engine, KRrawInput& input, const QLGeoPoint2D& point, KR
         QLGeoPoint3D marker(spot.x, spot.y, 0.0f);
         engine.mpFastFindGrid->Convert2DTo3D(marker, spot, kPlacementMarkerObstacles);
         engine.StoreSkillQuickAction(input, character, walk, placing.marker, nullptr, marker, layer,
-                                     placing.disarmWhenRecorded);
-        return 0;
+                                     placing.disarmWhenRecorded, running);
+        return true;
     }
     const KRSprite& from = *character->mpSprite;
     auto* sequence = new KRSequence;
@@ -104,6 +104,14 @@ int KRPlaceAt(KREngine& engine, KRrawInput& input, const QLGeoPoint2D& point, KR
         delete place;
     }
     engine.LaunchSkill(character, sequence, built, true);
+    return false;
+}
+
+// A placing by click: the gait of the click, a double click runs.
+int KRPlaceByClick(KREngine& engine, KRrawInput& input, const QLGeoPoint2D& point, KRElementActorPC* character,
+                   const KRPlacement& placing) {
+    KRPlaceAt(engine, input, point, character, placing, 0, KREngine::SkillGait(input),
+              KREngine::IsDoubleClick(input));
     return 0;
 }
 
@@ -111,17 +119,17 @@ int KRPlaceAt(KREngine& engine, KRrawInput& input, const QLGeoPoint2D& point, KR
 
 int KREngine::ManageInputActionScareCrow(KRrawInput& input, const QLGeoPoint2D& point) {
     if (mpPellam == nullptr || SkillOnlyRuns(input, mpPellam) || mwFocusedSector == -1) return 0;
-    return KRPlaceAt(*this, input, point, mpPellam, kPlaceScareCrow, 0);
+    return KRPlaceByClick(*this, input, point, mpPellam, kPlaceScareCrow);
 }
 
 int KREngine::ManageInputActionTequila(KRrawInput& input, const QLGeoPoint2D& point) {
     if (mpQuintaro == nullptr || SkillOnlyRuns(input, mpQuintaro) || mwFocusedSector == -1) return 0;
-    return KRPlaceAt(*this, input, point, mpQuintaro, kPlaceTequila, 0);
+    return KRPlaceByClick(*this, input, point, mpQuintaro, kPlaceTequila);
 }
 
 int KREngine::ManageInputActionSnake(KRrawInput& input, const QLGeoPoint2D& point) {
     if (mpTobin == nullptr || SkillOnlyRuns(input, mpTobin) || mwFocusedSector == -1) return 0;
-    return KRPlaceAt(*this, input, point, mpTobin, kPlaceSnake, 0);
+    return KRPlaceByClick(*this, input, point, mpTobin, kPlaceSnake);
 }
 
 int KREngine::ManageInputActionTNT(KRrawInput& input, const QLGeoPoint2D& point) {
@@ -132,7 +140,7 @@ int KREngine::ManageInputActionTNT(KRrawInput& input, const QLGeoPoint2D& point)
     auto* tobin = dynamic_cast<KRTobin*>(mpTobin);
     if (!mpPowderMark || tobin == nullptr || tobin->mpTNT == nullptr) return 0;
     mpPowderMark->SetSourceObject(tobin->mpTNT);
-    return KRPlaceAt(*this, input, point, mpTobin, kPlaceTNT, 0);
+    return KRPlaceByClick(*this, input, point, mpTobin, kPlaceTNT);
 }
 
 int KREngine::ManageInputActionWatch(KRrawInput& input, const QLGeoPoint2D& point) {
@@ -149,9 +157,9 @@ int KREngine::ManageInputActionWatch(KRrawInput& input, const QLGeoPoint2D& poin
         mulWatchActionMode = kGaitWalk;
     }
     const uint32_t gait = mulWatchActionMode;
-    const float distance = SkillActionDistance(brannock, kPlaceWatch.animation);
     if (!placeNow) {
         // Choosing the place.
+        const float distance = SkillActionDistance(brannock, kPlaceWatch.animation);
         KRSector* sector = nullptr;
         uint16_t layer = 0;
         mwFocusedSector = mpFastFindGrid->GetSector(point, sector, layer);
@@ -183,49 +191,8 @@ int KREngine::ManageInputActionWatch(KRrawInput& input, const QLGeoPoint2D& poin
     // Setting the watch with the chosen duration.
     mbWatchAim = 0;
     input.mubWatchMode = 0;
-    const uint16_t duration = WatchDuration(mwWatchStep);
-    KRSector* sector = mwFocusedSector >= 0 ? mpFastFindGrid->GetSector(static_cast<uint16_t>(mwFocusedSector)) : nullptr;
-    const uint16_t layer = muwCursorLayer;
-    QLGeoPoint2D spot;
-    if (!FindPlacementSpot(brannock, point, layer, false, spot)) {
-        brannock->HeroSpeaking(KRheroRemarkNoWay, 0, 255);
-        return 0;
-    }
-    auto* place = new KRSequenceElement;
-    if (input.mubRecording) {
-        auto* seek = new KRSequenceElement;
-        seek->AsSeekSequence(1, KRcommandSeek, brannock, spot, layer, sector, gait, distance);
-        auto* walk = new KRSequence;
-        seek->AppendToSequence(walk);
-        place->AsPhysicsOperation(1, kPlaceWatch.command, brannock, spot, nullptr, duration, 0, 0, 0);
-        place->mulValue = duration;
-        auto* after = new KRSequence;
-        place->AppendToSequence(after);
-        brannock->SetPostQuickSeekSequence(after);
-        QLGeoPoint3D marker(spot.x, spot.y, 0.0f);
-        mpFastFindGrid->Convert2DTo3D(marker, spot, kPlacementMarkerObstacles);
-        const bool running = gait == kGaitRun;
-        brannock->SetQuickActionSequence(walk);
-        mTitbits.AddTitbit(marker, layer, KRtitbitQuickAction, nullptr, kPlaceWatch.marker, brannock, running, 0);
-        input.mubRecording = 0;
-        EndActionMode(input);
+    // A recorded watch runs as its gait says and closes the preview.
+    if (KRPlaceAt(*this, input, point, brannock, kPlaceWatch, WatchDuration(mwWatchStep), gait, gait == kGaitRun))
         mbPreviewShown = 0;
-        return 0;
-    }
-    const KRSprite& from = *brannock->mpSprite;
-    auto* sequence = new KRSequence;
-    uint16_t step = 1;
-    const bool built = sequence->AppendMoveToSequence(step, brannock, gait, from.mPositionMap, from.mpSector,
-                                                      from.muwLevel, spot, sector, layer, nullptr, distance, false,
-                                                      false);
-    if (built) {
-        place->AsPhysicsOperation(step, kPlaceWatch.command, brannock, spot, nullptr, duration, 0, 0, 0);
-        place->mulValue = duration;
-        place->AppendToSequence(sequence);
-        mGroundMark.AddGroundMark(spot, from.muwLevel);
-    } else {
-        delete place;
-    }
-    LaunchSkill(brannock, sequence, built, true);
     return 0;
 }

@@ -94,8 +94,15 @@ bool KREngine::LaunchSkill(KRElementActorPC* character, KRSequence* sequence, bo
 bool KREngine::StoreSkillQuickAction(KRrawInput& input, KRElementActorPC* character, KRSequence* sequence,
                                      uint16_t marker, KRElement* element, const QLGeoPoint3D& point, uint16_t layer,
                                      bool disarm) {
+    return StoreSkillQuickAction(input, character, sequence, marker, element, point, layer, disarm,
+                                 IsDoubleClick(input));
+}
+
+bool KREngine::StoreSkillQuickAction(KRrawInput& input, KRElementActorPC* character, KRSequence* sequence,
+                                     uint16_t marker, KRElement* element, const QLGeoPoint3D& point, uint16_t layer,
+                                     bool disarm, bool running) {
     const bool stored = character->SetQuickActionSequence(sequence);
-    mTitbits.AddTitbit(point, layer, KRtitbitQuickAction, element, marker, character, IsDoubleClick(input), 0);
+    mTitbits.AddTitbit(point, layer, KRtitbitQuickAction, element, marker, character, running, 0);
     input.mubRecording = 0;
     if (disarm) EndActionMode(input);
     return stored;

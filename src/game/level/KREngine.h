@@ -1131,6 +1131,10 @@ public:
     // `disarm`, the skill. The store's answer.
     bool StoreSkillQuickAction(KRrawInput& input, KRElementActorPC* character, KRSequence* sequence, uint16_t marker,
                                KRElement* element, const QLGeoPoint3D& point, uint16_t layer, bool disarm = true);
+    // The same with the marker's run flag given.
+    bool StoreSkillQuickAction(KRrawInput& input, KRElementActorPC* character, KRSequence* sequence, uint16_t marker,
+                               KRElement* element, const QLGeoPoint3D& point, uint16_t layer, bool disarm,
+                               bool running);
     // After a throw is launched: no preview until the pointer moves and
     // rests again.
     void FreezePreviewAfterThrow();

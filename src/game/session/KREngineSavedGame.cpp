@@ -38,7 +38,6 @@
 namespace {
 constexpr const char* kSource = "code/Game/KREngine";
 constexpr uint32_t kMagic = 0x4B525347;  // "GSRK" on disk
-constexpr int32_t kVersion = 295;
 constexpr uint16_t kMarker = 0x7777;
 constexpr uint16_t kThumbnailWidth = 160;
 constexpr uint16_t kThumbnailHeight = 120;

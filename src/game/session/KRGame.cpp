@@ -31,8 +31,6 @@ KRGameMenuInterface* KRGameMenuInterface::mpGameMenu = nullptr;
 
 namespace {
 
-const char* const kSource = "code/Game/KRGame";
-
 // No part names the HUD's font; the dialogue font reads well over the
 // level.
 const char* const kHudFont = "Data\\Interface\\Fonts\\dialog.fnt";
