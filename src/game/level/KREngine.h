@@ -1240,26 +1240,24 @@ private:
     // The saved game's walk over an open stream, its element rows, and what
     // follows a whole transfer.
     bool TransferSavedGame(QLFile& file, KRrawInput* input);
-    bool TransferElements(QLFieldTransfer& transfer, const std::function<void(const char*)>& row);
+    bool TransferElements(QLFieldTransfer& transfer);
+    // Marks a row's start in the read map (`mpSavedRows`), when a read is
+    // mapped.
+    void MarkSavedRow(QLFieldTransfer& t, const char* what);
     // The walk's rows in file order; each marks its rows in the read map.
     bool TransferSavedHeader(QLFieldTransfer& t, QLFile& file);
     void CutZoomTransitionShort();
-    bool TransferSavedView(QLFieldTransfer& t, const std::function<void(const char*)>& row, KRrawInput* input);
-    bool TransferSavedVersionedRows(QLFieldTransfer& t, const std::function<void(const char*)>& row);
-    bool TransferSavedHintAndCutScene(QLFieldTransfer& t, const std::function<void(const char*)>& row);
-    bool TransferSavedInputRecord(QLFieldTransfer& t, const std::function<void(const char*)>& row,
-                                  KRrawInput* input);
-    bool TransferSavedEngineParts(QLFieldTransfer& t, const std::function<void(const char*)>& row,
-                                  KRrawInput* input);
-    bool TransferSavedSelection(QLFieldTransfer& t, const std::function<void(const char*)>& row);
-    bool TransferSavedParts(QLFieldTransfer& t, const std::function<void(const char*)>& row,
-                            KRSequenceManager* sequences);
-    bool TransferSavedScriptGlobals(QLFieldTransfer& t, const std::function<void(const char*)>& row);
-    bool TransferSavedTimedElements(QLFieldTransfer& t, const std::function<void(const char*)>& row,
-                                    KRSequenceManager* sequences);
-    bool TransferSavedWeather(QLFieldTransfer& t, const std::function<void(const char*)>& row);
-    bool TransferSavedAIAndPathFinder(QLFieldTransfer& t, const std::function<void(const char*)>& row,
-                                      KRSequenceManager* sequences);
+    bool TransferSavedView(QLFieldTransfer& t, KRrawInput* input);
+    bool TransferSavedVersionedRows(QLFieldTransfer& t);
+    bool TransferSavedHintAndCutScene(QLFieldTransfer& t);
+    bool TransferSavedInputRecord(QLFieldTransfer& t, KRrawInput* input);
+    bool TransferSavedEngineParts(QLFieldTransfer& t, KRrawInput* input);
+    bool TransferSavedSelection(QLFieldTransfer& t);
+    bool TransferSavedParts(QLFieldTransfer& t, KRSequenceManager* sequences);
+    bool TransferSavedScriptGlobals(QLFieldTransfer& t);
+    bool TransferSavedTimedElements(QLFieldTransfer& t, KRSequenceManager* sequences);
+    bool TransferSavedWeather(QLFieldTransfer& t);
+    bool TransferSavedAIAndPathFinder(QLFieldTransfer& t, KRSequenceManager* sequences);
     bool SerializeFailedPathRequests(QLFile& file);
     bool SerializeInputFlags(QLFieldTransfer& transfer, KRrawInput& input);
     bool SerializeObjectives(QLFile& file);

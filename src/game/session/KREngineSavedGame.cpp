@@ -2,7 +2,6 @@
 // one walk over its rows. The engine's own rows are read through bounded
 // record readers; each part above the engine reads its own section.
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -206,36 +205,37 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
     return done;
 }
 
+// Marks where a row or section begins when the read is mapped; the
+// previous one ends there.
+void KREngine::MarkSavedRow(QLFieldTransfer& t, const char* what) {
+    if (!t.Reading() || mpSavedRows == nullptr) return;
+    const uint64_t at = static_cast<uint64_t>(std::max(t.Pause().Tell(), 0));
+    if (!mpSavedRows->empty()) mpSavedRows->back().mullLength = at - mpSavedRows->back().mullOffset;
+    mpSavedRows->push_back({what, at, 0});
+}
+
 bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     const bool reading = file.mbRead;
     QLFieldTransfer t(file, "header");
-    // Marks where a row or section begins when the read is mapped; the
-    // previous one ends there.
-    const std::function<void(const char*)> row = [&](const char* what) {
-        if (!reading || mpSavedRows == nullptr) return;
-        const uint64_t at = static_cast<uint64_t>(std::max(t.Pause().Tell(), 0));
-        if (!mpSavedRows->empty()) mpSavedRows->back().mullLength = at - mpSavedRows->back().mullOffset;
-        mpSavedRows->push_back({what, at, 0});
-    };
-    row("header");
+    MarkSavedRow(t, "header");
     if (!TransferSavedHeader(t, file)) return false;
     // A zoom transition is cut short: the surfaces it made go (the view
     // surface it borrows stays).
     if (mbZoomOutPending || mbZoomInPending) CutZoomTransitionShort();
-    if (!TransferSavedView(t, row, input) || !TransferSavedVersionedRows(t, row) ||
-        !TransferSavedHintAndCutScene(t, row) || !TransferSavedInputRecord(t, row, input) ||
-        !TransferSavedEngineParts(t, row, input))
+    if (!TransferSavedView(t, input) || !TransferSavedVersionedRows(t) ||
+        !TransferSavedHintAndCutScene(t) || !TransferSavedInputRecord(t, input) ||
+        !TransferSavedEngineParts(t, input))
         return false;
-    row("created elements");
-    if (!TransferElements(t, row) || !TransferSavedSelection(t, row)) return false;
+    MarkSavedRow(t, "created elements");
+    if (!TransferElements(t) || !TransferSavedSelection(t)) return false;
     // Rows 51 to 69 name sequence elements.
     KRSequenceManager* sequences = mpSequenceManager.get();
     if (sequences == nullptr) return t.Fail("the level has no sequence manager");
-    if (!TransferSavedParts(t, row, sequences) || !TransferSavedScriptGlobals(t, row) ||
-        !TransferSavedTimedElements(t, row, sequences) || !TransferSavedWeather(t, row) ||
-        !TransferSavedAIAndPathFinder(t, row, sequences))
+    if (!TransferSavedParts(t, sequences) || !TransferSavedScriptGlobals(t) ||
+        !TransferSavedTimedElements(t, sequences) || !TransferSavedWeather(t) ||
+        !TransferSavedAIAndPathFinder(t, sequences))
         return false;
-    row("end");
+    MarkSavedRow(t, "end");
     if (reading && mpSavedRows != nullptr) mpSavedRows->pop_back();
 
     FinishSavedGame(input, reading);
@@ -306,16 +306,15 @@ bool KREngine::TransferSavedHeader(QLFieldTransfer& t, QLFile& file) {
     return Marker(t);
 }
 
-bool KREngine::TransferSavedView(QLFieldTransfer& t, const std::function<void(const char*)>& row,
-                                 KRrawInput* input) {
+bool KREngine::TransferSavedView(QLFieldTransfer& t, KRrawInput* input) {
     const bool reading = t.Reading();
     // Rows 1 to 20: the view, the scroll and zoom block, the clock.
-    row("view");
+    MarkSavedRow(t, "view");
     t.Name("view");
     if (!Point(t, mpointView) || !t.Field(mfZoom) || !Point(t, mpointCameraTarget) || !t.Field(muwCameraSpeed) ||
         !t.Field(mfCameraTravelSpeed) || !t.Field(mfZoomRequested) || !t.Field(mfZoomPrevious))
         return false;
-    row("scroll and zoom block");
+    MarkSavedRow(t, "scroll and zoom block");
     t.Name("scroll and zoom block");
     uint16_t pad = 0;
     if (!t.Field(mbScrollingLeft) || !t.Field(mbScrollingUp) || !t.Field(muwScrollSpeedX) ||
@@ -339,7 +338,7 @@ bool KREngine::TransferSavedView(QLFieldTransfer& t, const std::function<void(co
         mbZoomInPending = mbZoomOutPending = 0;
     }
     if (reading && muwZoomIndex >= 3) return t.Fail("the zoom index is not 0, 1 or 2");
-    row("level state");
+    MarkSavedRow(t, "level state");
     t.Name("level state");
     uint16_t action = input != nullptr && input->mubSuspendAction && !reading ? 0 : muwCurrentAction;
     uint16_t doorPointer = muwDoorPointer, pointer = muwMousePointer;
@@ -356,40 +355,40 @@ bool KREngine::TransferSavedView(QLFieldTransfer& t, const std::function<void(co
     return true;
 }
 
-bool KREngine::TransferSavedVersionedRows(QLFieldTransfer& t, const std::function<void(const char*)>& row) {
+bool KREngine::TransferSavedVersionedRows(QLFieldTransfer& t) {
     const bool reading = t.Reading();
     // Rows 21 to 33, by version: all below 256, none at 256.
     const uint32_t v = static_cast<uint32_t>(mlSavedVersion);
     auto has = [v](uint32_t from) { return v < 256 || (v != 256 && v >= from); };
-    row("versioned rows");
+    MarkSavedRow(t, "versioned rows");
     t.Name("versioned rows");
     if (has(294) && !t.Field(muwHint)) return false;
     if (has(281) && !t.Field(mulWatchActionMode)) return false;
     if (has(280) && !Point(t, mpointCameraTargetCentre)) return false;
-    if (has(277)) row("patrol paths");
+    if (has(277)) MarkSavedRow(t, "patrol paths");
     if (has(277) && !SerializePatrolPaths(t.Pause())) {
         QLError(true, kSource, __LINE__, "Serialization of pathes failed!");
         return false;
     }
     if (has(272)) {
-        row("trajectory projectile");
+        MarkSavedRow(t, "trajectory projectile");
         if (!mpPreviewProjectile) return t.Fail("the level has no trajectory projectile");
         if (!Part(t, "trajectory projectile", static_cast<KRElement*>(mpPreviewProjectile.get())->Serialize(t.Pause())))
             return false;
-        row("jump");
+        MarkSavedRow(t, "jump");
         t.Name("jump");
         if (!Reference(t, mpJumpPreviewCharacter) || !Reference(t, mpJumpPreviewHorse) ||
             !SerializeJumpPath(t.Pause()))
             return false;
     }
-    if (has(268)) row("failed path requests");
+    if (has(268)) MarkSavedRow(t, "failed path requests");
     if (has(268) && !SerializeFailedPathRequests(t.Pause())) return false;
     if (has(264)) {
-        row("minimap");
+        MarkSavedRow(t, "minimap");
         if (KRMinimap::mpMinimap == nullptr) return t.Fail("the level has no minimap");
         if (!Part(t, "minimap", KRMinimap::mpMinimap->Serialize(t.Pause()))) return false;
     }
-    row("versioned rows");
+    MarkSavedRow(t, "versioned rows");
     t.Name("versioned rows");
     if (has(260) && !t.Field(mbWatchAim)) return false;
     if (has(257)) {
@@ -403,10 +402,10 @@ bool KREngine::TransferSavedVersionedRows(QLFieldTransfer& t, const std::functio
     return true;
 }
 
-bool KREngine::TransferSavedHintAndCutScene(QLFieldTransfer& t, const std::function<void(const char*)>& row) {
+bool KREngine::TransferSavedHintAndCutScene(QLFieldTransfer& t) {
     const bool reading = t.Reading();
     // Rows 34 to 37.
-    row("hint and cut-scene");
+    MarkSavedRow(t, "hint and cut-scene");
     if (mbHintShown && !SerializeWideString(t.Pause(), mstrHint)) return false;
     t.Name("cut-scene");
     if (!t.Field(mbCutScene) || !t.Field(mbCutSceneEnded)) return false;
@@ -420,12 +419,11 @@ bool KREngine::TransferSavedHintAndCutScene(QLFieldTransfer& t, const std::funct
     return true;
 }
 
-bool KREngine::TransferSavedInputRecord(QLFieldTransfer& t, const std::function<void(const char*)>& row,
-                                        KRrawInput* input) {
+bool KREngine::TransferSavedInputRecord(QLFieldTransfer& t, KRrawInput* input) {
     const bool reading = t.Reading();
     // Rows 38 and 39: the input record.
     if (input != nullptr) {
-        row("input record");
+        MarkSavedRow(t, "input record");
         t.Name("input record");
         uint16_t inputAction = input->mubSuspendAction && !reading ? 0 : input->muwAction;
         if (!t.Field(inputAction)) return false;
@@ -435,26 +433,25 @@ bool KREngine::TransferSavedInputRecord(QLFieldTransfer& t, const std::function<
     return true;
 }
 
-bool KREngine::TransferSavedEngineParts(QLFieldTransfer& t, const std::function<void(const char*)>& row,
-                                        KRrawInput* input) {
+bool KREngine::TransferSavedEngineParts(QLFieldTransfer& t, KRrawInput* input) {
     // Rows 40 to 42.
-    row("grid");
+    MarkSavedRow(t, "grid");
     if (mpFastFindGrid == nullptr) return t.Fail("the level has no grid");
     if (!Part(t, "grid", mpFastFindGrid->Serialize(t.Pause()))) return false;
     KRGame* game = KRGame::mpInstance;
-    row("game");
+    MarkSavedRow(t, "game");
     if (game == nullptr) return t.Fail("no game object holds the display");
     if (!Part(t, "game", game->Serialize(t.Pause(), input))) return false;
-    row("sound");
+    MarkSavedRow(t, "sound");
     if (mpSound == nullptr) return t.Fail("the level has no sound");
     if (!Part(t, "sound", mpSound->Serialize(t.Pause()))) return false;
     return true;
 }
 
-bool KREngine::TransferSavedSelection(QLFieldTransfer& t, const std::function<void(const char*)>& row) {
+bool KREngine::TransferSavedSelection(QLFieldTransfer& t) {
     const bool reading = t.Reading();
     // Rows 47 to 50.
-    row("selection");
+    MarkSavedRow(t, "selection");
     t.Name("selection");
     uint32_t selected = static_cast<uint32_t>(mlistSelection.Count());
     if (!t.Count(selected, 4)) return false;
@@ -466,42 +463,41 @@ bool KREngine::TransferSavedSelection(QLFieldTransfer& t, const std::function<vo
         if (reading && character != nullptr && selection.Find(character) < 0) selection.InsertLast(character);
     }
     if (reading) mlistSelection = std::move(selection);
-    row("watch and follow");
+    MarkSavedRow(t, "watch and follow");
     t.Name("watch and follow");
     if (!Reference(t, mpWatchCandidate) || !Reference(t, mpPreviousViewConeElement) || !Reference(t, mpFollowed))
         return false;
     return true;
 }
 
-bool KREngine::TransferSavedParts(QLFieldTransfer& t, const std::function<void(const char*)>& row,
-                                  KRSequenceManager* sequences) {
+bool KREngine::TransferSavedParts(QLFieldTransfer& t, KRSequenceManager* sequences) {
     // Rows 51 to 58: the parts.
-    row("sequence");
+    MarkSavedRow(t, "sequence");
     if (!Part(t, "sequence", sequences->Serialize(t.Pause()))) return false;
-    row("beacon");
+    MarkSavedRow(t, "beacon");
     if (!Part(t, "beacon", mBeacon.Serialize(t.Pause()))) return false;
-    row("ground mark");
+    MarkSavedRow(t, "ground mark");
     if (!Part(t, "ground mark", mGroundMark.Serialize(t.Pause()))) return false;
-    row("powder trail");
+    MarkSavedRow(t, "powder trail");
     if (!mpPowderMark) return t.Fail("the level has no powder trail");
     if (!Part(t, "powder trail", mpPowderMark->Serialize(t.Pause()))) return false;
-    row("marker icon");
+    MarkSavedRow(t, "marker icon");
     if (!Part(t, "marker icon", mTitbits.Serialize(t.Pause()))) return false;
-    row("dialogue");
+    MarkSavedRow(t, "dialogue");
     if (!Part(t, "dialogue", mDialogue.Serialize(t.Pause()))) return false;
-    row("objectives");
+    MarkSavedRow(t, "objectives");
     if (!SerializeObjectives(t.Pause())) return false;
-    if (gGlobalOptions.mbScriptOption && mpStaticArea != nullptr) row("script variables");
+    if (gGlobalOptions.mbScriptOption && mpStaticArea != nullptr) MarkSavedRow(t, "script variables");
     if (gGlobalOptions.mbScriptOption && mpStaticArea != nullptr &&
         !Part(t, "script variable", SerializeMemberVariable(t.Pause()) != 0))
         return false;
     return true;
 }
 
-bool KREngine::TransferSavedScriptGlobals(QLFieldTransfer& t, const std::function<void(const char*)>& row) {
+bool KREngine::TransferSavedScriptGlobals(QLFieldTransfer& t) {
     const bool reading = t.Reading();
     // Rows 59 to 67.
-    row("script globals");
+    MarkSavedRow(t, "script globals");
     t.Name("script globals");
     uint32_t globals = static_cast<uint32_t>(marrayScriptGlobals.Count());
     if (!t.Count(globals, 4)) return false;
@@ -514,10 +510,9 @@ bool KREngine::TransferSavedScriptGlobals(QLFieldTransfer& t, const std::functio
     return true;
 }
 
-bool KREngine::TransferSavedTimedElements(QLFieldTransfer& t, const std::function<void(const char*)>& row,
-                                          KRSequenceManager* sequences) {
+bool KREngine::TransferSavedTimedElements(QLFieldTransfer& t, KRSequenceManager* sequences) {
     const bool reading = t.Reading();
-    row("timed elements");
+    MarkSavedRow(t, "timed elements");
     t.Name("timed elements");
     uint32_t timed = static_cast<uint32_t>(mlstTimedElements.Count());
     if (!t.Count(timed, 4)) return false;
@@ -530,7 +525,7 @@ bool KREngine::TransferSavedTimedElements(QLFieldTransfer& t, const std::functio
         if (reading && element != nullptr) waiting.InsertLast(element);
     }
     if (reading) mlstTimedElements = std::move(waiting);
-    row("camera waiter");
+    MarkSavedRow(t, "camera waiter");
     t.Name("camera waiter");
     uint8_t waiter = mpCameraWaiter != nullptr && sequences->Exists(mpCameraWaiter) ? 1 : 0;
     if (!reading && waiter == 0) mpCameraWaiter = nullptr;
@@ -545,9 +540,9 @@ bool KREngine::TransferSavedTimedElements(QLFieldTransfer& t, const std::functio
     return true;
 }
 
-bool KREngine::TransferSavedWeather(QLFieldTransfer& t, const std::function<void(const char*)>& row) {
+bool KREngine::TransferSavedWeather(QLFieldTransfer& t) {
     const bool reading = t.Reading();
-    row("weather");
+    MarkSavedRow(t, "weather");
     t.Name("weather");
     uint32_t tiles = 0;
     if (!t.Field(mbFlashNow) || !t.Field(mulFlashTick1) || !t.Field(mulFlashTick2) || !t.Field(muwRainOffset) ||
@@ -559,14 +554,13 @@ bool KREngine::TransferSavedWeather(QLFieldTransfer& t, const std::function<void
     return true;
 }
 
-bool KREngine::TransferSavedAIAndPathFinder(QLFieldTransfer& t, const std::function<void(const char*)>& row,
-                                            KRSequenceManager* sequences) {
+bool KREngine::TransferSavedAIAndPathFinder(QLFieldTransfer& t, KRSequenceManager* sequences) {
     const bool reading = t.Reading();
     // Rows 68 and 69.
-    row("AI");
+    MarkSavedRow(t, "AI");
     if (!Part(t, "AI", KRArtificialIntelligence::SerializeAllAI(t.Pause()))) return false;
     if (reading && !sequences->SetAllPreSerializedPointers()) return false;
-    row("path finder");
+    MarkSavedRow(t, "path finder");
     if (mpPathFinder == nullptr) return t.Fail("the level has no path finder");
     if (!Part(t, "path finder", mpPathFinder->Serialize(t.Pause()) == 1)) return false;
     if (reading && t.Reader().Left() != 0) return t.Fail("bytes follow the path finder's part");
@@ -655,7 +649,7 @@ bool KREngine::SerializeObjectives(QLFile& file) {
     return !t.Reading() || t.Reader().Skip(count * kObjectiveSize);
 }
 
-bool KREngine::TransferElements(QLFieldTransfer& t, const std::function<void(const char*)>& row) {
+bool KREngine::TransferElements(QLFieldTransfer& t) {
     const bool reading = t.Reading();
     std::sort(marrayElements.begin(), marrayElements.end(), WasCreatedBefore);
     t.Name("created elements");
@@ -706,7 +700,7 @@ bool KREngine::TransferElements(QLFieldTransfer& t, const std::function<void(con
                 // same record, and the listing says so.
                 from = StandInTemplate(marrayElements, kind, held);
                 if (from != nullptr)
-                    row(("created element " + std::to_string(number) + " (kind " + std::to_string(kind) +
+                    MarkSavedRow(t, ("created element " + std::to_string(number) + " (kind " + std::to_string(kind) +
                          ") not placed: no template in this level, read by a stand-in")
                             .c_str());
             }
@@ -714,7 +708,7 @@ bool KREngine::TransferElements(QLFieldTransfer& t, const std::function<void(con
                 delete made;
                 gulCreationCounter = counter;
                 if (mpSavedRows != nullptr)
-                    row(("created element " + std::to_string(number) + " (kind " + std::to_string(kind) +
+                    MarkSavedRow(t, ("created element " + std::to_string(number) + " (kind " + std::to_string(kind) +
                          ") not placed: " + (made == nullptr ? "unknown kind" : "no object to read it"))
                             .c_str());
                 return t.Fail("a created element of an unknown kind or without its template");
@@ -731,7 +725,7 @@ bool KREngine::TransferElements(QLFieldTransfer& t, const std::function<void(con
         if (element == nullptr) return t.Fail("an empty entry in the element list");
         if (mpSavedRows != nullptr) {
             name = "element " + std::to_string(element->mulCreationID) + " (kind " + std::to_string(element->muwKind) + ")";
-            row(name.c_str());
+            MarkSavedRow(t, name.c_str());
         }
         if (!element->Serialize(t.Pause())) return false;
     }
