@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "game/KRheroRemark.h"
 #include "game/KRremark.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRSequenceElement.h"
@@ -282,6 +284,9 @@ public:
     uint16_t muwConcussionHealing = 4;  // scripts set it
 
 protected:
+    // The remark a playable character says when its weapon jams; none for
+    // Lirae and other humans.
+    std::optional<KRheroRemark> JammedWeaponRemark() const;
     // The damage bookkeeping of blows, shots and blasts: the life points
     // fall (not an immortal's), the damage counted shows as a number.
     void TakeDamage(uint16_t damage);

@@ -113,26 +113,24 @@ void KRElementActorHuman::FireAtActionFrame(KROrder* order) {
     KRElementActorNPCInterface::MakeShotNoise(this, firearm != nullptr && firearm->LeavesShotTrail());
 }
 
-void KRElementActorHuman::PlayJammedSound() {
-    KRheroRemark remark = KRheroRemarkSelected;
+std::optional<KRheroRemark> KRElementActorHuman::JammedWeaponRemark() const {
     switch (mulType) {
         case KRelementTypeBrannock:
         case KRelementTypeQuintaro:
-            remark = KRheroRemarkJammedBrannock;
-            break;
+            return KRheroRemarkJammedBrannock;
         case KRelementTypePellam:
-            remark = KRheroRemarkJammedPellam;
-            break;
+            return KRheroRemarkJammedPellam;
         case KRelementTypeYsolde:
-            remark = KRheroRemarkJammedYsolde;
-            break;
+            return KRheroRemarkJammedYsolde;
         case KRelementTypeTobin:
-            remark = KRheroRemarkExclaim;
-            break;
+            return KRheroRemarkExclaim;
         default:
-            return;  // Lirae and everyone else
+            return std::nullopt;  // Lirae and everyone else
     }
-    HeroSpeaking(remark, 2, 255);
+}
+
+void KRElementActorHuman::PlayJammedSound() {
+    if (const std::optional<KRheroRemark> remark = JammedWeaponRemark()) HeroSpeaking(*remark, 2, 255);
 }
 
 bool KRElementActorHuman::TakeOffFromLift(uint32_t animation) {

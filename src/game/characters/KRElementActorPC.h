@@ -11,11 +11,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "engine/QLList.h"
-#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRpointTrajectory.h"
 #include "game/characters/KRcharacterCommand.h"
@@ -364,8 +362,6 @@ public:
 protected:
     // The character's table of its own commands, read before this layer's.
     virtual std::span<const KRcharacterCommand> OwnCommands() const { return {}; }
-    // The remark the character says when its weapon jams; none without.
-    virtual std::optional<KRheroRemark> JammedWeaponRemark() const { return std::nullopt; }
     // Unconscious or dead, the character keeps only the elements of
     // priority 5 or less: true when the element is not one.
     bool KnockedOutFor(const KRSequenceElement* element) const;

@@ -12,9 +12,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
-#include "game/KRheroRemark.h"
 #include "game/characters/KRElementActorPC.h"
 #include "geometry/QLGeoPoint3D.h"
 
@@ -91,7 +89,6 @@ public:
 
 protected:
     std::span<const KRcharacterCommand> OwnCommands() const override;
-    std::optional<KRheroRemark> JammedWeaponRemark() const override { return KRheroRemarkJammedPellam; }
 
 private:
     // The scarecrow is standing in the level (none counts as not).

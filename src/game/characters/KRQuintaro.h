@@ -10,9 +10,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
-#include "game/KRheroRemark.h"
 #include "game/characters/KRElementActorPC.h"
 #include "geometry/QLGeoPoint2D.h"
 #include "geometry/QLGeoPoint3D.h"
@@ -118,7 +116,6 @@ public:
 
 protected:
     std::span<const KRcharacterCommand> OwnCommands() const override;
-    std::optional<KRheroRemark> JammedWeaponRemark() const override { return KRheroRemarkJammedBrannock; }
 
 private:
     // the command rows of more than an order (KRQuintaro.cpp)

@@ -8,9 +8,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
-#include "game/KRheroRemark.h"
 #include "game/characters/KRElementActorPC.h"
 #include "geometry/QLGeoPoint3D.h"
 
@@ -90,7 +88,6 @@ public:
 
 protected:
     std::span<const KRcharacterCommand> OwnCommands() const override;
-    std::optional<KRheroRemark> JammedWeaponRemark() const override { return KRheroRemarkExclaim; }
 
 private:
     bool InLevel(const KRElement* element) const { return element != nullptr && element->IsInPlay(); }

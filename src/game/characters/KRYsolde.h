@@ -8,9 +8,7 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
-#include "game/KRheroRemark.h"
 #include "game/characters/KRElementActorPC.h"
 #include "geometry/QLGeoPoint2D.h"
 #include "geometry/QLGeoPoint3D.h"
@@ -83,7 +81,6 @@ public:
 
 protected:
     std::span<const KRcharacterCommand> OwnCommands() const override;
-    std::optional<KRheroRemark> JammedWeaponRemark() const override { return KRheroRemarkJammedYsolde; }
 
 private:
     bool StandsInShadow() const;
