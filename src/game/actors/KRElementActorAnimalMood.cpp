@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/IsOneOf.h"
 #include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
@@ -316,7 +317,7 @@ void KRElementActorAnimal::SendCondolationCard(KRSequenceElement* element) {
     KRElementActor::SendCondolationCard(element);
     if (element == nullptr || element != running || HasRider()) return;
     const uint32_t command = element->meCommand;
-    if (command < KRcommandFirstMove || command > KRcommandMovePathIn) return;
+    if (!IsBetween(command, KRcommandFirstMove, KRcommandMovePathIn)) return;
     if (element->meState != KRsequenceStateDone) {
         Think(kNewHome);
         return;

@@ -7,6 +7,7 @@
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
+#include "game/IsOneOf.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
@@ -276,7 +277,7 @@ void KRElementActorHorse::SendCondolationCard(KRSequenceElement* element) {
     if (running != nullptr && running->meCommand == KRcommandHorseRears) mind->ReceiveStimulus(6);
     if (element != nullptr && element == running) {
         const uint32_t command = element->meCommand;
-        if (command >= KRcommandFirstMove && command <= KRcommandMovePathIn)
+        if (IsBetween(command, KRcommandFirstMove, KRcommandMovePathIn))
             mind->ReceiveStimulus(element->meState == KRsequenceStateDone ? 4 : 5);
     }
 }

@@ -72,7 +72,7 @@ bool KRElementActorNPC::AcceptsFocus(const KRElement* actor, KRfocus mode) const
             }
             // A body another carries (a dead one keeps its posture).
             const uint32_t command = BodyCommand(*this);
-            return command < 108 || command > 110;
+            return !IsBetween(command, 108, 110);
         }
         case 3: return !(dead && mswLifePoints < 1);
         case 5:
