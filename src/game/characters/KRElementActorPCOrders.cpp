@@ -546,9 +546,7 @@ int32_t KRElementActorPC::ExecuteCrawl(KROrder* order) {
         SetStates(KRpostureLying, KRactionStateEmptyHanded);
         if (sprite.mpDoor != nullptr) {
             PassDoor(sprite.mpDoor, sprite.mbDoorDirection != 0);
-        } else if (NextOrderOfElement() != nullptr) {
-            return KRexecuteResultFinished;
-        } else {
+        } else if (NextOrderOfElement() == nullptr) {
             sprite.mbAntiCollision = 1;  // arrived
         }
         return KRexecuteResultFinished;
