@@ -422,6 +422,8 @@ public:
     static constexpr uint16_t kGoKeepSector = 0x0004;       // stay in the target's sector and level
     static constexpr uint16_t kGoWatching = 0x0008;         // animation 133, the view target kept
     static constexpr uint16_t kGoStraightOnly = 0x0010;     // fails unless the straight line is free
+    // The short straight moves: within the sector, along a free line.
+    static constexpr uint16_t kGoStraightOn = kGoKeepSector | kGoStraightOnly;
     static constexpr uint16_t kGoTurnToPost = 0x0020;       // on arrival, face the post and stand guard
     static constexpr uint16_t kGoPatrol = 0x0040;           // a rider keeps his saddle
     static constexpr uint16_t kGoKeepViewDirection = 0x0080;  // the body keeps facing the view target

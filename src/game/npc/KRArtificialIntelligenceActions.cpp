@@ -28,8 +28,6 @@ constexpr char kSource[] = "KRArtificialIntelligenceActions.cpp";
 // The y scale of the map's isometric view.
 constexpr float kIsometric = 0.57357645f;
 constexpr uint32_t kNoAnimation = KRSequenceElement::kNoAnimation;
-// The short straight moves: within the sector, along a free line.
-constexpr uint16_t kStraightOn = KRArtificialIntelligence::kGoKeepSector | KRArtificialIntelligence::kGoStraightOnly;
 
 KRFastFindGrid* Grid() { return KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr; }
 
@@ -451,9 +449,9 @@ void KRArtificialIntelligence::GoSomeStepsToward(const KRposition& target, int16
     KRposition to = here;
     to.mfX += v.x * steps / d;
     to.mfY += v.y * steps / d;
-    const uint16_t flags = steps < 0             ? kStraightOn | kGoBackwards
-                           : run && steps > 0    ? kStraightOn | kGoRun
-                                                 : kStraightOn;
+    const uint16_t flags = steps < 0             ? kGoStraightOn | kGoBackwards
+                           : run && steps > 0    ? kGoStraightOn | kGoRun
+                                                 : kGoStraightOn;
     GoTo(to, flags);
 }
 
@@ -465,15 +463,15 @@ void KRArtificialIntelligence::Surround(KRposition centre, uint16_t min, uint16_
     KRposition to = centre;
     if (f == 0.0f) {
         to.mfY += min;
-        GoTo(to, kStraightOn | kGoBackwards);
+        GoTo(to, kGoStraightOn | kGoBackwards);
     } else if (f > max) {
         to.mfX += v.x * max / f;
         to.mfY += v.y * max / f;
-        GoTo(to, kStraightOn);
+        GoTo(to, kGoStraightOn);
     } else if (f < min) {
         to.mfX += v.x * min / f;
         to.mfY += v.y * min / f;
-        GoTo(to, kStraightOn | kGoBackwards);
+        GoTo(to, kGoStraightOn | kGoBackwards);
     } else {
         Face(QLGeoPoint2D(centre.mfX, centre.mfY), false);
     }

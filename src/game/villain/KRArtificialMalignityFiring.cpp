@@ -123,10 +123,9 @@ void KRArtificialMalignity::FiringWalksToGoodPosition(const KRposition& position
     facing.SetSector0to15(static_cast<uint8_t>(npc.mpSprite->muwDirection & 15), 1.0f);
     const float dot = toward * facing;
     // Ahead he walks on, behind he backs off, to a side he sidesteps.
-    constexpr uint16_t kStraightOn = kGoKeepSector | kGoStraightOnly;
-    uint16_t flags = kStraightOn | kGoWatching;
-    if (dot > kFiringCone) flags = kStraightOn | kGoKeepViewDirection;
-    else if (dot < -kFiringCone) flags = kStraightOn | kGoKeepViewDirection | kGoBackwards;
+    uint16_t flags = kGoStraightOn | kGoWatching;
+    if (dot > kFiringCone) flags = kGoStraightOn | kGoKeepViewDirection;
+    else if (dot < -kFiringCone) flags = kGoStraightOn | kGoKeepViewDirection | kGoBackwards;
     GoTo(position, flags);
     mbAtGoodPosition = 1;
 }
@@ -147,7 +146,7 @@ void KRArtificialMalignity::FiringApproachesOrStrafes(KRElement* target) {
     }
     v.x = v.x * static_cast<float>(step) / static_cast<float>(n);
     v.y = v.y * static_cast<float>(step) / static_cast<float>(n);
-    uint16_t flags = kGoKeepSector | kGoStraightOnly;
+    uint16_t flags = kGoStraightOn;
     if (step >= 50) flags |= kGoRun;
     else if (step < 0) flags |= kGoBackwards;
     if (sideways) flags |= kGoWatching;
