@@ -3,7 +3,6 @@
 // 16-frame upkeep and the way back to duty.
 #include "game/npc/KRArtificialBonhomie.h"
 
-#include <cmath>
 
 #include "engine/QLError.h"
 #include "engine/QLFieldTransfer.h"

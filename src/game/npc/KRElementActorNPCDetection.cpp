@@ -460,8 +460,7 @@ struct KRElementActorNPC::DetectionPass {
 
 void KRElementActorNPC::RefreshDetection() {
     if (mpSprite->mulPosture == kPostureDead || mbUnconscious != 0) return;
-    KREngine* engine = KREngine::mpEngine;
-    if (engine == nullptr) return;
+    if (KREngine::mpEngine == nullptr) return;
 
     DetectionPass pass;
     pass.characters = GetNumberOfPC();

@@ -1,7 +1,5 @@
 #include "game/spatial/KRHikingGuide.h"
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "engine/QLRecordReader.h"

@@ -1,7 +1,6 @@
 #include "game/spatial/KRSeekPoint.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"

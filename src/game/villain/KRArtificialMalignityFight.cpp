@@ -187,7 +187,6 @@ bool KRArtificialMalignity::FightClosingIn(KRStimulus& stimulus) {
 }
 
 bool KRArtificialMalignity::FightCover(KRStimulus& stimulus) {
-    using namespace fight_reactions;
     const uint32_t kind = stimulus.mulKind;
     if (kind == kGoesBerserk || kind == kMenaceOrder) return FightCommonReaction(stimulus);
     switch (mulSubstate) {
@@ -199,7 +198,6 @@ bool KRArtificialMalignity::FightCover(KRStimulus& stimulus) {
 }
 
 void KRArtificialMalignity::FightGoingIntoCover(KRStimulus& stimulus) {
-    using namespace fight_reactions;
     KRElement* element = stimulus.mpElement;
     switch (stimulus.mulKind) {
         case kSees: EventViewAnotherGuyStandardProcedure(element); break;
@@ -217,7 +215,6 @@ void KRArtificialMalignity::FightGoingIntoCover(KRStimulus& stimulus) {
 }
 
 void KRArtificialMalignity::FightDucking(KRStimulus& stimulus) {
-    using namespace fight_reactions;
     switch (stimulus.mulKind) {
         case kLosesSight: FightFollowsMotion(stimulus.mpElement); break;
         case kHears:
@@ -235,7 +232,6 @@ void KRArtificialMalignity::FightDucking(KRStimulus& stimulus) {
 
 // In cover (162), shooting from it (163), back behind it (164), leaving it (165).
 void KRArtificialMalignity::FightInCover(KRStimulus& stimulus) {
-    using namespace fight_reactions;
     KRElement* element = stimulus.mpElement;
     const KRsubstate s = mulSubstate;
     const uint32_t kind = stimulus.mulKind;
