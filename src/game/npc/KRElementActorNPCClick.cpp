@@ -10,6 +10,7 @@
 #include "game/objects/KRElementObject.h"
 #include "game/spatial/KRTitbitsInterface.h"
 #include "game/sprite/KRSprite.h"
+#include "geometry/QLGeoVector2D.h"
 
 using namespace KRClickSteps;
 
@@ -47,8 +48,7 @@ bool KRElementActorNPC::IsFocusable(const QLGeoPoint2D& point, KRElement* actor,
     if (static_cast<uint32_t>(mode) != kFocusMirror) return mpSprite->IsPixelOfSprite(point, mulDrawSurface);
     QLGeoPoint3D eyes;
     ComputeEyesPoint(eyes, 15);
-    const float dx = point.x - eyes.x, dy = point.y - (eyes.y - eyes.z);
-    return (dx < 0 ? -dx : dx) <= kMirrorReach && (dy < 0 ? -dy : dy) <= kMirrorReach;
+    return QLGeoVector2D(point.x - eyes.x, point.y - (eyes.y - eyes.z)).MaxNorm() <= kMirrorReach;
 }
 
 bool KRElementActorNPC::AcceptsFocus(const KRElement* actor, KRfocus mode) const {
