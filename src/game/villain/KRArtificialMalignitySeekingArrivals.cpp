@@ -242,7 +242,12 @@ void KRArtificialMalignity::ArriveAtSurroundPost() {
 
 void KRArtificialMalignity::ArriveOnTrail() {
     if (mlistTrail.Count() == 1) {
-        GoNear(*mlistTrail[0], muwTrailStopDistance, kGoRun | kGoKeepSector);
+        // The last position leaves the trail as he sets off for it: the next
+        // arrival ends the way instead of sending him near it again.
+        const KRposition last = *mlistTrail[0];
+        delete mlistTrail[0];
+        mlistTrail.Delete(0);
+        GoNear(last, muwTrailStopDistance, kGoRun | kGoKeepSector);
     } else if (mlistTrail.IsEmpty()) {
         SetState(3, 47);
         Face(mposInterest, false);

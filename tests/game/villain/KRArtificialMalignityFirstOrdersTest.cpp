@@ -1,14 +1,16 @@
 // The squad leader's first orders (the simple plan, the surround plan with
 // its cut to the squad's size, the ways and stop distances shared out, the
-// fall-back without stand points) and the sharing out of the free horses.
+// fall-back without stand points), the squad walking its ways to their
+// ends, and the sharing out of the free horses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
-#include "VillainDutyTestSupport.h"
+#include "VillainSeekingTestSupport.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/spatial/KRSectorSurround.h"
 
@@ -26,11 +28,11 @@ public:
     std::vector<std::pair<Rider*, KRElement*>>* mpLog = nullptr;
 };
 
-class KRArtificialMalignityFirstOrdersTest : public VillainDutyTest {
+class KRArtificialMalignityFirstOrdersTest : public VillainSeekingTest {
 protected:
     void TearDown() override {
         KRArtificialMalignity::marraySectorsSurround.Destroy();
-        VillainDutyTest::TearDown();
+        VillainSeekingTest::TearDown();
     }
     // A sector over (0, 0)-(1000, 1000) whose way points lie at these x
     // (y 100), flagged where the flag is set; an open ring.
@@ -57,6 +59,19 @@ protected:
         leader->mposInterest = Where(500, 500);
         leader->mbBattleAlarm = alarm ? 1 : 0;
         return squad;
+    }
+    // His walk ends: he stands at its goal, or short of it by the stop
+    // distance of a go-near, and the move reports its end.
+    static void Arrive(SearchingVillain* v) {
+        const QLGeoPoint2D goal(v->mposGotoTarget.mfX, v->mposGotoTarget.mfY);
+        const QLGeoVector2D left = goal - v->GetMapPoint();
+        const float distance = std::hypot(left.x, left.y);
+        float shortBy = (v->muwGotoFlags & KRArtificialIntelligence::kGoStopShort) != 0 ? v->muwStopDistance : 0.0f;
+        shortBy = std::min(shortBy, distance);
+        const QLGeoPoint2D at = distance > 0.0f ? goal - left * (shortBy / distance) : goal;
+        v->mpSprite->SetPositionMap(at);
+        v->mpSprite->ComputePositionAll();
+        Think(v, 4);
     }
     static bool Thought(const TestVillain* v, uint32_t kind) {
         return std::find(v->mThought.begin(), v->mThought.end(), kind) != v->mThought.end();
@@ -165,6 +180,48 @@ TEST_F(KRArtificialMalignityFirstOrdersTest, TheNearestStandPointGetsAWayButIsNo
     EXPECT_TRUE(squad.front()->mlistTrail.IsEmpty());
     EXPECT_EQ(squad[1]->mlistTrail.Count(), 3);
     EXPECT_EQ(TrailEnd(squad[1]), 500.0f);
+}
+
+// Leader and member share one way of three positions, the leader to stop
+// on its last position, the member 25 short of it. Each walks it to the
+// end, waits there and then searches round the point of interest.
+TEST_F(KRArtificialMalignityFirstOrdersTest, EachOfTheSquadWalksHisWayToItsEndWaitsAndSearches) {
+    Sector({120, 300, 500}, {0, 0, 1});
+    SearchingVillain* leader = Seeker(3, 42, 100, 100);
+    SearchingVillain* member = Seeker(3, 37, 110, 100);  // called, waiting for the orders
+    for (SearchingVillain* v : {leader, member}) {
+        leader->mlistUs.InsertLast(v);
+        v->mposInterest = Where(500, 500);
+    }
+    leader->mbBattleAlarm = 1;
+    Expire(leader);
+    ASSERT_EQ(leader->mulSubstate, 44u);
+    ASSERT_EQ(member->mulSubstate, 48u);
+    ASSERT_EQ(member->muwTrailStopDistance, 25);
+    Expire(member);
+    ASSERT_EQ(member->mulSubstate, 44u);
+
+    for (SearchingVillain* v : {leader, member}) {
+        const float stop = v->muwTrailStopDistance;
+        SCOPED_TRACE(stop);
+        // Arrivals, and the leader's pointing at the stand point on the way.
+        for (int step = 0; step < 8 && v->mulAIState == 3 && v->mulSubstate >= 44 && v->mulSubstate <= 46; ++step) {
+            if (v->mulSubstate == 45) Expire(v);
+            else Arrive(v);
+        }
+        EXPECT_EQ(v->mulAIState, 3u);
+        EXPECT_EQ(v->mulSubstate, 47u) << "at the end of his way";
+        EXPECT_TRUE(v->mlistTrail.IsEmpty());
+        EXPECT_EQ(v->GetMapPoint(), QLGeoPoint2D(500 - stop, 100));
+        EXPECT_EQ(Timer(v), v->muwTrailWait);
+        Expire(v);
+        EXPECT_EQ(v->mulSubstate, 49u);
+        Arrive(v);
+        EXPECT_EQ(v->mSearches.size(), 1u);
+        if (v->mSearches.empty()) continue;
+        EXPECT_EQ(v->mSearches[0].radius, 300);
+        EXPECT_EQ(v->mSearches[0].flags, 0);
+    }
 }
 
 TEST_F(KRArtificialMalignityFirstOrdersTest, HorsesGoToTheNearestRidersAndTheRestGoOnFoot) {
