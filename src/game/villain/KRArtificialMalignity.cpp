@@ -92,8 +92,12 @@ void KRArtificialMalignity::SetState(KRaIState state, KRsubstate substate) {
         KRElementActorNPC* menacer = PresentVillain(mpCounterpart);
         if (menacer != nullptr && menacer->mulAIState == 5) menacer->ThinkOn(kCaptiveFree);
     }
-    if (mulSubstate == 0 || mulSubstate == 1) {
-        if (mpSiestaPoint != nullptr) {
+    if (IsOneOfSubstates(mulSubstate, {0, 1, 7, 8})) {
+        // He holds his siesta point walking to it, lying at it and asleep
+        // there; any other way out of those frees it for the next sleeper.
+        const bool siestaGoesOn = (mulSubstate == 7 && state == 1 && substate == 8) ||
+                                  (mulSubstate == 8 && state == 0 && substate == 0);
+        if (mpSiestaPoint != nullptr && !siestaGoesOn) {
             mpSiestaPoint->mubOccupied = 0;
             mpSiestaPoint = nullptr;
         }

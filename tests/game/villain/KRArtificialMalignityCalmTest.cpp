@@ -17,6 +17,20 @@ using AI = KRArtificialIntelligence;
 
 class KRArtificialMalignityCalmTest : public VillainDutyTest {
 protected:
+    void TearDown() override {
+        AI::marraySiestaPoints.Destroy();
+        VillainDutyTest::TearDown();
+    }
+    // Drunk at his post, bored until he goes off to the nearest free
+    // siesta point (a draw decides each time his post timer runs out).
+    TestVillain* Sleepy(float x, float y) {
+        TestVillain* v = Guard(x, y);
+        v->mubBloodAlcohol = 80;
+        for (int tries = 0; tries < 200 && v->mulAIState == 2; ++tries) Expire(v);
+        EXPECT_EQ(v->mulAIState, 1u);
+        EXPECT_EQ(v->mulSubstate, 7u);
+        return v;
+    }
     // The commands launched for the villain that are no walk.
     std::vector<uint32_t> Actions(const KRElement* v) const {
         std::vector<uint32_t> commands;
@@ -133,6 +147,41 @@ TEST_F(KRArtificialMalignityCalmTest, AtTheSiestaPointHeTurnsItsWayAndSleepsAfte
     EXPECT_EQ(v->mubTiredness, 100);
     EXPECT_NE(queued(63), nullptr) << "he lies down";
     v->mpSiestaPoint = nullptr;
+}
+
+// His siesta point is his on the way to it, lying at it and asleep there;
+// a noise that draws him off at any of these frees it for the next sleeper
+// (the next case's).
+TEST_F(KRArtificialMalignityCalmTest, TheSiestaPointIsHeldThroughTheSiestaAndFreedWhenHeIsDrawnOff) {
+    auto* point = new KRSiestaPoint;
+    point->mPosition = Where(200, 100);
+    point->muwDirection = 6;
+    AI::marraySiestaPoints.InsertLast(point);
+    struct Case {
+        int steps;  // 0 walking to it, 1 lying at it, 2 asleep
+        uint16_t volume;
+    };
+    for (const Case& c : {Case{0, 31}, Case{1, 31}, Case{2, 101}}) {
+        SCOPED_TRACE(c.steps);
+        TestVillain* v = Sleepy(100, 100);
+        ASSERT_EQ(v->mpSiestaPoint, point);
+        ASSERT_EQ(point->mubOccupied, 1);
+        if (c.steps >= 1) {
+            Think(v, 4);
+            EXPECT_EQ(v->mulSubstate, 8u);
+        }
+        if (c.steps >= 2) {
+            Expire(v);
+            EXPECT_EQ(v->mulAIState, 0u);
+        }
+        EXPECT_EQ(v->mpSiestaPoint, point);
+        EXPECT_EQ(point->mubOccupied, 1);
+
+        Hear(v, 0, c.volume, Where(300, 100));
+        EXPECT_GE(v->mulAIState, 3u) << "drawn off";
+        EXPECT_EQ(point->mubOccupied, 0);
+        EXPECT_EQ(v->mpSiestaPoint, nullptr);
+    }
 }
 
 TEST_F(KRArtificialMalignityCalmTest, AtACoverPostOnlyShotsAndStepsAreHeard) {
