@@ -128,7 +128,9 @@ bool KRArtificialMalignity::MonkeyRunAwayStandardProcedure() {
         KRposition spot = Position(monkey, false);
         if (FindAccessiblePosition(spot)) {
             mposInterest = spot;
-            mvLostTargetDirection.SetSector0to15(static_cast<uint8_t>(monkey->mpSprite->muwDirection), 1.0f);
+            // Where it runs, not where its sprite faces; a monkey standing
+            // still leaves none, and he looks round where it was.
+            mvLostTargetDirection = monkey->GetMotionDirection();
             SetState(3, 14);
             GoTo(mposInterest, 0);
             return true;

@@ -126,6 +126,49 @@ TEST_F(KRArtificialMalignityDistractionsTest, AMonkeyCaughtAgainAsItRunsOffIsNot
     EXPECT_EQ(std::count(v->mThought.begin(), v->mThought.end(), 13u), 0);
 }
 
+// The monkey runs off out of his sight: the curious watcher goes after it
+// and takes the way it runs (not the way its sprite still faces) to look
+// along when he gets there; one that stood still leaves him no way, and
+// he looks round where it was.
+TEST_F(KRArtificialMalignityDistractionsTest, TheMonkeyFollowedIsLookedForTheWayItRan) {
+    Walls({});  // open ground: he can go where it was
+    mProfile.maubHobbies[KRcharacterHobby4] = 60;
+    for (bool runs : {true, false}) {
+        SCOPED_TRACE(runs);
+        KRSprite& monkey = *mpMonkey->mpSprite;
+        monkey.SetPositionMap(QLGeoPoint2D(200, 100));
+        monkey.ComputePositionAll();
+        TestVillain* v = Watcher(100, 100);
+        v->mubIQ = 50;
+        v->OoooooohLookThatFunnyMonkeyStandardProcedure();
+        ASSERT_EQ(v->mulSubstate, 110u);
+        v->RefreshDetection();
+        // Off out of his sight (farther than his 200), facing east and
+        // running south, or come to a stop there.
+        monkey.SetPositionMap(QLGeoPoint2D(400, 100));
+        monkey.ComputePositionAll();
+        monkey.muwDirection = 4;
+        monkey.mGoalMap = runs ? QLGeoPoint2D(400, 400) : monkey.mPositionMap;
+        monkey.mIncrementMap = QLGeoVector2D(0, 0);
+        monkey.mulIncrementValidity = 0;
+        monkey.ComputeIncrementAll(true);
+        v->mThought.clear();
+        v->RefreshDetection();
+        ASSERT_EQ(v->mThought, std::vector<uint32_t>{25}) << "he misses it";
+        ASSERT_EQ(v->mulAIState, 3u);
+        ASSERT_EQ(v->mulSubstate, 14u);
+        EXPECT_EQ(v->mvLostTargetDirection, runs ? QLGeoVector2D(0, 1) : QLGeoVector2D(0, 0));
+
+        const size_t queued = Queue().size();
+        Think(v, 4);
+        EXPECT_EQ(v->mulAIState, 4u);
+        EXPECT_EQ(v->mulSubstate, 91u);
+        EXPECT_EQ(Timer(v), 10u);
+        // He turns the way it ran; with none he stays as he is.
+        EXPECT_EQ(Queue().size() > queued, runs);
+    }
+}
+
 TEST_F(KRArtificialMalignityDistractionsTest, AVillainWhoseKeysTheMonkeyStoleNoLongerWatchesItPlay) {
     TestVillain* v = Watcher(100, 100);
     v->mubIQ = 20;
