@@ -18,6 +18,14 @@ using Gun = Placed<KRElementObject>;
 
 class KRArtificialMalignityTest : public VillainDutyTest {
 protected:
+    void SetUp() override {
+        VillainDutyTest::SetUp();
+        muwRadius = KRArtificialIntelligence::muwStandardViewPolygonRadius;
+    }
+    void TearDown() override {
+        KRArtificialIntelligence::muwStandardViewPolygonRadius = muwRadius;
+        VillainDutyTest::TearDown();
+    }
     // A Gatling gun at the point, at rest and shown, in the villain's sector.
     Gun* GunAt(float x, float y) {
         auto* gun = Make<Gun>(KRelementTypeObject);
@@ -28,6 +36,7 @@ protected:
         gun->mpSprite->ComputePositionAll();
         return gun;
     }
+    uint16_t muwRadius = 0;
 };
 
 TEST_F(KRArtificialMalignityTest, StressTirednessAndCuriosityStopAtTheirCaps) {
@@ -72,30 +81,43 @@ TEST_F(KRArtificialMalignityTest, ANewBrainIsOnDutyAwareAndWithoutAGun) {
     EXPECT_EQ(v->muwMinimapColour1, QLDrawManager::CreateColor(255, 0, 0));
 }
 
+// A captive and his captor as the level starts them, paired by the AI's
+// start; the captive's timer runs out and he leaves his surrender.
 TEST_F(KRArtificialMalignityTest, LeavingSurrenderFreesTheCaptorOnce) {
-    TestVillain* captive = At(100, 100);
-    TestVillain* captor = At(120, 100);
-    captor->mulAIState = 5;
-    captor->mulSubstate = 190;
-    captive->mulAIState = 9;
-    captive->mpCounterpart = captor;
-    captive->SetState(2, 133);
-    EXPECT_EQ(std::count(captor->mThought.begin(), captor->mThought.end(), 18u), 1);
-    EXPECT_EQ(captive->mulAIState, 2u);
-    EXPECT_EQ(captive->mulSubstate, 133u);
+    Walls({});
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = 200;  // they see each other
+    enum class Captor { Menacing, NoVillain, Gone };
+    for (Captor c : {Captor::Menacing, Captor::NoVillain, Captor::Gone}) {
+        SCOPED_TRACE(static_cast<int>(c));
+        TestVillain* captive = At(100, 100);
+        TestVillain* captor = At(130, 100);
+        captive->mslInitialAction = 22;
+        captor->mslInitialAction = 27;
+        KRArtificialIntelligence::InitAI();
+        ASSERT_EQ(captive->mulAIState, 9u);
+        ASSERT_EQ(captor->mulAIState, 5u);
+        ASSERT_EQ(captive->mpCounterpart, captor);
+        ASSERT_EQ(captor->mpCounterpart, captive);
+        // A captor that is no villain, or is gone from the engine, is passed over.
+        if (c == Captor::NoVillain) captor->mulType = KRelementTypeCivilian;
+        if (c == Captor::Gone) mpEngine->marrayElements.Delete(mpEngine->marrayElements.Find(captor));
 
-    // A captor that is no villain, or is gone from the engine, is passed over.
-    captor->mThought.clear();
-    captor->mulType = KRelementTypeCivilian;
-    captive->mulAIState = 9;
-    captive->SetState(2, 133);
-    EXPECT_TRUE(captor->mThought.empty());
-    captor->mulType = KRelementTypeVillain;
-    mpEngine->marrayElements.Delete(mpEngine->marrayElements.Find(captor));
-    captive->mulAIState = 9;
-    captive->SetState(2, 133);
-    EXPECT_TRUE(captor->mThought.empty());
-    mpEngine->marrayElements.InsertLast(captor);
+        // His timer: he weighs the fight (still surrendering), then decides.
+        Expire(captive);
+        ASSERT_EQ(captive->mulSubstate, 217u);
+        EXPECT_TRUE(captor->mThought.empty()) << "not while he stays surrendered";
+        Expire(captive);
+        EXPECT_NE(captive->mulAIState, 9u);
+        EXPECT_EQ(std::count(captor->mThought.begin(), captor->mThought.end(), 18u), c == Captor::Menacing ? 1 : 0);
+
+        // Both out of the way of the next case.
+        if (mpEngine->marrayElements.Find(captor) < 0) mpEngine->marrayElements.InsertLast(captor);
+        captor->mulType = KRelementTypeVillain;
+        for (TestVillain* v : {captive, captor}) {
+            v->mslInitialAction = 0;
+            v->mpSprite->SetPositionMap(QLGeoPoint2D(900, 900));
+        }
+    }
 }
 
 TEST_F(KRArtificialMalignityTest, AGunnerKeepsHisGunOnlyInTheGunSubstates) {
