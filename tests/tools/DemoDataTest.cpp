@@ -612,8 +612,8 @@ TEST_F(DemoDataTest, TheRailwayYardsNameAndObjectiveComeInTheChosenLanguage) {
         std::string name;
         const wchar_t* objective;
     };
-    for (const Case& c : {Case{1, "The Railway Yard", L"Reach the platform before the evening train pulls out"},
-                          Case{2, "La gare de triage", L"Gagner le quai avant le d\u00e9part du train du soir"}}) {
+    for (const Case& c : {Case{1, "The Railway Yard", L"Bring Pellam up to the east end of the platform"},
+                          Case{2, "La gare de triage", L"Mener Pellam au bout est du quai"}}) {
         SCOPED_TRACE(c.language);
         QLFile::mvectorAlternatePath.clear();
         VardelloAddLocalisationPaths(2, c.language);
@@ -2175,7 +2175,7 @@ TEST_F(DemoDataTest, TheRailwayYardHasItsGroundPlatformStationAndParking) {
     std::wstring objective;
     EXPECT_TRUE(mResources->GetStringForResource(engine.mDialogue.mulMenuTextTable, engine.mDialogue.marrayMenuTexts[0],
                                                  objective));
-    EXPECT_EQ(objective, L"Reach the platform before the evening train pulls out");
+    EXPECT_EQ(objective, L"Bring Pellam up to the east end of the platform");
     for (uint32_t id : {116u, 117u}) EXPECT_NE(sound.mCache.GetSourceCacheEntryForID(id), nullptr) << id;
     EXPECT_EQ(mLog.Count("sound bank"), 0u) << testing::PrintToString(mLog.Lines());
 }
