@@ -3837,6 +3837,7 @@ TEST_F(QuintaroYardViewTest, QuintaroTakesTheGunAndAFrameShowsHimFiringIt) {
     KRElementObject* gun = PlatformGun();
     ASSERT_NE(gun, nullptr);
     ASSERT_EQ(gun->mpSprite->muwLevel, 1) << "on the platform";
+    Shot(Drawn(gun->GetMapPoint() - QLGeoVector2D(kWidth / 2.0f, kHeight / 2.0f)), "the_gun_on_the_platform");
     YardSetDown(quintaro, gun->GetMapPoint() + QLGeoVector2D(0.0f, 14.0f));
     ASSERT_EQ(quintaro->mpSprite->muwLevel, 1);
     KRSequence* take = QuintaroDoes(129, gun);
@@ -3848,6 +3849,7 @@ TEST_F(QuintaroYardViewTest, QuintaroTakesTheGunAndAFrameShowsHimFiringIt) {
     YardTicks(5, [] { return false; });
     const QLGeoPoint2D corner = YardFeet(quintaro) - QLGeoVector2D(kWidth / 2.0f, kHeight / 2.0f);
     const std::vector<uint16_t> manning = Drawn(corner);
+    Shot(manning, "quintaro_carrying_the_gun");
 
     const uint16_t ammunition = gun->GetQuantity();
     // A burst at the track below, his own command as a click gives it.
@@ -3862,12 +3864,14 @@ TEST_F(QuintaroYardViewTest, QuintaroTakesTheGunAndAFrameShowsHimFiringIt) {
     ASSERT_EQ(quintaro->GetCurrentKind(), 69u) << "firing";
     YardTicks(1, [] { return false; });
     const std::vector<uint16_t> firing = Drawn(corner);
+    Shot(firing, "quintaro_firing_the_gun");
     const QLGeoBoundingBox2D around(kWidth / 2.0f - 40.0f, kHeight / 2.0f - 80.0f, kWidth / 2.0f + 40.0f,
                                     kHeight / 2.0f + 30.0f);
     EXPECT_GT(Changed(manning, firing, around).first, 20) << "the firing rows, not the standing one";
     YardTicks(60, [&] { return quintaro->GetCurrentKind() != 69; });
     EXPECT_LT(gun->GetQuantity(), ammunition);
     EXPECT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureAtGatling));
+    Shot(Drawn(corner), "quintaro_at_the_gun_after_the_burst");
 }
 
 // Sent through the house's door, he finds its two outlaws inside: the
