@@ -11,8 +11,8 @@
 // overlay), puffs of carts, horses and walkers (219, 220, 222) and the lock
 // on a followed actor (260), and the five 64 x 64 rain tiles of a
 // thunderstorm (collection 200); and the pointers a character asks for when
-// hovered: 111 over a squad member, 116 over a body to carry, 252 over a
-// body Pellam can heal; the pointers of the ground, lifts and doors: 112
+// hovered: 111 over a squad member, 116 (an open hand) over a body to
+// carry or a thing to take up or use, 252 over a body Pellam can heal; the pointers of the ground, lifts and doors: 112
 // no way and 182 with the modifier key, 181 the arrow with the modifier,
 // 114 a ladder, 140 and 141 a lock Pellam can or cannot pick, 154 and 171
 // an open and a locked door with the listening gauge (eleven frames),
@@ -264,9 +264,8 @@ PictureSixteenWriter Rain(int variant) {
 }
 
 // The pointers over a character, 24 x 24 with the hot spot in the middle
-// and a drop shadow: 111 a ring with four ticks (a squad member), 116 a
-// hand-like hook lifting a bar (a body to carry), 252 a red cross on a
-// white disc (a body to heal).
+// and a drop shadow: 111 a ring with four ticks (a squad member), 252 a
+// red cross on a white disc (a body to heal).
 PictureSixteenWriter CharacterCursor(int id) {
     constexpr uint16_t w = 24;
     PictureSixteenWriter picture = Blank(w, w);
@@ -288,12 +287,6 @@ PictureSixteenWriter CharacterCursor(int id) {
             set(k, 11);
             set(21 - k, 11);
         }
-    } else if (id == 116) {
-        for (int x = 3; x < 20; ++x)
-            for (int y = 15; y < 18; ++y) set(x, y);
-        for (int y = 3; y < 15; ++y)
-            for (int x = 10; x < 13; ++x) set(x, y);
-        for (int x = 6; x < 17; ++x) set(x, 3), set(x, 4);
     } else {
         for (int y = 0; y < w; ++y)
             for (int x = 0; x < w; ++x) {
@@ -301,9 +294,8 @@ PictureSixteenWriter CharacterCursor(int id) {
                 if (dx * dx + dy * dy <= 10.0f * 10.0f) set(x, y);
             }
     }
-    const uint16_t colour = id == 111   ? PictureSixteenWriter::Rgb565(165, 255, 82)
-                            : id == 116 ? PictureSixteenWriter::Rgb565(230, 200, 120)
-                                        : PictureSixteenWriter::Rgb565(250, 250, 250);
+    const uint16_t colour =
+        id == 111 ? PictureSixteenWriter::Rgb565(165, 255, 82) : PictureSixteenWriter::Rgb565(250, 250, 250);
     // The shadow first, two pixels down and right; the shape over it.
     for (int y = 0; y + 2 < w; ++y)
         for (int x = 0; x + 2 < w; ++x)
@@ -745,7 +737,7 @@ int main(int argc, char** argv) {
     row(222, 5, "puff_walk", [](int f) { return Puff(8, f); });
     row(260, 4, "lock", Lock);
     row(200, 5, "rain", Rain);
-    for (int id : {111, 116, 252})
+    for (int id : {111, 252})
         writer.Line("cursor " + std::to_string(id) + " flags=2 hotspot=11,11 " +
                     writer.Save(CharacterCursor(id), "cursor_" + std::to_string(id)));
     // The pointers of the ground, lifts and doors.
@@ -802,6 +794,9 @@ int main(int argc, char** argv) {
     pointer(144, "11,11", IconPointer(SkillIcon::HandCart));
     pointer(179, "11,11", IconPointer(SkillIcon::TakeBack));
     pointer(254, "11,11", IconPointer(SkillIcon::Barrel));
+    // Over a body to carry or a thing to use or take up (the Gatling gun,
+    // a supply): an open hand.
+    pointer(116, "11,11", IconPointer(SkillIcon::Hand));
     // The door pointers carry the listening gauge: eleven frames, a tenth
     // more of the bar each.
     for (const int id : {154, 171}) {

@@ -17,7 +17,8 @@
 // directions, a scarecrow, a flask with its flight, balloon, gas burst
 // and splash rows, a hay bale and a water trough), lit from the left like
 // the level; a tequila bottle ("bottle"), and a Gatling gun on a raised
-// loft by night ("loft_gun", 16 directions, its seat behind it). And fx_bottle.sprite, the bottle on a fence post that
+// loft by night ("loft_gun", 16 directions, its seat behind it) and the
+// same gun on its field carriage by day ("field_gun"). And fx_bottle.sprite, the bottle on a fence post that
 // Level_01's script target shows (standing and shattered), and
 // fx_lantern.sprite, a lit lantern. And fx_wall.sprite, a stretch of wall
 // that collapses when Level_02's wall patch is blown (rows 148 to 150).
@@ -1943,7 +1944,8 @@ bool WriteBrannock(const fs::path& folder) {
 // down (43) and a man thrown out of a house (160, its shout on the heave).
 
 constexpr Material kQuintaroPoncho{'C', 'c', 'x'}, kQuintaroStripe{'Y', 'y', 'l'}, kQuintaroShirt{'V', 'v', 'w'},
-    kQuintaroSteel{'M', 'm', 'o'}, kQuintaroBrass{'G', 'g', 'q'}, kQuintaroStone{'R', 'r', 'e'};
+    kQuintaroSteel{'M', 'm', 'o'}, kQuintaroBrass{'G', 'g', 'q'}, kQuintaroStone{'R', 'r', 'e'},
+    kQuintaroIron{'D', 'd', 'f'};
 constexpr const char* kQuintaroPalette =
     "palette S 0xD48C\npalette s 0xB368\npalette z 0x7A25\n"   // skin, weathered brown
     "palette H 0xEF0F\npalette h 0xCDEA\npalette j 0x8C66\n"   // sombrero, straw
@@ -1955,6 +1957,7 @@ constexpr const char* kQuintaroPalette =
     "palette A 0x2945\npalette a 0x18C3\npalette i 0x1082\n"   // hair and moustache, black
     "palette M 0xBDF7\npalette m 0x8C71\npalette o 0x4A49\n"   // the gun's steel
     "palette G 0xFEA6\npalette g 0xD542\npalette q 0x8B40\n"   // the gun's brass
+    "palette D 0x9CF3\npalette d 0x6B6D\npalette f 0x4228\n"   // the Gatling gun's iron
     "palette R 0xAD55\npalette r 0x8410\npalette e 0x52AA\n"   // a stone
     "palette k 0x1082\n";                                      // outline
 
@@ -2004,21 +2007,35 @@ Rows PaintQuintaro(const Pose& pose, int direction, QuintaroLoad load = Quintaro
     switch (load) {
         case QuintaroLoad::kGun:
         case QuintaroLoad::kGunFiring: {
-            // The Gatling gun at his hip: the barrels' cluster ahead of him,
-            // the brass housing between his hands, the crank at his right.
-            const Vec grip = Lerp(p.hand[0], p.hand[1], 0.5f);
-            c.Limb(grip + Vec{-2.0f, 0, 0.5f}, grip + Vec{3.0f, 0, 1.0f}, 3.2f, kQuintaroBrass);
-            for (float side : {-1.2f, 1.2f})
-                for (float up : {-1.0f, 1.0f})
-                    c.Limb(grip + Vec{2.0f, side, 1.0f + up}, grip + Vec{17.0f, side * 0.8f, 3.0f + up * 0.8f}, 0.9f,
-                           kQuintaroSteel);
-            c.Disc(grip + Vec{12.0f, 0, 1.5f}, 2.6f, kQuintaroBrass);
-            c.Limb(grip + Vec{0, 3.5f, 1.0f}, grip + Vec{-1.0f, 4.5f, -2.5f}, 0.8f, kQuintaroSteel);
-            if (load == QuintaroLoad::kGunFiring) {
-                // A tongue of fire at the muzzles, the crank turned down.
-                c.Ball(grip + Vec{20.0f, 0, 3.0f}, 2.4f, kQuintaroStripe);
-                c.Ball(grip + Vec{22.5f, 0, 3.4f}, 1.6f, kQuintaroBrass);
-                c.Limb(grip + Vec{0, 3.5f, 1.0f}, grip + Vec{1.0f, 5.0f, -2.0f}, 0.8f, kQuintaroSteel);
+            // The Gatling gun off its carriage, at his hip as the platform
+            // shows it: the six barrels in their iron jacket with its brass
+            // band, the breech behind with its brass ring, the feed hopper
+            // on top and the crank at his right hand.
+            const Vec breech = p.pelvis + Vec{7.5f, 0.5f, 6.0f};
+            // Six barrels round the axis, held by a brass ring at the
+            // muzzles and a band halfway.
+            for (int k = 0; k < 6; ++k) {
+                const float a = k * kPi / 3.0f;
+                const Vec off{0, 1.9f * std::cos(a), 1.9f * std::sin(a)};
+                c.Limb(breech + Vec{2.0f, 0, 0.3f} + off, breech + Vec{16.0f, 0, 1.2f} + off, 0.95f, kQuintaroIron);
+            }
+            c.Limb(breech + Vec{2.0f, 0, 0.3f}, breech + Vec{16.0f, 0, 1.2f}, 1.2f, kQuintaroIron);
+            for (float along : {8.5f, 14.8f})
+                c.Limb(breech + Vec{along, 0, 0.3f + along * 0.065f}, breech + Vec{along + 0.6f, 0, 0.34f + along * 0.065f},
+                       2.95f, kQuintaroSteel);
+            // The breech's housing, its brass ring, the tall feed hopper.
+            c.Limb(breech + Vec{-4.5f, 0, 0}, breech + Vec{1.5f, 0, 0.3f}, 3.6f, kQuintaroIron);
+            c.Limb(breech + Vec{1.2f, 0, 0.3f}, breech + Vec{2.0f, 0, 0.3f}, 3.8f, kQuintaroBrass);
+            c.Limb(breech + Vec{-1.5f, 0, 3.0f}, breech + Vec{-1.5f, 0, 8.0f}, 1.6f, kQuintaroBrass);
+            const bool turned = load == QuintaroLoad::kGunFiring;
+            const Vec crank = breech + Vec{-1.5f, 3.9f, 0};
+            const Vec handle = crank + (turned ? Vec{1.5f, 2.5f, -2.0f} : Vec{-1.5f, 2.5f, 2.0f});
+            c.Limb(crank, handle, 0.7f, kQuintaroSteel);
+            c.Ball(handle, 1.1f, kBoots);
+            if (turned) {
+                // A tongue of fire at the muzzles.
+                c.Ball(breech + Vec{18.5f, 0, 1.4f}, 2.4f, kQuintaroStripe);
+                c.Ball(breech + Vec{20.5f, 0, 1.6f}, 1.6f, kQuintaroBrass);
             }
             break;
         }
@@ -2058,8 +2075,9 @@ Pose QuintaroCarrying(int frame) {
 // handle, the heave that throws a man out, the stone's throw.
 Pose QuintaroGunWalk(int frame) {
     Pose p = Gait(frame / float(kCycleFrames), 5.5f, 2.0f, 0.0f, 1.0f, 0.5f, 1.5f);
-    p.hand[1] = p.pelvis + Vec{7.0f, 3.0f, 5.0f};
-    p.hand[0] = p.pelvis + Vec{8.0f, -3.0f, 6.5f};
+    // His right hand on the crank, his left under the barrels.
+    p.hand[1] = p.pelvis + Vec{6.0f, 4.2f, 5.5f};
+    p.hand[0] = p.pelvis + Vec{13.0f, -1.5f, 4.0f};
     for (int s = 0; s < 2; ++s) p.elbow[s] = Joint(p.shoulder[s], p.hand[s], kUpperArm, kForearm, -1);
     return p;
 }
@@ -2475,40 +2493,64 @@ void LoftFront(Rows& rows, int ax, int ay) {
     for (int y = -3; y <= 4; ++y) Put(rows, ax - 19, ay + y, 'Q');  // its cord
 }
 
-Rows LoftGatling(int direction) {
-    Rows rows = Blank(kPersonW, kPersonH + kLoftFace);
-    LoftDeck(rows, kFeetX, kFeetY);
-    // The gun, its foot at the deck's middle.
+// The gun on its field carriage, turned toward `direction`, in the wood,
+// iron and brass of the day or of the night, painted over `rows` with its
+// foot at the figures' hot spot.
+struct GunColours {
+    Material wood, iron, brass;
+};
+constexpr GunColours kGunByDay{{'W', 'w', 'm'}, {'I', 'i', 'j'}, {'B', 'b', 'n'}};
+constexpr GunColours kGunByNight{kLoftWood, kLoftIron, kLoftBrass};
+void PaintFieldGatling(Rows& rows, int direction, const GunColours& colours) {
     Canvas gun(direction);
     for (float side : {-7.5f, 7.5f}) {
         constexpr float kWheel = 7.0f;
         for (int k = 0; k < 20; ++k) {
             const float a = k * kPi / 10.0f;
-            gun.Ball({kWheel * std::cos(a), side, kWheel + kWheel * std::sin(a)}, 1.0f, kLoftWood);
+            gun.Ball({kWheel * std::cos(a), side, kWheel + kWheel * std::sin(a)}, 1.0f, colours.wood);
         }
         for (int k = 0; k < 4; ++k) {
             const float a = k * kPi / 4.0f + 0.3f;
             gun.Limb({kWheel * std::cos(a), side, kWheel + kWheel * std::sin(a)},
-                     {-kWheel * std::cos(a), side, kWheel - kWheel * std::sin(a)}, 0.5f, kLoftWood);
+                     {-kWheel * std::cos(a), side, kWheel - kWheel * std::sin(a)}, 0.5f, colours.wood);
         }
-        gun.Ball({0, side, kWheel}, 1.4f, kLoftIron);
+        gun.Ball({0, side, kWheel}, 1.4f, colours.iron);
     }
-    gun.Limb({0, -7.5f, 7}, {0, 7.5f, 7}, 0.9f, kLoftIron);    // the axle
-    gun.Limb({0, 0, 8}, {-16, 0, 1.5f}, 1.8f, kLoftWood);      // the trail
-    gun.Limb({-3, 0, 12}, {17, 0, 13}, 3.2f, kLoftIron);        // the jacket
-    gun.Ball({17, 0, 13}, 3.3f, kLoftIron);                     // the muzzles
-    gun.Limb({9.5f, 0, 12.6f}, {10.5f, 0, 12.7f}, 3.6f, kLoftBrass);  // a band
-    gun.Limb({-8, 0, 12}, {-2, 0, 12}, 3.7f, kLoftIron);        // the breech
-    gun.Limb({-2.5f, 0, 12}, {-2, 0, 12}, 3.9f, kLoftBrass);    // its brass ring
-    gun.Limb({-4, 0, 15}, {-4, 0, 19}, 1.5f, kLoftBrass);       // the hopper
-    gun.Limb({-4, 4.0f, 12}, {-4, 7.5f, 12}, 0.7f, kLoftIron);  // the crank
-    gun.Limb({-4, 7.5f, 12}, {-4, 7.5f, 9}, 0.7f, kLoftWood);
+    gun.Limb({0, -7.5f, 7}, {0, 7.5f, 7}, 0.9f, colours.iron);    // the axle
+    gun.Limb({0, 0, 8}, {-16, 0, 1.5f}, 1.8f, colours.wood);      // the trail
+    gun.Limb({-3, 0, 12}, {17, 0, 13}, 3.2f, colours.iron);        // the jacket
+    gun.Ball({17, 0, 13}, 3.3f, colours.iron);                     // the muzzles
+    gun.Limb({9.5f, 0, 12.6f}, {10.5f, 0, 12.7f}, 3.6f, colours.brass);  // a band
+    gun.Limb({-8, 0, 12}, {-2, 0, 12}, 3.7f, colours.iron);        // the breech
+    gun.Limb({-2.5f, 0, 12}, {-2, 0, 12}, 3.9f, colours.brass);    // its brass ring
+    gun.Limb({-4, 0, 15}, {-4, 0, 19}, 1.5f, colours.brass);       // the hopper
+    gun.Limb({-4, 4.0f, 12}, {-4, 7.5f, 12}, 0.7f, colours.iron);  // the crank
+    gun.Limb({-4, 7.5f, 12}, {-4, 7.5f, 9}, 0.7f, colours.wood);
     const Rows painted = gun.Outlined();
     for (int y = 0; y < kPersonH; ++y)
         for (int x = 0; x < kPersonW; ++x)
             if (painted[static_cast<size_t>(y)][static_cast<size_t>(x)] != '.')
                 Put(rows, x, y, painted[static_cast<size_t>(y)][static_cast<size_t>(x)]);
+}
+
+Rows LoftGatling(int direction) {
+    Rows rows = Blank(kPersonW, kPersonH + kLoftFace);
+    LoftDeck(rows, kFeetX, kFeetY);
+    // The gun, its foot at the deck's middle.
+    PaintFieldGatling(rows, direction, kGunByNight);
     LoftFront(rows, kFeetX, kFeetY);
+    Outline(rows);
+    return rows;
+}
+
+// The same gun on its carriage by day, standing on whatever floor it is
+// set on (a station's platform): its wheels' shadow under it.
+Rows FieldGatling(int direction) {
+    Rows rows = Blank(kPersonW, kPersonH);
+    for (int y = -2; y <= 2; ++y)
+        for (int x = -11; x <= 11; ++x)
+            if (x * x / 121.0f + y * y / 4.0f <= 1.0f) Put(rows, kFeetX + x - 2, kFeetY + y + 1, 's');
+    PaintFieldGatling(rows, direction, kGunByDay);
     Outline(rows);
     return rows;
 }
@@ -2972,6 +3014,8 @@ std::string ObjectsDescription() {
     gunProfile("gun", Gatling, 20, 22, 16.0f);
     // The gun on its loft, its seat 18 behind its foot.
     gunProfile("loft_gun", LoftGatling, kFeetX, kFeetY, 18.0f);
+    // The same gun on its carriage by day, on a station's platform.
+    gunProfile("field_gun", FieldGatling, kFeetX, kFeetY, 18.0f);
     // Quintaro's stone: lying (7, 123) and flying (124) over its shadow.
     {
         const Rows stone = Stone();

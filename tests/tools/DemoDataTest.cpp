@@ -63,9 +63,12 @@
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/objects/KRFirearm.h"
+#include "game/objects/KRPowderMark.h"
 #include "game/scripting/KRScript.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundCacheEntry.h"
+#include "game/sound/KRSoundSource.h"
+#include "game/sound/KRSoundSourceManager.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
@@ -609,8 +612,8 @@ TEST_F(DemoDataTest, TheRailwayYardsNameAndObjectiveComeInTheChosenLanguage) {
         std::string name;
         const wchar_t* objective;
     };
-    for (const Case& c : {Case{1, "The Railway Yard", L"Reach the platform before the evening train pulls out"},
-                          Case{2, "La gare de triage", L"Gagner le quai avant le d\u00e9part du train du soir"}}) {
+    for (const Case& c : {Case{1, "The Railway Yard", L"Bring Pellam up to the east end of the platform"},
+                          Case{2, "La gare de triage", L"Mener Pellam au bout est du quai"}}) {
         SCOPED_TRACE(c.language);
         QLFile::mvectorAlternatePath.clear();
         VardelloAddLocalisationPaths(2, c.language);
@@ -2172,9 +2175,40 @@ TEST_F(DemoDataTest, TheRailwayYardHasItsGroundPlatformStationAndParking) {
     std::wstring objective;
     EXPECT_TRUE(mResources->GetStringForResource(engine.mDialogue.mulMenuTextTable, engine.mDialogue.marrayMenuTexts[0],
                                                  objective));
-    EXPECT_EQ(objective, L"Reach the platform before the evening train pulls out");
+    EXPECT_EQ(objective, L"Bring Pellam up to the east end of the platform");
     for (uint32_t id : {116u, 117u}) EXPECT_NE(sound.mCache.GetSourceCacheEntryForID(id), nullptr) << id;
     EXPECT_EQ(mLog.Count("sound bank"), 0u) << testing::PrintToString(mLog.Lines());
+}
+
+// Every sample a demo level's sound sources ask for is in the level's list
+// of sounds and loads: the sources of its sound hunk and its locomotive,
+// which the loader makes, and, where Tobin is, the fuse of each flame of a
+// burning powder trail, which the trail makes as it burns.
+TEST_F(DemoDataTest, EverySampleALevelsSourcesAskForIsInItsSoundList) {
+    for (const char* name : {"Level_00", "Level_01", "Level_02", "Level_03"}) {
+        SCOPED_TRACE(name);
+        ScriptedLevel level(name);
+        gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
+        soundtest::Mixer mixer;
+        ASSERT_TRUE(mixer.IsOpen());
+        KRSound sound(0);
+        std::string error;
+        sound.Initialize(error);
+        std::set<uint32_t> asked;
+        {
+            KREngine engine(&mManager, &sound);
+            ASSERT_TRUE(engine.LoadStateFromFile(name)) << testing::PrintToString(mLog.Lines());
+            for (const KRSoundSource* source : sound.mpSourceManager->mvectorSources)
+                if (source != nullptr) asked.insert(source->mulSampleID);
+            if (engine.mpTobin != nullptr) asked.insert(KRPowderMark::kFuseSound);
+        }
+        EXPECT_FALSE(asked.empty());
+        for (uint32_t id : asked) {
+            KRSoundCacheEntry* entry = sound.mCache.GetSourceCacheEntryForID(id);
+            ASSERT_NE(entry, nullptr) << "sample " << id;
+            EXPECT_TRUE(entry->LoadSample(false, 1)) << entry->mstrFileName;
+        }
+    }
 }
 
 // The vehicles' animation files: each part's "play" profile rolls

@@ -433,6 +433,25 @@ IconImage Paint(SkillIcon icon, int size, bool dim) {
             p.Line(0.80f, 0.90f, 0.80f, 0.22f, 0.07f, {120, 230, 90});
             p.Poly({{0.66f, 0.30f}, {0.80f, 0.06f}, {0.94f, 0.30f}}, {120, 230, 90});
             break;
+        case SkillIcon::Hand: {
+            // A riding glove of tan leather, lit from the left: each finger
+            // and the thumb a shaded stroke under a lit one set left of it.
+            const Col leather{214, 160, 92};
+            const struct {
+                float x0, y0, x1, y1;
+            } fingers[] = {{0.34f, 0.54f, 0.30f, 0.18f}, {0.46f, 0.50f, 0.45f, 0.08f},
+                           {0.58f, 0.50f, 0.61f, 0.12f}, {0.69f, 0.56f, 0.76f, 0.27f},
+                           {0.34f, 0.72f, 0.11f, 0.50f}};
+            p.Rect(0.30f, 0.80f, 0.76f, 0.98f, Lit(leather, 0.55f));
+            p.Ellipse(0.52f, 0.66f, 0.23f, 0.19f, Lit(leather, 0.72f));
+            p.Ellipse(0.50f, 0.65f, 0.20f, 0.16f, leather);
+            for (const auto& f : fingers) {
+                p.Line(f.x0, f.y0, f.x1, f.y1, 0.12f, Lit(leather, 0.72f));
+                p.Line(f.x0 - 0.015f, f.y0, f.x1 - 0.015f, f.y1 + 0.01f, 0.08f, Lit(leather, 1.15f));
+            }
+            p.Line(0.32f, 0.84f, 0.74f, 0.84f, 0.03f, Lit(leather, 0.85f));
+            break;
+        }
     }
     return p.Finish(dim);
 }

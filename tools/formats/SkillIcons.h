@@ -45,6 +45,7 @@ enum class SkillIcon {
     Squad,          // three heads
     Lock,           // the follow lock (corner brackets)
     TakeBack,       // a knife with an arrow up
+    Hand,           // an open gloved hand: take it, use it
 };
 
 struct IconPixel {

@@ -239,6 +239,31 @@ Buffer Chuff(double ms, double beats) {
     return out;
 }
 
+// A lit fuse running along a powder trail: a steady sputter of fine
+// crackles over a thin hiss, level from end to end so that it loops.
+Buffer Fizz(double ms) {
+    Buffer out(Frames(ms), 0.0);
+    Noise noise;
+    noise.state ^= 17u;
+    double low = 0.0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double n = noise.Next();
+        low += 0.35 * (n - low);
+        out[i] = 0.25 * (n - low);
+    }
+    // Crackles: short bright bursts, denser and sharper than the hiss.
+    const double seconds = ms / 1000.0;
+    for (double at = 0.004; at < seconds - 0.01; at += 0.008 + 0.02 * (noise.Next() + 1.0)) {
+        const size_t first = static_cast<size_t>(at * kRateD);
+        const double strength = 0.5 + 0.4 * noise.Next();
+        for (size_t k = 0; k < Frames(6) && first + k < out.size(); ++k) {
+            const double t = static_cast<double>(k) / kRateD;
+            out[first + k] += strength * noise.Next() * std::exp(-t * 900.0);
+        }
+    }
+    return out;
+}
+
 std::vector<int16_t> Finish(const Buffer& sound, double peakLevel) {
     double peak = 0.0;
     for (double v : sound) peak = std::max(peak, std::fabs(v));
@@ -256,7 +281,7 @@ bool Make(const std::string& recipe, const std::vector<double>& numbers, std::ve
     static const std::map<std::string, size_t> kArity = {
         {"pluck", 2}, {"chime", 2}, {"click", 2}, {"blip", 3}, {"step", 1},  {"rumble", 1},
         {"tick", 1},  {"birds", 1}, {"water", 1}, {"wind", 1}, {"voice", 2}, {"loop", 2},
-        {"hiss", 1},  {"chuff", 2},
+        {"hiss", 1},  {"chuff", 2}, {"fizz", 1},
     };
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
@@ -319,6 +344,9 @@ bool Make(const std::string& recipe, const std::vector<double>& numbers, std::ve
     } else if (recipe == "hiss") {
         sound = Hiss(a);
         level = 0.5;
+    } else if (recipe == "fizz") {
+        sound = Fizz(a);
+        level = 0.45;
     } else if (recipe == "chuff") {
         if (b > 20.0) return fail("\"chuff\": at most 20 beats a second");
         sound = Chuff(a, b);

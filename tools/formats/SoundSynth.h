@@ -16,7 +16,8 @@ constexpr uint32_t kRate = 22050;
 //   pluck FREQ MS, chime FREQ MS, click FREQ MS, blip FROM TO MS, step MS,
 //   rumble MS, tick MS, birds MS, water MS, wind MS, voice PITCH SYLLABLES,
 //   loop MOOD SECONDS (mood 1 quiet, 2 alert, 3 fight), hiss MS (a steam
-//   brake), chuff MS BEATS (a running locomotive, BEATS chuffs a second).
+//   brake), chuff MS BEATS (a running locomotive, BEATS chuffs a second),
+//   fizz MS (a lit fuse, a loop).
 // False, with the reason, for an unknown recipe or wrong numbers.
 bool Make(const std::string& recipe, const std::vector<double>& numbers, std::vector<int16_t>& samples,
           std::string* error = nullptr);

@@ -34,6 +34,7 @@
 #include "FileBytes.h"
 #include "LogCapture.h"
 #include "PictureSixteenWriter.h"
+#include "PngWriter.h"
 #include "engine/QLFile.h"
 #include "game/sound/KRSoundCacheEntry.h"
 #include "engine/QLPictureSixteen.h"
@@ -57,6 +58,7 @@
 #include "game/objects/KRPowderMark.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRpointer.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KRaction.h"
 #include "game/level/KRMinimap.h"
@@ -498,6 +500,26 @@ protected:
         Engine().Draw(mInput);
         Engine().Draw(mInput);
         return Screen();
+    }
+    // With VARDELLO_SHOTS naming a folder, a screen (or another picture of
+    // the width given) is written there as NAME.png, enlarged, for a person
+    // to look at.
+    static void Shot(const std::vector<uint16_t>& screen, const std::string& name, int width = kWidth,
+                     int scale = 2) {
+        const char* folder = std::getenv("VARDELLO_SHOTS");
+        if (folder == nullptr) return;
+        const int height = static_cast<int>(screen.size()) / width;
+        PngImage image(width * scale, height * scale, 3);
+        for (int y = 0; y < height * scale; ++y)
+            for (int x = 0; x < width * scale; ++x) {
+                const uint16_t pixel = screen[static_cast<size_t>(y / scale) * width + x / scale];
+                uint8_t* out = &image.pixels[(static_cast<size_t>(y) * width * scale + x) * 3];
+                out[0] = static_cast<uint8_t>((pixel >> 11) * 255 / 31);
+                out[1] = static_cast<uint8_t>(((pixel >> 5) & 63) * 255 / 63);
+                out[2] = static_cast<uint8_t>((pixel & 31) * 255 / 31);
+            }
+        std::string error;
+        EXPECT_TRUE(WritePng(std::string(folder) + "/" + name + ".png", image, &error)) << error;
     }
     // Pixels that differ between two screens inside and outside a box.
     static std::pair<int, int> Changed(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b,
@@ -2512,6 +2534,18 @@ protected:
         ObjectsViewTest::TearDownTestSuite();
     }
     static QLGeoPoint2D YardFeet(const KRElement* element) { return element->mpSprite->mPositionMap; }
+    // The intro's dialogue and recorded scene stopped, as the briefing
+    // menu's skip stops them, and the player given the squad.
+    static void SkipTheIntro() {
+        KREngine& engine = *mpLevel->engine;
+        engine.mDialogue.SkipDialogue();
+        for (KRSequence* sequence : engine.mpSequenceManager->mlstSequences) {
+            if (sequence->mlstElements.IsEmpty() || sequence->mlstElements[0]->meCommand != KRcommandBriefingStart)
+                continue;
+            for (KRSequenceElement* element : sequence->mlstElements) element->SetState(KRsequenceStateStopped, 0);
+        }
+        engine.LockUser(false);
+    }
     // Pellam's walk to a ground point, ticked until it ends or the ticks
     // run out, the path finder's thread given its time; the ticks it took,
     // or -1 when it had not ended.
@@ -3803,6 +3837,7 @@ TEST_F(QuintaroYardViewTest, QuintaroTakesTheGunAndAFrameShowsHimFiringIt) {
     KRElementObject* gun = PlatformGun();
     ASSERT_NE(gun, nullptr);
     ASSERT_EQ(gun->mpSprite->muwLevel, 1) << "on the platform";
+    Shot(Drawn(gun->GetMapPoint() - QLGeoVector2D(kWidth / 2.0f, kHeight / 2.0f)), "the_gun_on_the_platform");
     YardSetDown(quintaro, gun->GetMapPoint() + QLGeoVector2D(0.0f, 14.0f));
     ASSERT_EQ(quintaro->mpSprite->muwLevel, 1);
     KRSequence* take = QuintaroDoes(129, gun);
@@ -3814,6 +3849,7 @@ TEST_F(QuintaroYardViewTest, QuintaroTakesTheGunAndAFrameShowsHimFiringIt) {
     YardTicks(5, [] { return false; });
     const QLGeoPoint2D corner = YardFeet(quintaro) - QLGeoVector2D(kWidth / 2.0f, kHeight / 2.0f);
     const std::vector<uint16_t> manning = Drawn(corner);
+    Shot(manning, "quintaro_carrying_the_gun");
 
     const uint16_t ammunition = gun->GetQuantity();
     // A burst at the track below, his own command as a click gives it.
@@ -3828,12 +3864,14 @@ TEST_F(QuintaroYardViewTest, QuintaroTakesTheGunAndAFrameShowsHimFiringIt) {
     ASSERT_EQ(quintaro->GetCurrentKind(), 69u) << "firing";
     YardTicks(1, [] { return false; });
     const std::vector<uint16_t> firing = Drawn(corner);
+    Shot(firing, "quintaro_firing_the_gun");
     const QLGeoBoundingBox2D around(kWidth / 2.0f - 40.0f, kHeight / 2.0f - 80.0f, kWidth / 2.0f + 40.0f,
                                     kHeight / 2.0f + 30.0f);
     EXPECT_GT(Changed(manning, firing, around).first, 20) << "the firing rows, not the standing one";
     YardTicks(60, [&] { return quintaro->GetCurrentKind() != 69; });
     EXPECT_LT(gun->GetQuantity(), ammunition);
     EXPECT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureAtGatling));
+    Shot(Drawn(corner), "quintaro_at_the_gun_after_the_burst");
 }
 
 // Sent through the house's door, he finds its two outlaws inside: the
@@ -3874,14 +3912,7 @@ protected:
     static void SetUpTestSuite() {
         QuintaroYardViewTest::SetUpTestSuite();
         if (!mpLevel->loaded) return;
-        KREngine& engine = *mpLevel->engine;
-        engine.mDialogue.SkipDialogue();
-        for (KRSequence* sequence : engine.mpSequenceManager->mlstSequences) {
-            if (sequence->mlstElements.IsEmpty() || sequence->mlstElements[0]->meCommand != KRcommandBriefingStart)
-                continue;
-            for (KRSequenceElement* element : sequence->mlstElements) element->SetState(KRsequenceStateStopped, 0);
-        }
-        engine.LockUser(false);
+        SkipTheIntro();
         KRArtificialIntelligence::InitAI();
     }
 };
@@ -4858,6 +4889,69 @@ TEST_F(RailwayPlatformViewTest, PellamUpTheStepsStandsOnTheFootingAndShootsTheYa
     EXPECT_EQ(sprite.muwLevel, 0) << "down the steps";
     EXPECT_EQ(sprite.mpSightObstacle, nullptr);
     EXPECT_NEAR(sprite.mPosition3D.z, 0.0f, 0.5f);
+}
+
+// The railway yard with its intro skipped, the player given the squad.
+class GunPointerViewTest : public RailwayPlatformViewTest {
+protected:
+    static void SetUpTestSuite() {
+        RailwayPlatformViewTest::SetUpTestSuite();
+        if (mpLevel->loaded) SkipTheIntro();
+    }
+};
+
+// With Quintaro alone selected, the pointer resting on the gun on the
+// platform is the one of a thing to take up and use, and its picture is a
+// solid open hand: most of what it paints lies inside its shape, as in no
+// figure of thin strokes such as a text cursor.
+TEST_F(GunPointerViewTest, ThePointerOverTheGunIsTheHandThatTakesItUp) {
+    KREngine& engine = Engine();
+    KRElementActorPC* quintaro = Quintaro();
+    KRElementObject* gun = PlatformGun();
+    ASSERT_NE(quintaro, nullptr);
+    ASSERT_NE(gun, nullptr);
+    Drawn(YardFeet(gun) - QLGeoVector2D(kWidth / 2.0f, kHeight / 2.0f));
+    std::optional<QLGeoPoint2D> on;
+    const QLGeoBoundingBox2D& box = gun->mpSprite->mboxScreen;
+    for (float y = box.GetMin().y; y <= box.GetMax().y && !on; y += 2.0f)
+        for (float x = box.GetMin().x; x <= box.GetMax().x && !on; x += 2.0f)
+            if (gun->IsFocusable(QLGeoPoint2D(x, y), KRElementOf(quintaro), KRfocusUse)) on = QLGeoPoint2D(x, y);
+    ASSERT_TRUE(on.has_value()) << "a point of the gun that Quintaro may use";
+    engine.StateSelectActor(0);
+    engine.StateSelectActor(16);
+    ASSERT_EQ(engine.mlistSelection.Count(), 1);
+    KRrawInput input;
+    input.mCursor = QLGeoPoint2D((on->x - engine.mpointView.x) * engine.mfZoom,
+                                 (on->y - engine.mpointView.y) * engine.mfZoom);
+    engine.PerformEvaluateInput(input);
+    ASSERT_EQ(engine.muwMousePointer, KRpointerCarry);
+    engine.StateSelectActor(0);
+
+    uint32_t surface = 0;
+    ASSERT_TRUE(mpLevel->resources->GetSurfaceForResource(KRpointerCarry, 0, surface));
+    QLDrawViewport view;
+    ASSERT_TRUE(mpLevel->manager.GetSurfaceViewport(surface, view, QLDrawManager::kLockRead));
+    const int w = view.musWidth, h = view.musHeight;
+    // The key is transparent and the shadow blended: neither is the shape.
+    const auto painted = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h) return false;
+        const uint16_t pixel = view.mpPixels[static_cast<size_t>(y) * (view.mulPitch / 2) + x];
+        return pixel != 0x07C0 && pixel != 0x001F;
+    };
+    std::vector<uint16_t> picture;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) picture.push_back(painted(x, y) ? view.mpPixels[y * (view.mulPitch / 2) + x] : 0x8410);
+    Shot(picture, "pointer_over_the_gun", w, 8);
+    int shape = 0, inside = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!painted(x, y)) continue;
+            ++shape;
+            if (painted(x - 1, y) && painted(x + 1, y) && painted(x, y - 1) && painted(x, y + 1)) ++inside;
+        }
+    mpLevel->manager.ReleaseSurfaceViewport(view);
+    EXPECT_GT(shape, 120) << "a hand, not a mark";
+    EXPECT_GT(inside * 2, shape) << inside << " of " << shape << " painted pixels inside the shape";
 }
 
 // The gun stands on the footing; Quintaro set down by it and taking it up
