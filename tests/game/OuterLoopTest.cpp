@@ -53,6 +53,7 @@
 #include "MenuTestSupport.h"
 #include "PictureSixteenWriter.h"
 #include "ProfileWriter.h"
+#include "SavedGameDamage.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLFile.h"
 #include "engine/QLResourceManager.h"
@@ -510,12 +511,16 @@ protected:
                writer.WriteTo((levels / (lower + ".scb")).string(), &message);
     }
 
-    // One profile, active, at the given campaign position.
-    void Profile(int32_t edition, uint32_t currentLevel, uint32_t levelReached) {
+    // One profile, active, at the given campaign position, with its own
+    // saves (level, file name) listed.
+    void Profile(int32_t edition, uint32_t currentLevel, uint32_t levelReached,
+                 const std::vector<std::pair<uint32_t, std::string>>& saves = {}) {
         ProfileArchive archive;
         ProfileRecord record;
         record.currentLevel = currentLevel;
         record.levelReached = levelReached;
+        record.saves = saves;
+        record.nextSaveNumber = static_cast<uint32_t>(saves.size());
         record.name = ProfileRecord::Units("Cade Brannock");
         record.keys = KeySetRecord::Preset(1);
         archive.profiles.push_back(record);
@@ -2565,6 +2570,61 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
     EXPECT_NE(text.find("could not be loaded: \"quicksave\" ("), std::string::npos) << text;
     EXPECT_NE(text.find("beginning"), std::string::npos) << text;
     EXPECT_EQ(mLog.Count("QuickSave failed"), 1u);
+}
+
+// The campaign map's first button goes on from the newest save that can be
+// read: an own save cut inside its thumbnail, whose time was never read, is
+// passed over for the newest good one, and no box tells of a damaged save.
+TEST_F(OuterLoopTest, PlayEpisodeGoesOnFromTheNewestReadableSave) {
+    Campaign(1, {{"Level_00", "e0.bik"}});
+    Profile(1, 0, 0);
+    // A first game leaves a quick save to copy.
+    std::string folder;
+    std::vector<Step> steps = PlayFromMainMenu();
+    steps.push_back(AfterFrames("the quick-save key", 5, [] { PushEvent(KeyDown(QuickSaveKey())); }));
+    steps.push_back(KeyUpAfter(QuickSaveKey));
+    steps.push_back(AfterFrames("saved: the menu key", 3, [&folder] {
+        folder = KRPlayerProfileManager::mInstance.GetActiveProfile()->GetSaveGameDirectory();
+        PushKey(SDL_SCANCODE_ESCAPE);
+    }));
+    for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps));
+    Bytes save;
+    ASSERT_TRUE(ReadFileBytes(folder + "quicksave", save));
+    const size_t stamp = SavedGameStampOffset(save);
+    ASSERT_GT(stamp, 0u);
+    // Made on 5 June 2025 at `hour`:00.
+    const auto madeAt = [&save, stamp](uint16_t hour) {
+        Bytes bytes = save;
+        const uint16_t fields[8] = {2025, 6, 4, 5, hour, 0, 0, 0};
+        for (size_t i = 0; i < 8; ++i) {
+            bytes[stamp + 2 * i] = static_cast<uint8_t>(fields[i] & 0xFF);
+            bytes[stamp + 2 * i + 1] = static_cast<uint8_t>(fields[i] >> 8);
+        }
+        return bytes;
+    };
+    ASSERT_TRUE(WriteFileBytes(folder + "Save_000.dat", madeAt(11)));
+    ASSERT_TRUE(WriteFileBytes(folder + "quicksave", madeAt(10)));
+    ASSERT_TRUE(WriteFileBytes(folder + "Save_001.dat", Truncated(save, stamp / 2)));
+    Profile(1, 0, 0, {{0, "Save_000.dat"}, {0, "Save_001.dat"}});
+
+    mScript = Script();
+    mLog.Clear();
+    auto boxed = std::make_shared<bool>(false);
+    mScript.watch = [boxed](const Frame& f) { *boxed = *boxed || f.sign == kConfirmation; };
+    std::string chosen;
+    steps = PlayFromMainMenu();
+    steps.push_back(AfterFrames("the level goes on: the menu key", 5, [&chosen] {
+        chosen = KRMenu::mpInstance->mstringSaveGameFile;
+        PushKey(SDL_SCANCODE_ESCAPE);
+    }));
+    for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps));
+    EXPECT_EQ(chosen, "Save_000.dat");
+    EXPECT_FALSE(*boxed) << "a message box over the level";
+    EXPECT_EQ(mLog.Count("Load failed"), 0u) << testing::PrintToString(mLog.Lines());
 }
 
 // The demo edition as it ships: "Level_00" won, its debriefing, then the
