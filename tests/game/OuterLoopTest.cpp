@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -58,6 +59,7 @@
 #include "engine/QLFile.h"
 #include "engine/QLResourceManager.h"
 #include "ui/fonts/QLFont.h"
+#include "ui/fonts/QLFontRenderer.h"
 #include "ui/input/QLInput.h"
 #include "ui/input/QLThreadedInput.h"
 #include "platform/RMIX.h"
@@ -2537,39 +2539,67 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
 }  // namespace
 
 // A quick save damaged on the disk: the quick load falls back to the level's
-// restart point, and a message box over the level names the file and the
-// fault; its button closes it and the level goes on.
+// restart point, and a message box over the level names the file and says
+// in the player's language that it is damaged, in the box's four lines of
+// its font (the engine's technical reason stays in the log); its button
+// closes it and the level goes on.
 TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
-    Campaign(1, {{"Level_00", "e0.bik"}});
-    Profile(1, 0, 0);
-    const auto quickSavePath = [] {
-        const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
-        return profile != nullptr ? profile->GetSaveGameDirectory() + "quicksave" : std::string();
+    const uint8_t language = boot_language;
+    struct Case {
+        uint8_t language;  // boot index: 0 English, 1 French
+        const wchar_t* notice;
     };
-    std::wstring shown;
-    std::vector<Step> steps = PlayFromMainMenu();
-    steps.push_back(AfterFrames("the quick-save key", 5, [] { PushEvent(KeyDown(QuickSaveKey())); }));
-    steps.push_back(KeyUpAfter(QuickSaveKey));
-    steps.push_back(AfterFrames("the save cut short; the quick-load key", 3, [quickSavePath] {
-        const std::string path = quickSavePath();
-        ASSERT_TRUE(fs::exists(path));
-        fs::resize_file(path, fs::file_size(path) - 64);
-        PushEvent(KeyDown(QuickLoadKey()));
-    }));
-    steps.push_back(KeyUpAfter(QuickLoadKey));
-    steps.push_back(OnScreen("the message box: OK", kConfirmation, [&shown] {
-        shown = KRMenu::mpInstance->mwstrShownMessage;
-        PushKey(SDL_SCANCODE_RIGHT);
-        PushKey(SDL_SCANCODE_RETURN);
-    }));
-    steps.push_back(AfterFrames("the level goes on: the menu key", 5, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
-    for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
-    steps.push_back(QuitFromMainMenu());
-    Run(1, std::move(steps));
-    const std::string text(shown.begin(), shown.end());
-    EXPECT_NE(text.find("could not be loaded: \"quicksave\" ("), std::string::npos) << text;
-    EXPECT_NE(text.find("beginning"), std::string::npos) << text;
-    EXPECT_EQ(mLog.Count("QuickSave failed"), 1u);
+    for (const Case& c :
+         {Case{0, L"The saved game \"quicksave\" is damaged or cut short. The level starts again from its beginning."},
+          Case{1, L"La partie sauvegard\u00e9e \u00ab quicksave \u00bb est ab\u00eem\u00e9e ou incompl\u00e8te. "
+                  L"Le niveau reprend depuis son d\u00e9but."}}) {
+        SCOPED_TRACE(c.language == 0 ? "English" : "French");
+        TearDown();
+        SetUp();
+        mScript = Script();
+        mLog.Clear();
+        boot_language = c.language;
+        Campaign(1, {{"Level_00", "e0.bik"}});
+        Profile(1, 0, 0);
+        const auto quickSavePath = [] {
+            const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
+            return profile != nullptr ? profile->GetSaveGameDirectory() + "quicksave" : std::string();
+        };
+        std::wstring shown;
+        std::vector<Step> steps = PlayFromMainMenu();
+        steps.push_back(AfterFrames("the quick-save key", 5, [] { PushEvent(KeyDown(QuickSaveKey())); }));
+        steps.push_back(KeyUpAfter(QuickSaveKey));
+        steps.push_back(AfterFrames("the save cut short; the quick-load key", 3, [quickSavePath] {
+            const std::string path = quickSavePath();
+            ASSERT_TRUE(fs::exists(path));
+            fs::resize_file(path, fs::file_size(path) - 64);
+            PushEvent(KeyDown(QuickLoadKey()));
+        }));
+        steps.push_back(KeyUpAfter(QuickLoadKey));
+        steps.push_back(OnScreen("the message box: OK", kConfirmation, [&shown] {
+            shown = KRMenu::mpInstance->mwstrShownMessage;
+            PushKey(SDL_SCANCODE_RIGHT);
+            PushKey(SDL_SCANCODE_RETURN);
+        }));
+        steps.push_back(AfterFrames("the level goes on: the menu key", 5, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
+        for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
+        steps.push_back(QuitFromMainMenu());
+        Run(1, std::move(steps));
+        boot_language = language;
+        EXPECT_EQ(shown, c.notice);
+        EXPECT_EQ(mLog.Count("QuickSave failed ! ('quicksave' is damaged or cut short)"), 1u);
+
+        // The box's text area, 248 x 81, in its font: every line within it,
+        // no word wider than it.
+        QLFont font;
+        ASSERT_TRUE(font.LoadFromFile("Data\\Interface\\Fonts\\entries_1.fnt"));
+        QLFontRenderer renderer(&font, 0);
+        const unsigned lines =
+            renderer.Render_b(shown, 0, QLGeoBoundingBox2D(0.0f, 0.0f, 248.0f, 81.0f), QLFontRenderer::AlignCenter, 0);
+        EXPECT_LE(lines * font.GetHeight(), 81u) << lines << " lines";
+        std::wistringstream words(shown);
+        for (std::wstring word; words >> word;) EXPECT_LE(renderer.GetWidth(word), 248u);
+    }
 }
 
 // The campaign map's first button goes on from the newest save that can be
