@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -53,10 +54,12 @@
 #include "MenuTestSupport.h"
 #include "PictureSixteenWriter.h"
 #include "ProfileWriter.h"
+#include "SavedGameDamage.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLFile.h"
 #include "engine/QLResourceManager.h"
 #include "ui/fonts/QLFont.h"
+#include "ui/fonts/QLFontRenderer.h"
 #include "ui/input/QLInput.h"
 #include "ui/input/QLThreadedInput.h"
 #include "platform/RMIX.h"
@@ -510,12 +513,16 @@ protected:
                writer.WriteTo((levels / (lower + ".scb")).string(), &message);
     }
 
-    // One profile, active, at the given campaign position.
-    void Profile(int32_t edition, uint32_t currentLevel, uint32_t levelReached) {
+    // One profile, active, at the given campaign position, with its own
+    // saves (level, file name) listed.
+    void Profile(int32_t edition, uint32_t currentLevel, uint32_t levelReached,
+                 const std::vector<std::pair<uint32_t, std::string>>& saves = {}) {
         ProfileArchive archive;
         ProfileRecord record;
         record.currentLevel = currentLevel;
         record.levelReached = levelReached;
+        record.saves = saves;
+        record.nextSaveNumber = static_cast<uint32_t>(saves.size());
         record.name = ProfileRecord::Units("Cade Brannock");
         record.keys = KeySetRecord::Preset(1);
         archive.profiles.push_back(record);
@@ -2532,39 +2539,122 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
 }  // namespace
 
 // A quick save damaged on the disk: the quick load falls back to the level's
-// restart point, and a message box over the level names the file and the
-// fault; its button closes it and the level goes on.
+// restart point, and a message box over the level names the file and says
+// in the player's language that it is damaged, in the box's four lines of
+// its font (the engine's technical reason stays in the log); its button
+// closes it and the level goes on.
 TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
+    const uint8_t language = boot_language;
+    struct Case {
+        uint8_t language;  // boot index: 0 English, 1 French
+        const wchar_t* notice;
+    };
+    for (const Case& c :
+         {Case{0, L"The saved game \"quicksave\" is damaged or cut short. The level starts again from its beginning."},
+          Case{1, L"La partie sauvegard\u00e9e \u00ab quicksave \u00bb est ab\u00eem\u00e9e ou incompl\u00e8te. "
+                  L"Le niveau reprend depuis son d\u00e9but."}}) {
+        SCOPED_TRACE(c.language == 0 ? "English" : "French");
+        TearDown();
+        SetUp();
+        mScript = Script();
+        mLog.Clear();
+        boot_language = c.language;
+        Campaign(1, {{"Level_00", "e0.bik"}});
+        Profile(1, 0, 0);
+        const auto quickSavePath = [] {
+            const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
+            return profile != nullptr ? profile->GetSaveGameDirectory() + "quicksave" : std::string();
+        };
+        std::wstring shown;
+        std::vector<Step> steps = PlayFromMainMenu();
+        steps.push_back(AfterFrames("the quick-save key", 5, [] { PushEvent(KeyDown(QuickSaveKey())); }));
+        steps.push_back(KeyUpAfter(QuickSaveKey));
+        steps.push_back(AfterFrames("the save cut short; the quick-load key", 3, [quickSavePath] {
+            const std::string path = quickSavePath();
+            ASSERT_TRUE(fs::exists(path));
+            fs::resize_file(path, fs::file_size(path) - 64);
+            PushEvent(KeyDown(QuickLoadKey()));
+        }));
+        steps.push_back(KeyUpAfter(QuickLoadKey));
+        steps.push_back(OnScreen("the message box: OK", kConfirmation, [&shown] {
+            shown = KRMenu::mpInstance->mwstrShownMessage;
+            PushKey(SDL_SCANCODE_RIGHT);
+            PushKey(SDL_SCANCODE_RETURN);
+        }));
+        steps.push_back(AfterFrames("the level goes on: the menu key", 5, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
+        for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
+        steps.push_back(QuitFromMainMenu());
+        Run(1, std::move(steps));
+        boot_language = language;
+        EXPECT_EQ(shown, c.notice);
+        EXPECT_EQ(mLog.Count("QuickSave failed ! ('quicksave' is damaged or cut short)"), 1u);
+
+        // The box's text area, 248 x 81, in its font: every line within it,
+        // no word wider than it.
+        QLFont font;
+        ASSERT_TRUE(font.LoadFromFile("Data\\Interface\\Fonts\\entries_1.fnt"));
+        QLFontRenderer renderer(&font, 0);
+        const unsigned lines =
+            renderer.Render_b(shown, 0, QLGeoBoundingBox2D(0.0f, 0.0f, 248.0f, 81.0f), QLFontRenderer::AlignCenter, 0);
+        EXPECT_LE(lines * font.GetHeight(), 81u) << lines << " lines";
+        std::wistringstream words(shown);
+        for (std::wstring word; words >> word;) EXPECT_LE(renderer.GetWidth(word), 248u);
+    }
+}
+
+// The campaign map's first button goes on from the newest save that can be
+// read: an own save cut inside its thumbnail, whose time was never read, is
+// passed over for the newest good one, and no box tells of a damaged save.
+TEST_F(OuterLoopTest, PlayEpisodeGoesOnFromTheNewestReadableSave) {
     Campaign(1, {{"Level_00", "e0.bik"}});
     Profile(1, 0, 0);
-    const auto quickSavePath = [] {
-        const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
-        return profile != nullptr ? profile->GetSaveGameDirectory() + "quicksave" : std::string();
-    };
-    std::wstring shown;
+    // A first game leaves a quick save to copy.
+    std::string folder;
     std::vector<Step> steps = PlayFromMainMenu();
     steps.push_back(AfterFrames("the quick-save key", 5, [] { PushEvent(KeyDown(QuickSaveKey())); }));
     steps.push_back(KeyUpAfter(QuickSaveKey));
-    steps.push_back(AfterFrames("the save cut short; the quick-load key", 3, [quickSavePath] {
-        const std::string path = quickSavePath();
-        ASSERT_TRUE(fs::exists(path));
-        fs::resize_file(path, fs::file_size(path) - 64);
-        PushEvent(KeyDown(QuickLoadKey()));
+    steps.push_back(AfterFrames("saved: the menu key", 3, [&folder] {
+        folder = KRPlayerProfileManager::mInstance.GetActiveProfile()->GetSaveGameDirectory();
+        PushKey(SDL_SCANCODE_ESCAPE);
     }));
-    steps.push_back(KeyUpAfter(QuickLoadKey));
-    steps.push_back(OnScreen("the message box: OK", kConfirmation, [&shown] {
-        shown = KRMenu::mpInstance->mwstrShownMessage;
-        PushKey(SDL_SCANCODE_RIGHT);
-        PushKey(SDL_SCANCODE_RETURN);
-    }));
-    steps.push_back(AfterFrames("the level goes on: the menu key", 5, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
     for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
     steps.push_back(QuitFromMainMenu());
     Run(1, std::move(steps));
-    const std::string text(shown.begin(), shown.end());
-    EXPECT_NE(text.find("could not be loaded: \"quicksave\" ("), std::string::npos) << text;
-    EXPECT_NE(text.find("beginning"), std::string::npos) << text;
-    EXPECT_EQ(mLog.Count("QuickSave failed"), 1u);
+    Bytes save;
+    ASSERT_TRUE(ReadFileBytes(folder + "quicksave", save));
+    const size_t stamp = SavedGameStampOffset(save);
+    ASSERT_GT(stamp, 0u);
+    // Made on 5 June 2025 at `hour`:00.
+    const auto madeAt = [&save, stamp](uint16_t hour) {
+        Bytes bytes = save;
+        const uint16_t fields[8] = {2025, 6, 4, 5, hour, 0, 0, 0};
+        for (size_t i = 0; i < 8; ++i) {
+            bytes[stamp + 2 * i] = static_cast<uint8_t>(fields[i] & 0xFF);
+            bytes[stamp + 2 * i + 1] = static_cast<uint8_t>(fields[i] >> 8);
+        }
+        return bytes;
+    };
+    ASSERT_TRUE(WriteFileBytes(folder + "Save_000.dat", madeAt(11)));
+    ASSERT_TRUE(WriteFileBytes(folder + "quicksave", madeAt(10)));
+    ASSERT_TRUE(WriteFileBytes(folder + "Save_001.dat", Truncated(save, stamp / 2)));
+    Profile(1, 0, 0, {{0, "Save_000.dat"}, {0, "Save_001.dat"}});
+
+    mScript = Script();
+    mLog.Clear();
+    auto boxed = std::make_shared<bool>(false);
+    mScript.watch = [boxed](const Frame& f) { *boxed = *boxed || f.sign == kConfirmation; };
+    std::string chosen;
+    steps = PlayFromMainMenu();
+    steps.push_back(AfterFrames("the level goes on: the menu key", 5, [&chosen] {
+        chosen = KRMenu::mpInstance->mstringSaveGameFile;
+        PushKey(SDL_SCANCODE_ESCAPE);
+    }));
+    for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps));
+    EXPECT_EQ(chosen, "Save_000.dat");
+    EXPECT_FALSE(*boxed) << "a message box over the level";
+    EXPECT_EQ(mLog.Count("Load failed"), 0u) << testing::PrintToString(mLog.Lines());
 }
 
 // The demo edition as it ships: "Level_00" won, its debriefing, then the

@@ -39,8 +39,11 @@ void KRDynamicSaveGame::ReflectFromSaveGameFile() {
     const std::string path = GetPath();
     mbDamaged = false;
     if (!QLFile::Exists(path)) return;
-    // Until the whole header has been read.
+    // Until the whole header has been read. A damaged save takes the
+    // oldest time, so that it never stands for the newest game and lists
+    // put it last.
     mbDamaged = true;
+    mTimeStamp = SYSTEMTIME_SUBST{};
     QLFile file;
     if (file.Open(path, QLFile::kRead) != QLFile::kNoError) return;
     auto damaged = [&](const char* what) {

@@ -32,8 +32,8 @@ public:
     bool IsDamaged() const override { return mbDamaged; }
 
     // Reads the header: level name, time stamp and title. A missing file
-    // changes nothing; a damaged one is reported, changes nothing else and
-    // marks the save damaged.
+    // changes nothing; a damaged one is reported, marks the save damaged
+    // and gives it the oldest time stamp, and changes nothing else.
     // The thumbnail's sizes are checked and its body skipped, never loaded.
     virtual void ReflectFromSaveGameFile();
 

@@ -107,6 +107,8 @@ bool WriteBlankThumbnail(QLFile& file) {
     return t.Bytes(body.data(), stored);
 }
 
+}  // namespace
+
 // The game's saves (the quick save, the restart point, the cut-scene save,
 // the player's skip data, the menus' named saves) are written to and read
 // from the save folder only: a file of the same name in the data folder,
@@ -121,8 +123,6 @@ std::string SavedGamePath(const std::string& name) {
         if (!prefix.empty() && name.rfind(prefix, 0) == 0) return name;
     return folder + name;
 }
-
-}  // namespace
 
 bool KREngine::SerializeString(QLFile& file, std::string& text) const {
     QLFieldTransfer t(file, "string");

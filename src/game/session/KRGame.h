@@ -128,8 +128,10 @@ public:
     bool Serialize(QLFile& file, KRrawInput* input);
     // Reads a saved game into the running level; when that fails, the
     // level's restart point instead, so no half-read level goes on, and the
-    // player is told which file failed and why (mwstrLoadNotice, shown
-    // once the level has been drawn). False, with the reason in
+    // player is told which file failed and whether it is damaged or another
+    // level's or version's, in one sentence of the menus' strings
+    // (mwstrLoadNotice, shown once the level has been drawn); the engine's
+    // own reason goes to the log only. False, with the reason in
     // mstrLoadFailure, when neither could be read.
     bool LoadSavedGame(const std::string& name, KRrawInput* record, const char* failure);
     // The restart point's name and the quick save's.
@@ -447,3 +449,7 @@ private:
     // engine's view at the profile's resolution.
     void FollowProfileResolution(LoopState& s);
 };
+
+// Where a saved game of that name is read and written: the save folder,
+// except for names already there or in the data folder.
+std::string SavedGamePath(const std::string& name);

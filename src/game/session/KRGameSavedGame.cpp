@@ -1,11 +1,15 @@
 #include "engine/QLError.h"
 #include "engine/QLFieldTransfer.h"
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KREngine.h"
+#include "game/session/KRDynamicSaveGame.h"
 #include "game/session/KRGame.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
+#include "game/session/KRSaveGameManager.h"
 
 namespace {
 constexpr const char* kSource = "code/Game/KRGame";
@@ -14,6 +18,37 @@ constexpr uint16_t kMarker = 0x7777;
 constexpr uint32_t kQuickNormal = 107;
 // The bits that count as one selected each; 32 names nobody.
 constexpr uint16_t kSelectionBits[7] = {1, 2, 4, 8, 16, 32, 64};
+// The sentences of the interface's strings (table 202) that tell the
+// player why a save gave way to the restart point.
+constexpr uint32_t kDamagedSaveLabel = 194;
+constexpr uint32_t kRestartLabel = 195;
+constexpr uint32_t kForeignSaveLabel = 196;
+
+std::wstring NoticeSentence(uint32_t id, const wchar_t* english) {
+    std::wstring text;
+    if (QLResourceManager::mpResourceManager != nullptr)
+        QLResourceManager::mpResourceManager->GetStringForResource(202, id, text);
+    return text.empty() ? std::wstring(english) : text;
+}
+
+// A save the engine refused whose header is whole but names another level,
+// or a version newer than this game writes; any other is damaged.
+bool IsForeignSave(const std::string& path, const std::string& level) {
+    QLFile file;
+    if (file.Open(path, QLFile::kRead) != QLFile::kNoError) return false;
+    uint32_t magic = 0, version = 0;
+    uint16_t length = 0;
+    if (QLSerializeField(file, magic) < 0 || magic != KRDynamicSaveGame::kMagic ||
+        QLSerializeField(file, version) < 0)
+        return false;
+    if (version > KRDynamicSaveGame::kVersion) return true;
+    if (QLSerializeField(file, length) < 0 || length == 0 || length > KRSaveGameManager::Remaining(file))
+        return false;
+    std::string name(length, '\0');
+    if (file.Serialize(name.data(), length) < 0) return false;
+    name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
+    return name != level;
+}
 }  // namespace
 
 bool KRGame::Serialize(QLFile& file, KRrawInput* input) {
@@ -118,27 +153,23 @@ std::string KRGame::RestartPointName() { return GetBriefingDirectory() + "Restar
 
 bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const char* failure) {
     if (mpEngine == nullptr) return false;
-    std::string reason;
-    {
-        QLErrorCapture errors;
-        if (mpEngine->Serialize(name, record, false)) return true;
-        reason = errors.First();
-    }
-    QLError(false, kSource, __LINE__, "%s", failure);
+    // The engine logs why it failed; the player is told in a sentence of
+    // the menus' strings below.
+    if (mpEngine->Serialize(name, record, false)) return true;
+    const bool foreign = IsForeignSave(SavedGamePath(name), mpEngine->mstrLevelName);
+    QLError(false, kSource, __LINE__, "%s ('%s' %s)", failure, name.c_str(),
+            foreign ? "belongs to another level or version" : "is damaged or cut short");
     // What was read so far is not a level: the restart point replaces it.
     if (name != RestartPointName() && mpEngine->Serialize(RestartPointName(), nullptr, false)) {
-        // The two sentences in the player's language (strings 194 and 195
-        // of the interface), the file and the fault between them.
-        const auto label = [](uint32_t id, const wchar_t* english) {
-            std::wstring text;
-            if (QLResourceManager::mpResourceManager != nullptr)
-                QLResourceManager::mpResourceManager->GetStringForResource(202, id, text);
-            return text.empty() ? std::wstring(english) : text;
-        };
-        const std::string file = "\"" + name + "\"" + (reason.empty() ? "" : " (" + reason + ")") + ". ";
-        mwstrLoadNotice = label(194, L"The saved game could not be loaded:") + L" " +
-                          std::wstring(file.begin(), file.end()) +
-                          label(195, L"The level starts again from its beginning.");
+        mwstrLoadNotice = NoticeSentence(foreign ? kForeignSaveLabel : kDamagedSaveLabel,
+                                         foreign ? L"The saved game \"%s\" was made in another level or by "
+                                                   L"another version of the game."
+                                                 : L"The saved game \"%s\" is damaged or cut short.");
+        // The file's own name, not where the machine keeps it.
+        const std::string file = name.substr(name.find_last_of("/\\") + 1);
+        if (const size_t at = mwstrLoadNotice.find(L"%s"); at != std::wstring::npos)
+            mwstrLoadNotice.replace(at, 2, std::wstring(file.begin(), file.end()));
+        mwstrLoadNotice += L" " + NoticeSentence(kRestartLabel, L"The level starts again from its beginning.");
         return true;
     }
     mstrLoadFailure = "The saved game \"" + name + "\" could not be loaded, nor the level's restart point";

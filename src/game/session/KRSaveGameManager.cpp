@@ -91,7 +91,11 @@ QLList<KRDynamicSaveGame*> KRSaveGameManager::GetDynamicSaveGames(unsigned level
     if (it != mmapIndex.end())
         for (KRCustomSaveGame* save : it->second) result.InsertLast(save);
     mpQuickSave->ReflectFromSaveGameFile();
-    if (mpQuickSave->mulLevel == level) result.InsertFirst(mpQuickSave);
+    // A damaged quick save goes last, with the damaged own saves.
+    if (mpQuickSave->mulLevel == level) {
+        if (mpQuickSave->IsDamaged()) result.InsertLast(mpQuickSave);
+        else result.InsertFirst(mpQuickSave);
+    }
     return result;
 }
 
@@ -117,14 +121,15 @@ KRCustomSaveGame* KRSaveGameManager::GetCustomSaveGame(unsigned n) const {
 KRCustomSaveGame* KRSaveGameManager::GetLatestCustomSaveGame() const {
     KRCustomSaveGame* latest = nullptr;
     for (KRCustomSaveGame* save : mlistCustom)
-        if (latest == nullptr || save->GetTimeVariant() > latest->GetTimeVariant()) latest = save;
+        if (!save->IsDamaged() && (latest == nullptr || save->GetTimeVariant() > latest->GetTimeVariant()))
+            latest = save;
     return latest;
 }
 
 KRDynamicSaveGame* KRSaveGameManager::GetLatestDynamicSaveGame() const {
     KRCustomSaveGame* custom = GetLatestCustomSaveGame();
     mpQuickSave->ReflectFromSaveGameFile();
-    if (!mpQuickSave->IsValid()) return custom;
+    if (!mpQuickSave->IsValid() || mpQuickSave->IsDamaged()) return custom;
     if (custom == nullptr) return mpQuickSave;
     if (mpQuickSave->GetTimeVariant() >= custom->GetTimeVariant()) return mpQuickSave;
     return custom;

@@ -38,13 +38,14 @@ public:
     // Start entries 0 to at least `level`; entries once made are kept.
     QLList<KRSaveGame*> GetDefaultSaveGames(unsigned level) const;
     // The quick save first when it belongs to the level, then the level's
-    // numbered saves, newest first.
+    // numbered saves, newest first; a damaged quick save comes last.
     QLList<KRDynamicSaveGame*> GetDynamicSaveGames(unsigned level) const;
     QLList<KRSaveGame*> GetAllSaveGames(unsigned level) const;
     const QLList<KRCustomSaveGame*>& GetCustomSaveGames() const { return mlistCustom; }
     const QLList<KRCustomSaveGame*>* GetCustomSaveGames(unsigned level) const;
     unsigned GetCustomSaveGameCount() const { return static_cast<unsigned>(mlistCustom.Count()); }
     KRCustomSaveGame* GetCustomSaveGame(unsigned n) const;
+    // The newest save whose header could be read; null when there is none.
     KRCustomSaveGame* GetLatestCustomSaveGame() const;
     KRDynamicSaveGame* GetLatestDynamicSaveGame() const;
     KRQuickSaveGame* GetQuickSaveGame() const { return mpQuickSave; }

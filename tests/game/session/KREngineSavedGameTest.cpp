@@ -344,6 +344,14 @@ TEST_F(KREngineSavedGameTest, DamagedFilesAreRefused) {
     EXPECT_TRUE(game.LoadSavedGame(KRGame::kQuickSave, &mRecord, "STRENG VERBOTEN : QuickSave failed !"));
     EXPECT_EQ(engine.mpPellam->mpSprite->mPositionMap, restart);
     EXPECT_EQ(mLog.Count("STRENG VERBOTEN : QuickSave failed !"), 1u);
+    EXPECT_EQ(game.mwstrLoadNotice,
+              L"The saved game \"quicksave\" is damaged or cut short. The level starts again from its beginning.");
+    // Another level's file is named as such to the player.
+    EXPECT_TRUE(game.LoadSavedGame("other", &mRecord, "STRENG VERBOTEN : Load failed !"));
+    EXPECT_EQ(engine.mpPellam->mpSprite->mPositionMap, restart);
+    EXPECT_EQ(game.mwstrLoadNotice, L"The saved game \"other\" was made in another level or by another version of "
+                                    L"the game. The level starts again from its beginning.");
+    EXPECT_EQ(mLog.Count("Load failed ! ('other' belongs to another level or version)"), 1u);
     // Neither readable: the game says so and goes back to the menus.
     WriteAll(Path(KRGame::RestartPointName()), Bytes(good.begin(), good.begin() + 40));
     EXPECT_FALSE(game.LoadSavedGame(KRGame::kQuickSave, &mRecord, "STRENG VERBOTEN : QuickSave failed !"));

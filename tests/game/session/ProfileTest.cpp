@@ -13,6 +13,7 @@
 #include "game/session/KRQuickSaveGame.h"
 #include "game/KRglobalOptions.h"
 #include "ProfileWriter.h"
+#include "SavedGameDamage.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -472,6 +473,53 @@ TEST_F(ProfileTest, TimeKeyAndLatestSelection) {
     quick.levelName = "Level_01";
     WriteSave(0, "quicksave", quick);
     EXPECT_EQ(profile.GetLatestDynamicSaveGame(), february);
+}
+
+// A save whose header cannot be read never passes for the newest, whatever
+// time its entry was made at: the newest readable save does, else none, and
+// the level's list shows the damaged ones after the readable ones.
+TEST_F(ProfileTest, DamagedSavesAreNeverTheLatestAndAreListedLast) {
+    ProfileArchive archive;
+    ProfileRecord record = Profile(0, "P");
+    record.nextSaveNumber = 2;
+    record.saves = {{0, "Save_000.dat"}, {0, "Save_001.dat"}};
+    archive.profiles = {record};
+    archive.nextProfileNumber = 1;
+    archive.active = 0;
+    WriteSave(0, "Save_000.dat", At(5, 6, 11, 0, 0));
+    WriteSave(0, "quicksave", At(5, 6, 10, 0, 0));
+    const Bytes whole = At(5, 6, 12, 0, 0).Build();
+    const Bytes cut = Truncated(whole, SavedGameStampOffset(whole) / 2);  // inside the thumbnail
+    ASSERT_TRUE(WriteFileBytes(SavePath(0, "Save_001.dat"), cut));
+    WriteArchive(archive.Build());
+    ASSERT_TRUE(mManager->Load());
+    KRPlayerProfile* profile = mManager->GetActiveProfile();
+    ASSERT_EQ(profile->GetCustomSaveGameCount(), 2u);
+    KRCustomSaveGame* good = profile->GetCustomSaveGames()[0];
+    KRCustomSaveGame* damaged = profile->GetCustomSaveGames()[1];
+    ASSERT_TRUE(damaged->IsDamaged());
+    KRQuickSaveGame* quick = profile->GetQuickSaveGame();
+
+    EXPECT_EQ(profile->GetLatestCustomSaveGame(), good);
+    EXPECT_EQ(profile->GetLatestDynamicSaveGame(), good);
+    QLList<KRDynamicSaveGame*> saves = profile->GetDynamicSaveGames(0);
+    ASSERT_EQ(saves.Count(), 3);
+    EXPECT_EQ(saves[0], quick);
+    EXPECT_EQ(saves[1], good);
+    EXPECT_EQ(saves[2], damaged);
+    EXPECT_LT(damaged->GetTimeVariant(), good->GetTimeVariant());
+
+    // The good own save cut too: the quick save; then the quick save cut,
+    // and it goes last: none.
+    ASSERT_TRUE(WriteFileBytes(SavePath(0, "Save_000.dat"), cut));
+    good->ReflectFromSaveGameFile();
+    EXPECT_EQ(profile->GetLatestCustomSaveGame(), nullptr);
+    EXPECT_EQ(profile->GetLatestDynamicSaveGame(), quick);
+    ASSERT_TRUE(WriteFileBytes(SavePath(0, "quicksave"), cut));
+    EXPECT_EQ(profile->GetLatestDynamicSaveGame(), nullptr);
+    saves = profile->GetDynamicSaveGames(0);
+    ASSERT_EQ(saves.Count(), 3);
+    EXPECT_EQ(saves[2], quick);
 }
 
 TEST_F(ProfileTest, CatalogueDropsVanishedAndForeignFileNames) {
