@@ -72,11 +72,16 @@ bool HoldsElement(KREngine& engine, const KRElement* element) {
 
 }  // namespace
 
-KRElementActorNPC* KRArtificialMalignity::PresentVillain(KRElement* element) {
+KRElementActorNPC* KRArtificialMalignity::PresentNPC(KRElement* element) {
     KREngine* engine = KREngine::mpEngine;
     if (element == nullptr || engine == nullptr || !HoldsElement(*engine, element)) return nullptr;
-    if ((element->mulType & 0x1F) != KRelementTypeVillain) return nullptr;
+    if ((element->mulType & 0xF) != KRelementTypeCivilian) return nullptr;
     return dynamic_cast<KRElementActorNPC*>(element);
+}
+
+KRElementActorNPC* KRArtificialMalignity::PresentVillain(KRElement* element) {
+    KRElementActorNPC* npc = PresentNPC(element);
+    return npc != nullptr && (npc->mulType & 0x1F) == KRelementTypeVillain ? npc : nullptr;
 }
 
 uint16_t KRArtificialMalignity::MagazineSize() const {
@@ -86,10 +91,10 @@ uint16_t KRArtificialMalignity::MagazineSize() const {
 
 void KRArtificialMalignity::SetState(KRaIState state, KRsubstate substate) {
     KRElementActorNPC& npc = *mpOwner;
-    // A captor is told that its captive is free; a captor gone or no
-    // villain any more is passed over.
+    // A captor, villain or civilian, is told that its captive is free; a
+    // captor gone from the level is passed over.
     if (state != 9 && mulAIState == 9) {
-        KRElementActorNPC* menacer = PresentVillain(mpCounterpart);
+        KRElementActorNPC* menacer = PresentNPC(mpCounterpart);
         if (menacer != nullptr && menacer->mulAIState == 5) menacer->ThinkOn(kCaptiveFree);
     }
     if (IsOneOfSubstates(mulSubstate, {0, 1, 7, 8})) {

@@ -190,8 +190,10 @@ public:
     static QLArrayAutoDelete<KRSectorSurround*> marraySectorsSurround;
     static void TakeSectorsSurround(KREngine& engine);
 
-    // The element as a villain NPC still in the engine's list; none for
-    // one that is gone or is no villain.
+    // The element as an NPC (villain or civilian) still in the engine's
+    // list; none for one that is gone or is no NPC.
+    static KRElementActorNPC* PresentNPC(KRElement* element);
+    // The same, for a villain only.
     static KRElementActorNPC* PresentVillain(KRElement* element);
 
     // The list indices, ascending, of the level's NPCs that may stand within

@@ -86,8 +86,8 @@ TEST_F(KRArtificialMalignityTest, ANewBrainIsOnDutyAwareAndWithoutAGun) {
 TEST_F(KRArtificialMalignityTest, LeavingSurrenderFreesTheCaptorOnce) {
     Walls({});
     KRArtificialIntelligence::muwStandardViewPolygonRadius = 200;  // they see each other
-    enum class Captor { Menacing, NoVillain, Gone };
-    for (Captor c : {Captor::Menacing, Captor::NoVillain, Captor::Gone}) {
+    enum class Captor { Menacing, Civilian, Gone };
+    for (Captor c : {Captor::Menacing, Captor::Civilian, Captor::Gone}) {
         SCOPED_TRACE(static_cast<int>(c));
         TestVillain* captive = At(100, 100);
         TestVillain* captor = At(130, 100);
@@ -98,8 +98,8 @@ TEST_F(KRArtificialMalignityTest, LeavingSurrenderFreesTheCaptorOnce) {
         ASSERT_EQ(captor->mulAIState, 5u);
         ASSERT_EQ(captive->mpCounterpart, captor);
         ASSERT_EQ(captor->mpCounterpart, captive);
-        // A captor that is no villain, or is gone from the engine, is passed over.
-        if (c == Captor::NoVillain) captor->mulType = KRelementTypeCivilian;
+        // A civilian captor is told as a villain is; one gone from the engine is passed over.
+        if (c == Captor::Civilian) captor->mulType = KRelementTypeCivilian;
         if (c == Captor::Gone) mpEngine->marrayElements.Delete(mpEngine->marrayElements.Find(captor));
 
         // His timer: he weighs the fight (still surrendering), then decides.
@@ -108,7 +108,7 @@ TEST_F(KRArtificialMalignityTest, LeavingSurrenderFreesTheCaptorOnce) {
         EXPECT_TRUE(captor->mThought.empty()) << "not while he stays surrendered";
         Expire(captive);
         EXPECT_NE(captive->mulAIState, 9u);
-        EXPECT_EQ(std::count(captor->mThought.begin(), captor->mThought.end(), 18u), c == Captor::Menacing ? 1 : 0);
+        EXPECT_EQ(std::count(captor->mThought.begin(), captor->mThought.end(), 18u), c == Captor::Gone ? 0 : 1);
 
         // Both out of the way of the next case.
         if (mpEngine->marrayElements.Find(captor) < 0) mpEngine->marrayElements.InsertLast(captor);

@@ -9,6 +9,7 @@
 
 #include "PlacedElement.h"
 #include "game/spatial/KRSectorMotionArea.h"
+#include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRSprite.h"
 #include "game/villain/KRElementActorNPCVillain.h"
 #include "npc/NPCTestSupport.h"
@@ -29,6 +30,9 @@ protected:
         NPCTest::SetUp();
         mpEngine->mvMapSize = QLGeoVector2D(1000, 1000);
         KRArtificialIntelligence::muwVillains = 0;
+        // The tick never moves in these tests: a villain made where an earlier
+        // test's stood would read that one's view radius.
+        KRSightObstacle::ResetLastViewedGround();
     }
     void TearDown() override {
         KRArtificialIntelligence::marrayAmbushPoints.Destroy();
