@@ -3023,7 +3023,7 @@ protected:
 
 // The walls below the pass: Pellam walks into the yard; saved there and
 // loaded from the map, he walks through the high wall's door into the lane.
-TEST_F(SavedAndWonTest, Level00) {
+TEST_F(SavedAndWonTest, TheWallsBelowThePassLoadFromTheMapAsSavedAndAreWon) {
     auto seen = std::make_shared<SaveRoundTrip>();
     std::vector<Step> steps = Start("Level_00");
     steps.push_back(SelectByPortrait("select Pellam", &KRGame::mradioPellam));
@@ -3043,7 +3043,7 @@ TEST_F(SavedAndWonTest, Level00) {
 // of cartridges; saved and loaded from the map, he walks up to the bottle on
 // the fence post, shoots it with his Colt and slips away to the shed past
 // the lane.
-TEST_F(SavedAndWonTest, Level01) {
+TEST_F(SavedAndWonTest, TheFarmyardLoadsFromTheMapAsSavedAndIsWon) {
     auto seen = std::make_shared<SaveRoundTrip>();
     std::vector<Step> steps = Start("Level_01");
     const auto pellam = [] { return KREngine::mpEngine->mpPellam; };
@@ -3097,7 +3097,7 @@ TEST_F(SavedAndWonTest, Level01) {
 // before the gate, which opens it. The rest of the win (across the guarded
 // yard to the lever) is left to the player: the guards bring down whoever
 // crosses it alone.
-TEST_F(SavedAndWonTest, Level02) {
+TEST_F(SavedAndWonTest, TheMillYardLoadsFromTheMapAsSavedWithTheLookoutDown) {
     auto seen = std::make_shared<SaveRoundTrip>();
     std::vector<Step> steps = Start("Level_02");
     const auto brannock = [] { return KREngine::mpEngine->mpBrannock; };
@@ -3131,7 +3131,7 @@ TEST_F(SavedAndWonTest, Level02) {
 // which brings the section boss's two outlaws out of his house; saved once
 // both are out and loaded from the map, Pellam runs on along the track, up
 // the platform's steps to its east end.
-TEST_F(SavedAndWonTest, Level03) {
+TEST_F(SavedAndWonTest, TheRailwayYardLoadsFromTheMapWithItsOutlawsOutAndIsWon) {
     auto seen = std::make_shared<SaveRoundTrip>();
     std::vector<Step> steps = Start("Level_03");
     const auto outlawsOut = [] {
