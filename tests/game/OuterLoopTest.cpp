@@ -31,8 +31,11 @@
 #include "CampaignTestSupport.h"
 #include "CampaignWriter.h"
 #include "FolderCopy.h"
+#include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRactionState.h"
+#include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRPellam.h"
+#include "game/npc/KRElementActorNPC.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KRaction.h"
 #include "game/level/KREngine.h"
@@ -62,6 +65,7 @@
 #include "ui/fonts/QLFontRenderer.h"
 #include "ui/input/QLInput.h"
 #include "ui/input/QLThreadedInput.h"
+#include "ui/input/QLUIClock.h"
 #include "platform/RMIX.h"
 #include "ScbAssembler.h"
 #include "ScbWriter.h"
@@ -2721,4 +2725,521 @@ TEST_F(OuterLoopTest, AnEarlierEpisodeLoadedAfterTheCampaignsEndBecomesTheCurren
     EXPECT_EQ(Levels(), (std::vector<std::string>{"Level_01", "Level_01"})) << Trace();
     EXPECT_EQ(episodeOnMap, 1u) << "the marker's episode";
     EXPECT_EQ(currentOnMap, 1u);
+}
+
+namespace {
+
+// --- each demo level saved in play, loaded from the campaign map and won ---
+
+// The key set's slots: a skill's (5 + 1 to 5), crawling, the dialogue's
+// next line.
+constexpr uint16_t kSkillSlot = 5, kCrawlSlot = 14, kDialogueSlot = 29;
+
+// What a saved game must give back of an element.
+struct ElementState {
+    uint16_t kind = 0;
+    int shown = 0, active = 0, sector = -1, building = -1, layer = 0, life = 0;
+    QLGeoPoint2D position;
+    uint32_t aiState = 0, substate = 0;
+    bool operator==(const ElementState& other) const {
+        return kind == other.kind && shown == other.shown && active == other.active && sector == other.sector &&
+               building == other.building && layer == other.layer && life == other.life &&
+               position == other.position && aiState == other.aiState && substate == other.substate;
+    }
+};
+
+// A sector by its serial number in the level's grid (-1: none).
+int SectorNumber(const KRSector* sector) {
+    if (sector == nullptr) return -1;
+    const QLArray<KRSector*>& sectors = KREngine::mpEngine->mpFastFindGrid->mArraySectors;
+    for (int i = 0; i < sectors.Count(); ++i)
+        if (sectors[i] == sector) return i;
+    return -2;
+}
+
+std::vector<ElementState> ElementStates() {
+    std::vector<ElementState> states;
+    const KREngine& engine = *KREngine::mpEngine;
+    for (int i = 0; i < engine.marrayElements.Count(); ++i) {
+        const KRElement& element = *engine.marrayElements[i];
+        ElementState state;
+        state.kind = element.muwKind;
+        state.shown = element.mbShown;
+        state.active = element.mbInPlay;
+        if (const KRSprite* sprite = element.mpSprite) {
+            state.sector = SectorNumber(sprite->mpSector);
+            state.layer = sprite->muwLevel;
+            state.position = sprite->mPositionMap;
+        }
+        if (const auto* human = dynamic_cast<const KRElementActorHuman*>(&element)) {
+            state.building = SectorNumber(human->mpBuilding);
+            state.life = human->mswLifePoints;
+        }
+        if (const auto* npc = dynamic_cast<const KRElementActorNPC*>(&element)) {
+            state.aiState = npc->GetAIState();
+            state.substate = npc->GetAISubstate();
+        }
+        states.push_back(state);
+    }
+    return states;
+}
+
+std::string StateText(const ElementState& s) {
+    char text[200];
+    std::snprintf(text, sizeof text, "kind %04x shown %d active %d sector %d building %d layer %d at %.2f,%.2f life %d AI %u/%u",
+                  s.kind, s.shown, s.active, s.sector, s.building, s.layer, s.position.x, s.position.y, s.life,
+                  s.aiState, s.substate);
+    return text;
+}
+
+// The elements that differ, a line each: empty when all compare equal.
+std::string Differences(const std::vector<ElementState>& saved, const std::vector<ElementState>& loaded) {
+    std::string text;
+    if (saved.size() != loaded.size())
+        text += std::to_string(saved.size()) + " elements saved, " + std::to_string(loaded.size()) + " loaded\n";
+    for (size_t i = 0; i < std::min(saved.size(), loaded.size()); ++i)
+        if (!(saved[i] == loaded[i]))
+            text += "element " + std::to_string(i) + ": " + StateText(saved[i]) + "\n   loaded: " + StateText(loaded[i]) + "\n";
+    return text;
+}
+
+KRElementActorNPCVillain* Villain(uint32_t profile) {
+    for (KRElementActor* actor : KREngine::mpEngine->marrayActors)
+        if (auto* villain = dynamic_cast<KRElementActorNPCVillain*>(actor); villain && villain->mulCharacterID == profile)
+            return villain;
+    return nullptr;
+}
+
+KRElement* ScriptElement(int index) {
+    return index < KRScript::marrayElement.Count() ? KRScript::marrayElement[index] : nullptr;
+}
+
+// A point of the element's figure that takes the focus of the mode for the
+// character: where a player puts the pointer.
+std::optional<QLGeoPoint2D> PointOn(KRElement* element, KRElementActorPC* who, KRfocus mode) {
+    if (element == nullptr || element->mpSprite == nullptr || who == nullptr) return std::nullopt;
+    const QLGeoPoint2D centre = element->mpSprite->mboxScreen.GetCenter();
+    for (float dy = 0.0f; dy < 40.0f; dy += 2.0f)
+        for (float sign : {1.0f, -1.0f})
+            for (float dx = 0.0f; dx < 16.0f; dx += 2.0f)
+                for (float side : {1.0f, -1.0f}) {
+                    const QLGeoPoint2D at(centre.x + side * dx, centre.y + sign * dy);
+                    if (element->IsFocusable(at, KRElementOf(who), mode)) return at;
+                }
+    return std::nullopt;
+}
+
+using MapTarget = std::function<std::optional<QLGeoPoint2D>()>;
+MapTarget At(float x, float y) {
+    return [x, y]() -> std::optional<QLGeoPoint2D> { return QLGeoPoint2D(x, y); };
+}
+
+// The player has the level: its intro over ("Level_00" has none), no
+// lines, past the first ticks. The intro's lines are skipped with the
+// dialogue key as a player skips them.
+Step PlayerHasTheLevel(const std::string& level) {
+    auto frames = std::make_shared<int>(0);
+    return {"the intro over in " + level, [level, frames](const Frame& f) {
+                if (!f.inLevel || f.level != level || KREngine::mpEngine == nullptr) return false;
+                const KREngine& engine = *KREngine::mpEngine;
+                const KRDialogue* dialogue = KRDialogue::mpDialogue;
+                const bool talking = dialogue != nullptr && (dialogue->mbPlaying || dialogue->muwStartCountdown != 0);
+                ++*frames;
+                if (talking && *frames % 8 == 0) PushEvent(KeyDown(KeyOfSlot(kDialogueSlot)));
+                if (*frames % 8 == 1) PushEvent(KeyEvent(SDL_KEYUP, KeyOfSlot(kDialogueSlot)));
+                const bool introOver = engine.mbCutSceneEnded != 0 || level == "Level_00";
+                return introOver && !talking && engine.mbUserLocked == 0 && engine.mbCutScene == 0 &&
+                       engine.mulTick > 30 && *frames % 8 == 2;
+            },
+            [] { PointAtScreen(QLGeoPoint2D(512.0f, 300.0f)); }};
+}
+
+// The profile's key of a slot as a finger presses it in play: down on one
+// frame, up on the next (one input record holding both would cancel them).
+void AddKey(std::vector<Step>& steps, const std::string& what, uint16_t slot, int wait = 3) {
+    steps.push_back(AfterFrames(what, wait, [slot] { PushEvent(KeyDown(KeyOfSlot(slot))); }));
+    steps.push_back(AfterFrames("release " + what, 0, [slot] { PushEvent(KeyEvent(SDL_KEYUP, KeyOfSlot(slot))); }));
+}
+
+// A left click where the pointer stands, down and up on frames of their
+// own, past the double click's passes since any click before (a portrait's
+// included); twice makes a double click (a run).
+void AddClick(std::vector<Step>& steps, const std::string& what, bool twice = false) {
+    for (int i = 0; i < (twice ? 2 : 1); ++i) {
+        steps.push_back(AfterFrames(what, i == 0 ? kDoubleClickPasses : 0, [] { PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT)); }));
+        steps.push_back(AfterFrames("release " + what, 0, [] { PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT)); }));
+    }
+}
+
+void AddRightClick(std::vector<Step>& steps, const std::string& what) {
+    steps.push_back(AfterFrames(what, 2, [] { PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT)); }));
+    steps.push_back(AfterFrames("release " + what, 0, [] { PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT)); }));
+}
+
+// A character's portrait on the display, clicked.
+using Portrait = QLWidgetRadioButton<KRUIRendererCustom> KRGame::*;
+Step SelectByPortrait(const std::string& what, Portrait portrait) {
+    return AfterFrames(what, 3, [portrait] {
+        const QLGeoPoint2D at = (KRGame::mpInstance->*portrait).mboxWidget.GetCenter();
+        ClickScreen(at.x, at.y);
+    });
+}
+
+// The view scrolled with the arrow keys until the map point stands clear of
+// the screen's edges and the display, then the pointer moved onto it. At the
+// map's edge, where the view stops, the point is taken where it shows.
+Step AimAt(const std::string& what, MapTarget target, std::shared_ptr<bool> failed) {
+    struct Aim {
+        std::vector<SDL_Scancode> held;
+        int frames = 0, still = 0;
+        QLGeoPoint2D view;
+    };
+    auto aim = std::make_shared<Aim>();
+    const auto hold = [aim](SDL_Scancode key, bool down) {
+        const auto held = std::find(aim->held.begin(), aim->held.end(), key);
+        if (down == (held != aim->held.end())) return;
+        PushEvent(KeyEvent(down ? SDL_KEYDOWN : SDL_KEYUP, key));
+        if (down) aim->held.push_back(key);
+        else aim->held.erase(held);
+    };
+    const auto give = [aim, hold, failed](bool fail) {
+        for (SDL_Scancode key : std::vector<SDL_Scancode>(aim->held)) hold(key, false);
+        if (fail) {
+            *failed = true;
+            Quit();
+        }
+        return true;
+    };
+    return {what, [aim, hold, give, target](const Frame& f) {
+                if (f.sign == kDebriefing) return give(true);
+                if (!f.inLevel || KREngine::mpEngine == nullptr) return false;
+                const KREngine& engine = *KREngine::mpEngine;
+                ++aim->frames;
+                const std::optional<QLGeoPoint2D> map = target();
+                if (!map) return aim->frames > 300 ? give(true) : false;
+                const QLGeoPoint2D at = ScreenOf(*map);
+                const float w = engine.mvViewSize.x, h = engine.mvViewSize.y;
+                const bool left = at.x < 160, right = at.x > w - 160, up = at.y < 120, down = at.y > h - 240;
+                aim->still = engine.mpointView == aim->view ? aim->still + 1 : 0;
+                aim->view = engine.mpointView;
+                const bool stuck = aim->still > 8 && !aim->held.empty() && at.x > 20 && at.x < w - 20 && at.y > 20 &&
+                                   at.y < h - 180;
+                if ((left || right || up || down) && !stuck) {
+                    hold(SDL_SCANCODE_LEFT, left);
+                    hold(SDL_SCANCODE_RIGHT, right);
+                    hold(SDL_SCANCODE_UP, up);
+                    hold(SDL_SCANCODE_DOWN, down);
+                    return aim->frames > 1500 ? give(true) : false;
+                }
+                if (!aim->held.empty()) {
+                    give(false);
+                    return false;
+                }
+                const QLGeoPoint2D cursor = QLThreadedInput::mpointPosition;
+                if (std::fabs(cursor.x - at.x) > 1.5f || std::fabs(cursor.y - at.y) > 1.5f) {
+                    PointAtScreen(at);
+                    return aim->frames > 1800 ? give(true) : false;
+                }
+                return true;
+            },
+            nullptr};
+}
+
+// Waits for the level's state, at most `frames` frames; `missed` tells
+// which wait ran out.
+Step Until(const std::string& what, int frames, std::function<bool()> done, std::shared_ptr<std::string> missed) {
+    auto played = std::make_shared<int>(0);
+    const auto ready = [frames, done, played](const Frame& f) {
+        // A debriefing: the level was lost (or won) before.
+        if (f.sign == kDebriefing) return true;
+        if (!f.inLevel) return false;
+        return done() || ++*played > frames;
+    };
+    return {what, ready, [what, done, missed] {
+        if (gScript->Now().sign != kDebriefing && done()) return;
+        // Nothing after it can follow: the window is closed.
+        if (missed->empty()) {
+            *missed = what;
+            if (gScript->Now().sign == kDebriefing) *missed += " (the level ended first)";
+            else if (const KRPellam* pellam = ThePellam()) {
+                const QLGeoPoint2D at = pellam->mpSprite->mPositionMap;
+                *missed += " (Pellam at " + std::to_string(at.x) + "," + std::to_string(at.y) + ", life " +
+                           std::to_string(pellam->mswLifePoints) + ")";
+            }
+        }
+        Quit();
+    }};
+}
+
+bool PellamStands() {
+    const KRPellam* pellam = ThePellam();
+    return pellam != nullptr && !Moving(*pellam);
+}
+
+// Near the point and standing.
+bool PellamStandsNear(const QLGeoPoint2D& point, float reach) {
+    const KRPellam* pellam = ThePellam();
+    if (pellam == nullptr || Moving(*pellam)) return false;
+    const QLGeoPoint2D at = pellam->mpSprite->mPositionMap;
+    return std::hypot(at.x - point.x, at.y - point.y) < reach;
+}
+
+// The save, the way back to the campaign map and the load, seen.
+struct SaveRoundTrip {
+    uint32_t savedTick = 0, resumedTick = 0, loadedTick = 0;
+    std::vector<ElementState> resumed, loaded;
+    bool loadedFromMap = false, won = false, objectivesDone = false;
+    std::shared_ptr<bool> aimFailed = std::make_shared<bool>(false);
+    std::shared_ptr<std::string> missed = std::make_shared<std::string>();
+};
+
+// Saved as "Held" from the in-game menu, which stays; resumed, one frame of
+// play (its state is the one to expect after the load, which also plays a
+// frame before the script sees it); quit to the main menu, on to the
+// campaign map, its load button, the save's row (after the one episode's
+// start) and load.
+void AddSaveQuitAndLoadSteps(std::vector<Step>& steps, const std::string& level,
+                             const std::shared_ptr<SaveRoundTrip>& seen) {
+    steps.push_back(AfterFrames("the menu key", 2, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
+    steps.push_back(OnScreen("menu: save", kGameMenu, [seen] {
+        seen->savedTick = KREngine::mpEngine->mulTick;
+        Click(kLevelSave);
+    }));
+    steps.push_back(OnScreen("save: type Held and Return", kSaveMenu, [] {
+        PushEvent(KeyDown(SDL_SCANCODE_LSHIFT));
+        PushKey(SDL_SCANCODE_H);
+        PushEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_LSHIFT));
+        Type("eld");
+        PushKey(SDL_SCANCODE_RETURN);
+    }));
+    steps.push_back(ClickOn("the menu stays: resume", kGameMenu, kLevelResume));
+    steps.push_back(InLevel(level, "resumed: the state; the menu key", [seen] {
+        seen->resumedTick = KREngine::mpEngine->mulTick;
+        seen->resumed = ElementStates();
+        PushKey(SDL_SCANCODE_ESCAPE);
+    }));
+    for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
+    steps.push_back(ClickOn("main menu: play", kMainMenu, kMainPlay));
+    steps.push_back(ClickOn("map: load", kCampaignMap, kLevelLoad));
+    steps.push_back(OnScreen("load: the save's row", kLoadMenu, [] {
+        QLFont font;
+        const float h = font.LoadFromFile("Data\\interface\\Fonts\\list_2.fnt") ? font.GetHeight() : 1.0f;
+        Click({100, 12 + h + h / 2});
+    }));
+    steps.push_back(OnScreenFor("load: the load button", kLoadMenu, 30, [] { Click(kListAction); }));
+    steps.push_back(InLevel(level, "loaded: the state", [seen] {
+        seen->loadedFromMap = gScript->trace.size() >= 2 && gScript->trace[gScript->trace.size() - 2] == "map";
+        seen->loadedTick = KREngine::mpEngine->mulTick;
+        seen->loaded = ElementStates();
+        PointAtScreen(QLGeoPoint2D(512.0f, 300.0f));
+    }));
+}
+
+// The victory's debriefing with every objective done; the campaign's last
+// episode then leads to the main menu, which is left.
+void AddVictorySteps(std::vector<Step>& steps, const std::shared_ptr<SaveRoundTrip>& seen, int frames) {
+    auto played = std::make_shared<int>(0);
+    steps.push_back({"the victory",
+                     [played, frames](const Frame& f) {
+                         *played += f.inLevel;
+                         return f.sign == kDebriefing || *played > frames;
+                     },
+                     [seen] {
+                         if (gScript->Now().sign == kDebriefing) return;
+                         *seen->missed = "the victory";
+                         Quit();
+                     }});
+    steps.push_back(OnScreen("the victory debriefing", kDebriefing, [seen] {
+        const KRMenu& menu = *KRMenu::mpInstance;
+        seen->won = true;
+        seen->objectivesDone = menu.mlistSentences.Count() > 0;
+        for (int i = 0; i < menu.mlistSentences.Count(); ++i)
+            seen->objectivesDone = seen->objectivesDone && menu.mlistSentences[i]->mulDone != 0;
+    }));
+    steps.push_back(QuitFromMainMenu());
+}
+
+// The game's and the display's clocks move on with the frames: no frame
+// waits, and double clicks are told apart as at 25 frames a second.
+int64_t gPlayedNow = 0;
+int64_t PlayedNow() { return gPlayedNow; }
+void PlayedSleep(int64_t ms) { gPlayedNow += ms > 0 ? ms : 1; }
+uint32_t PlayedTicks() { return static_cast<uint32_t>(gPlayedNow); }
+
+class SavedAndWonTest : public OuterLoopTest {
+protected:
+    void SetUp() override {
+        OuterLoopTest::SetUp();
+        mClock = KRGame::mClock;
+        KRGame::mClock = {PlayedNow, PlayedSleep};
+        QLUIClock::SetSource(&PlayedTicks);
+    }
+    void TearDown() override {
+        KRGame::mClock = mClock;
+        QLUIClock::SetSource(nullptr);
+        OuterLoopTest::TearDown();
+    }
+    KRGame::Clock mClock{};
+
+    // The demo level as the one episode of the campaign, from the main menu.
+    std::vector<Step> Start(const std::string& level) {
+        mDemoScript = false;
+        Campaign(1, {{level, "e.bik", Episode::kDemoLevel}});
+        Profile(1, 0, 0);
+        std::vector<Step> steps = PlayFromMainMenu();
+        steps.push_back(PlayerHasTheLevel(level));
+        return steps;
+    }
+
+    // The play reached every step; the level loaded from the map gave back
+    // every element as saved.
+    void ExpectSavedAndLoaded(const SaveRoundTrip& seen) {
+        EXPECT_TRUE(seen.missed->empty()) << "ran out waiting for: " << *seen.missed;
+        EXPECT_FALSE(*seen.aimFailed) << "the view or the pointer never reached a target";
+        EXPECT_TRUE(seen.loadedFromMap) << Trace();
+        EXPECT_EQ(seen.resumedTick, seen.savedTick + 1);
+        EXPECT_EQ(seen.loadedTick, seen.resumedTick);
+        EXPECT_FALSE(seen.resumed.empty());
+        EXPECT_EQ(Differences(seen.resumed, seen.loaded), "");
+    }
+    void ExpectWon(const SaveRoundTrip& seen) {
+        ExpectSavedAndLoaded(seen);
+        EXPECT_TRUE(seen.won) << Trace();
+        EXPECT_TRUE(seen.objectivesDone);
+    }
+};
+
+}  // namespace
+
+// The walls below the pass: Pellam walks into the yard; saved there and
+// loaded from the map, he walks through the high wall's door into the lane.
+TEST_F(SavedAndWonTest, TheWallsBelowThePassLoadFromTheMapAsSavedAndAreWon) {
+    auto seen = std::make_shared<SaveRoundTrip>();
+    std::vector<Step> steps = Start("Level_00");
+    steps.push_back(SelectByPortrait("select Pellam", &KRGame::mradioPellam));
+    steps.push_back(AimAt("the yard", At(demo_level::kYard.x, demo_level::kYard.y), seen->aimFailed));
+    AddClick(steps, "walk to the yard");
+    steps.push_back(Until("in the yard", 1500, [] { return PellamStandsNear(demo_level::kYard, 40.0f); }, seen->missed));
+    AddSaveQuitAndLoadSteps(steps, "Level_00", seen);
+    steps.push_back(SelectByPortrait("select Pellam", &KRGame::mradioPellam));
+    steps.push_back(AimAt("the lane", At(kInTheLane.x, kInTheLane.y), seen->aimFailed));
+    AddClick(steps, "walk into the lane");
+    AddVictorySteps(steps, seen, 2000);
+    Run(1, std::move(steps), 400);
+    ExpectWon(*seen);
+}
+
+// The farmyard: after its intro Pellam gathers the flask supply and the box
+// of cartridges; saved and loaded from the map, he walks up to the bottle on
+// the fence post, shoots it with his Colt and slips away to the shed past
+// the lane.
+TEST_F(SavedAndWonTest, TheFarmyardLoadsFromTheMapAsSavedAndIsWon) {
+    auto seen = std::make_shared<SaveRoundTrip>();
+    std::vector<Step> steps = Start("Level_01");
+    const auto pellam = [] { return KREngine::mpEngine->mpPellam; };
+    steps.push_back(SelectByPortrait("select Pellam", &KRGame::mradioPellam));
+    // The level's elements in its script's order: the flask supply (5), the
+    // box of cartridges (7), the bottle (14); the script's globals 0 and 1
+    // tell each supply taken.
+    const std::vector<std::pair<std::string, int>> supplies = {{"the flask supply", 5}, {"the box of cartridges", 7}};
+    int global = 0;
+    for (const auto& [what, index] : supplies) {
+        const int element = index, taken = global++;
+        steps.push_back(AimAt(what, [pellam, element] { return PointOn(ScriptElement(element), pellam(), KRfocusClick); },
+                              seen->aimFailed));
+        AddClick(steps, "take " + what);
+        steps.push_back(Until(what + " taken", 1500, [taken] { return KRScript::GetGlobal(taken) != 0 && PellamStands(); },
+                              seen->missed));
+    }
+    AddSaveQuitAndLoadSteps(steps, "Level_01", seen);
+    const auto bottle = [] { return ScriptElement(14); };
+    steps.push_back(SelectByPortrait("select Pellam", &KRGame::mradioPellam));
+    steps.push_back(AimAt("the bottle", [pellam, bottle] { return PointOn(bottle(), pellam(), KRfocusClick); },
+                          seen->aimFailed));
+    AddClick(steps, "walk up to the bottle");
+    steps.push_back(Until("at the fence post", 1500, [] { return KREngine::mpEngine->mbHintShown != 0 && PellamStands(); },
+                          seen->missed));
+    // The Colt, then a shot at the bottle until it shatters.
+    AddKey(steps, "the Colt", kSkillSlot + 1);
+    for (int shot = 0; shot < 6; ++shot) {
+        steps.push_back(AimAt("the bottle in the sights",
+                              [pellam, bottle]() -> std::optional<QLGeoPoint2D> {
+                                  if (bottle() == nullptr || bottle()->mbInPlay == 0) return pellam()->mpSprite->mPositionMap;
+                                  return PointOn(bottle(), pellam(), KRfocusGeneral);
+                              },
+                              seen->aimFailed));
+        AddClick(steps, "fire");
+        steps.push_back(Watch("the bottle shatters", 50, [bottle] { return bottle() == nullptr || bottle()->mbInPlay == 0; },
+                              [] {}));
+    }
+    steps.push_back(Until("the bottle shattered", 1, [bottle] { return bottle() != nullptr && bottle()->mbInPlay == 0; },
+                          seen->missed));
+    AddRightClick(steps, "put the Colt down");
+    steps.push_back(AimAt("the shed", At(1760.0f, 390.0f), seen->aimFailed));
+    AddClick(steps, "walk to the shed", true);
+    AddVictorySteps(steps, seen, 3000);
+    Run(1, std::move(steps), 500);
+    ExpectWon(*seen);
+}
+
+// The mill yard: after its intro Brannock crawls up behind the lookout and
+// knocks him out; saved and loaded from the map, Pellam walks up the lane
+// before the gate, which opens it. The rest of the win (across the guarded
+// yard to the lever) is left to the player: the guards bring down whoever
+// crosses it alone.
+TEST_F(SavedAndWonTest, TheMillYardLoadsFromTheMapAsSavedWithTheLookoutDown) {
+    auto seen = std::make_shared<SaveRoundTrip>();
+    std::vector<Step> steps = Start("Level_02");
+    const auto brannock = [] { return KREngine::mpEngine->mpBrannock; };
+    steps.push_back(SelectByPortrait("select Brannock", &KRGame::mradioBrannock));
+    AddKey(steps, "crawl", kCrawlSlot);
+    AddKey(steps, "his fists", kSkillSlot + 2, 30);
+    steps.push_back(AimAt("the lookout", [brannock] { return PointOn(Villain(106), brannock(), KRfocusGeneral); },
+                          seen->aimFailed));
+    AddClick(steps, "punch the lookout");
+    steps.push_back(Until("the lookout down", 900, [] { return Villain(106) != nullptr && Villain(106)->mbUnconscious != 0; },
+                          seen->missed));
+    AddRightClick(steps, "put the fists down");
+    AddSaveQuitAndLoadSteps(steps, "Level_02", seen);
+    steps.push_back(SelectByPortrait("select Pellam", &KRGame::mradioPellam));
+    steps.push_back(AimAt("before the gate", At(1612.0f, 1004.0f), seen->aimFailed));
+    AddClick(steps, "walk up the lane");
+    auto gateOpen = std::make_shared<bool>(false);
+    steps.push_back(Until("the gate open", 1500, [] { return KRScript::GetGlobal(0) != 0 && PellamStands(); }, seen->missed));
+    steps.push_back(AfterFrames("the gate open: the menu key", 2, [gateOpen] {
+        *gateOpen = KRScript::GetGlobal(0) != 0;
+        PushKey(SDL_SCANCODE_ESCAPE);
+    }));
+    for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps), 500);
+    ExpectSavedAndLoaded(*seen);
+    EXPECT_TRUE(*gateOpen) << "the first objective done after the load";
+}
+
+// The railway yard: after its intro Pellam walks past the lookout stretch,
+// which brings the section boss's two outlaws out of his house; saved once
+// both are out and loaded from the map, Pellam runs on along the track, up
+// the platform's steps to its east end.
+TEST_F(SavedAndWonTest, TheRailwayYardLoadsFromTheMapWithItsOutlawsOutAndIsWon) {
+    auto seen = std::make_shared<SaveRoundTrip>();
+    std::vector<Step> steps = Start("Level_03");
+    const auto outlawsOut = [] {
+        for (uint32_t profile : {101u, 102u}) {
+            const KRElementActorNPCVillain* outlaw = Villain(profile);
+            if (outlaw == nullptr || outlaw->mbShown == 0 || outlaw->mpBuilding != nullptr) return false;
+        }
+        return true;
+    };
+    steps.push_back(SelectByPortrait("select Pellam", &KRGame::mradioPellam));
+    steps.push_back(AimAt("past the lookout stretch", At(720.0f, 1000.0f), seen->aimFailed));
+    AddClick(steps, "walk past it");
+    steps.push_back(Until("the outlaws out", 2500, [outlawsOut] { return outlawsOut() && PellamStands(); }, seen->missed));
+    AddSaveQuitAndLoadSteps(steps, "Level_03", seen);
+    steps.push_back(SelectByPortrait("select Pellam", &KRGame::mradioPellam));
+    steps.push_back(AimAt("the platform's east end", At(1520.0f, 1000.0f), seen->aimFailed));
+    AddClick(steps, "run onto the platform", true);
+    AddVictorySteps(steps, seen, 3000);
+    Run(1, std::move(steps), 500);
+    ExpectWon(*seen);
 }

@@ -11,6 +11,7 @@
 #include "game/level/KREngine.h"
 #include "game/npc/KRAISaveForms.h"
 #include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementProjectile.h"
 #include "game/sprite/KRSprite.h"
 
 namespace {
@@ -157,5 +158,11 @@ bool KRElementActorNPC::Serialize(QLFile& file) {
     if (Outside(version, 256, 289) && (!t.Field(muwDeafness) || !t.Field(mulDeafnessFrame))) return false;
     if (Outside(version, 256, 278) && !t.Field(mbCorpseInBuilding)) return false;
     if (reading) muwIdleCounter = 0;
-    return KRElementActorHuman::Serialize(t.Pause());
+    if (!KRElementActorHuman::Serialize(t.Pause())) return false;
+    // No record carries the knife's shown flag: in a living or carried body
+    // it is hidden, as the blow and the carry hid it; in a body lying dead
+    // it shows, as the fall showed it.
+    if (reading && mpKnife != nullptr)
+        mpKnife->mbShown = GetPosture() == KRpostureDead && mpCarrier == nullptr ? 1 : 0;
+    return true;
 }

@@ -230,7 +230,9 @@ void KRScript::PutActorInBulding(int32_t actor, int32_t building) {
     const KRDoor* door = target->mlistDoors[0];
     const KRFastFindGrid* grid = KRFastFindGrid::mpFastFindGrid;
     const uint16_t level = grid->muwNumberOfLayers > 0 ? grid->muwNumberOfLayers - 1 : 0;
-    found->mbShown = 0;
+    // Out of play while inside, as a walk through the door leaves him;
+    // walking out puts him back.
+    found->mbInPlay = 0;
     found->PlaceAt(level, target, door->mSecondPoint);
     target->Enter(found);
 }

@@ -29,6 +29,7 @@
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
+#include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/sound/KRSound.h"
 #include "platform/zarsdlfw.h"
@@ -123,6 +124,22 @@ std::string SavedGamePath(const std::string& name) {
         if (!prefix.empty() && name.rfind(prefix, 0) == 0) return name;
     return folder + name;
 }
+
+namespace {
+
+// No record carries the shown flag, and the level underneath may have been
+// loaded afresh, its start hiding those its buildings held then: every
+// actor is shown but the animals, whose drawing sets their own, and each
+// building hides its occupants again.
+void ShowActorsAsPlaced(const QLArray<KRElementActor*>& actors, KRFastFindGrid* grid) {
+    for (KRElementActor* actor : actors)
+        if (actor != nullptr && (actor->mulType & 7) != KRelementTypeAnimal) actor->mbShown = 1;
+    if (grid == nullptr) return;
+    for (KRSectorBuilding* building : grid->mArrayBuildings)
+        if (building != nullptr) building->ShowOccupantsAsEntered();
+}
+
+}  // namespace
 
 bool KREngine::SerializeString(QLFile& file, std::string& text) const {
     QLFieldTransfer t(file, "string");
@@ -762,6 +779,7 @@ void KREngine::FinishSavedGame(KRrawInput* input, bool reading) {
         // horses may be.
         for (KRElementActorHorse* horse : marrayHorses)
             if (horse != nullptr) horse->RefuseFollowerCircle(marrayHorses.Count());
+        ShowActorsAsPlaced(marrayActors, mpFastFindGrid);
     }
     if (reading)
         mbLoadedMessage = 1;
@@ -780,3 +798,4 @@ void KREngine::FinishSavedGame(KRrawInput* input, bool reading) {
         }
     }
 }
+

@@ -24,6 +24,16 @@ constexpr uint64_t kSmallestDoor = 40;
 constexpr uint32_t kLyingAnimation = 14;
 constexpr uint32_t kLyingAsBody = 6;
 
+// What Brannock or Quintaro inside sees: a knocked-out human not lying as a
+// body, or an NPC whose corpse the script lets in or with a knife in it.
+bool IsBodyInSight(const KRActorInterface& inside) {
+    const uint32_t kind = inside.GetActorType();
+    const bool knockedOut = (kind & 0x7) == 0x7 && inside.GetAnimation() != kLyingAnimation &&
+                            inside.IsConcussed() && inside.GetActionState() != kLyingAsBody;
+    const bool body = (kind & 0xF) == 0x7 && (inside.HasCorpseInBuildingFlag() || inside.HasKnifeStuck());
+    return knockedOut || body;
+}
+
 }  // namespace
 
 int KRSectorBuilding::LoadFromFile(QLRecordReader& parent, KRFastFindGrid& grid, QLArray<KRElement*>&) {
@@ -76,15 +86,9 @@ void KRSectorBuilding::Enter(KRElementActor* actor) {
         mpKnife = nullptr;
     }
     // The two who carry bodies see the bodies inside.
-    for (KRElementActor* occupant : mlistOccupants) {
-        KRActorInterface* inside = KRActorInterfaceOf(occupant);
-        if (inside == nullptr) continue;
-        const uint32_t kind = inside->GetActorType();
-        const bool knockedOut = (kind & 0x7) == 0x7 && inside->GetAnimation() != kLyingAnimation &&
-                                inside->IsConcussed() && inside->GetActionState() != kLyingAsBody;
-        const bool body = (kind & 0xF) == 0x7 && (inside->HasCorpseInBuildingFlag() || inside->HasKnifeStuck());
-        if (knockedOut || body) inside->SetShown(true);
-    }
+    for (KRElementActor* occupant : mlistOccupants)
+        if (KRActorInterface* inside = KRActorInterfaceOf(occupant); inside != nullptr && IsBodyInSight(*inside))
+            inside->SetShown(true);
 }
 
 void KRSectorBuilding::Leave(KRElementActor* actor) {
@@ -99,16 +103,27 @@ void KRSectorBuilding::Leave(KRElementActor* actor) {
     const uint32_t type = who != nullptr ? who->GetActorType() : 0;
     if (type != kBrannock && type != kQuintaro) return;
     // The other of the two still inside keeps the others shown.
-    const uint32_t other = type == kBrannock ? kQuintaro : kBrannock;
+    if (StandsInside(type == kBrannock ? kQuintaro : kBrannock)) return;
+    for (KRElementActor* occupant : mlistOccupants)
+        if (KRActorInterface* inside = KRActorInterfaceOf(occupant)) inside->SetShown(false);
+}
+
+bool KRSectorBuilding::StandsInside(uint32_t type) const {
     for (KRElementActor* occupant : mlistOccupants) {
         const KRActorInterface* inside = KRActorInterfaceOf(occupant);
         const KRElementInterface* element = KRElementInterfaceOf(occupant);
-        if (inside != nullptr && inside->GetActorType() == other && element != nullptr &&
+        if (inside != nullptr && inside->GetActorType() == type && element != nullptr &&
             element->GetSectorNumber() == static_cast<uint16_t>(mswNumber))
-            return;
+            return true;
     }
+    return false;
+}
+
+void KRSectorBuilding::ShowOccupantsAsEntered() {
+    const bool carrierInside = StandsInside(kBrannock) || StandsInside(kQuintaro);
     for (KRElementActor* occupant : mlistOccupants)
-        if (KRActorInterface* inside = KRActorInterfaceOf(occupant)) inside->SetShown(false);
+        if (KRActorInterface* inside = KRActorInterfaceOf(occupant))
+            inside->SetShown(carrierInside && IsBodyInSight(*inside));
 }
 
 int KRSectorBuilding::GetKindOfOccupants(uint16_t& count) const {

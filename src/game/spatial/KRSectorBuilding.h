@@ -45,6 +45,10 @@ public:
     // it). When Brannock or Quintaro leaves and the other is not inside, the
     // others inside are hidden again.
     void Leave(KRElementActor* actor);
+    // The shown flags of those inside, which no saved game carries, as
+    // entering and leaving leave them: all hidden, but the bodies Enter
+    // shows while Brannock or Quintaro stands inside.
+    void ShowOccupantsAsEntered();
     // Villains or civilians inside (not lying in animation 14), with their
     // count; kNobody leaves `count` as it is when the building is empty.
     int GetKindOfOccupants(uint16_t& count) const;
@@ -62,4 +66,9 @@ public:
 
     // Villain calls: the points inside that villains go to; empty until a level gives them.
     QLList<KRposition> mlistPoints;
+
+private:
+    // An occupant of that type (Brannock 271, Quintaro 1295) stands in
+    // this building's sector, not merely listed.
+    bool StandsInside(uint32_t type) const;
 };

@@ -151,7 +151,8 @@ TEST_F(KRScriptWorldTest, BuildingsTakeActorsAndSwitchTheirDoors) {
     TestHuman* man = Add<TestHuman>(KRelementTypeHuman);
     EXPECT_EQ(Native(kWorldIsInsideBuilding, {I(Word(man)), I(-1)}), 0);
     EXPECT_EQ(Native(kWorldPutActorInBuilding, {I(Word(man)), I(0)}), 0);
-    EXPECT_EQ(man->mbShown, 0);
+    // Hidden inside as a walk through the door leaves him: out of play.
+    EXPECT_EQ(man->mbInPlay, 0);
     EXPECT_EQ(man->mpSprite->mpSector, house);
     EXPECT_EQ(man->mpSprite->mPositionMap.x, front->mSecondPoint.x);
     EXPECT_EQ(man->mpSprite->mPositionMap.y, front->mSecondPoint.y);
@@ -182,7 +183,7 @@ TEST_F(KRScriptWorldTest, ABuildingWithoutADoorTakesNobody) {
     KRScript::PutActorInBulding(Word(man), 0);
     EXPECT_TRUE(Logged("Building 0 has no door to put an actor in !"));
     EXPECT_EQ(man->mpSprite->mpSector, outside);
-    EXPECT_EQ(man->mbShown, 1);
+    EXPECT_EQ(man->mbInPlay, 1);
 }
 
 TEST_F(KRScriptWorldTest, TrainWaggonDoorsAreBoundOnlyWhileTheLevelStarts) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,13 +38,18 @@
 #include "game/level/KREngine.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPatch.h"
+#include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/level/KRMinimap.h"
 #include "game/level/KRthunder.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRStimulus.h"
+#include "game/KRcommand.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRpointTrajectory.h"
+#include "game/scripting/KRScript.h"
 #include "game/session/KRGame.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRGroundMark.h"
@@ -1521,6 +1527,219 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
         ExpectSamePicture(start, restarted, "the restart");
         if (row.train) {
             EXPECT_NE(playedOn.vehicles[0].at, quickSaved.vehicles[0].at) << "the train ran on after the save";
+        }
+        EXPECT_EQ(mLog.Count("STRENG VERBOTEN"), 0u) << testing::PrintToString(mLog.Lines());
+    }
+}
+
+// What a load must give back of each element, by creation number: in play
+// and shown (drawn, seeing and seen, clickable), where it stands, the
+// building it is in, its life and its AI's state.
+struct ElementState {
+    bool animal = false;
+    uint8_t inPlay = 0, shown = 0;
+    int sector = -1;
+    uint16_t level = 0;
+    QLGeoPoint2D at;
+    int building = -1;
+    int16_t life = 0;
+    uint32_t ai = 0, substate = 0;
+};
+
+std::map<uint32_t, ElementState> ElementStatesOf(const KREngine& engine) {
+    std::map<uint32_t, ElementState> states;
+    for (const KRElement* element : engine.marrayElements) {
+        if (element == nullptr) continue;
+        ElementState& state = states[element->mulCreationID];
+        state.animal = (element->mulType & 7) == KRelementTypeAnimal;
+        state.inPlay = element->mbInPlay;
+        state.shown = element->mbShown;
+        if (const KRSprite* sprite = element->mpSprite) {
+            state.sector = sprite->mpSector != nullptr ? sprite->mpSector->mswNumber : -1;
+            state.level = sprite->muwLevel;
+            state.at = sprite->mPositionMap;
+        }
+        if (const auto* human = dynamic_cast<const KRElementActorHuman*>(element)) {
+            if (human->mpBuilding != nullptr) state.building = human->mpBuilding->mswNumber;
+            state.life = human->mswLifePoints;
+        }
+        if (const auto* npc = dynamic_cast<const KRElementActorNPC*>(element)) {
+            state.ai = npc->GetAIState();
+            state.substate = npc->GetAISubstate();
+        }
+    }
+    return states;
+}
+
+bool InBuilding(const KRElement* element) {
+    const KRSector* sector = element->mpSprite != nullptr ? element->mpSprite->mpSector : nullptr;
+    return sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0;
+}
+
+// The campaign map's load: the menus ask for a saved game before the level
+// loaded afresh plays its first frame.
+class CampaignMapMenu : public QuickSaveMenu {
+public:
+    bool GetLoadRequest(std::string& name) const override {
+        name = file;
+        return true;
+    }
+    void ClearLoadRequest() override { taken = true; }
+    bool taken = false;
+};
+
+// The loop reads the clock as each frame starts, before its tick: what a
+// read sees once the save is loaded is the level before anything moved.
+std::function<void()> gOnClockRead;
+int64_t WatchedNow() {
+    if (gOnClockRead) gOnClockRead();
+    return QuickSaveNow();
+}
+
+struct CampaignLoadLevel {
+    const char* level;
+    // The actor the level's script sets seeking (AI state 3) as Pellam
+    // steps onto the mill's porch, which brings the mill patroller out;
+    // -1 for none.
+    int32_t seeker;
+    // Where Pellam walks: across the yard's lookout stretch, which brings
+    // the outlaws out (x negative: he stays).
+    QLGeoPoint2D walkTo;
+    // Sticks Brannock's knife in one who came out, alive.
+    bool knifeInTheLiving;
+};
+
+// Played until those the level's start put in a building (by the level's
+// building record or by its script) have walked out, then quick-saved; the
+// save loaded as the campaign map loads it, into the level loaded afresh,
+// gives every element back as it was saved, shown or hidden alike.
+TEST_F(KREngineSavedGameTest, ALevelLoadedFromTheCampaignMapIsTheSavedOne) {
+    const CampaignLoadLevel levels[] = {{"Level_02", 8, {-1.0f, 0.0f}, false},
+                                        {"Level_03", -1, {700.0f, 1000.0f}, true}};
+    for (const CampaignLoadLevel& row : levels) {
+        SCOPED_TRACE(row.level);
+        mGame.reset();
+        mLog.Clear();
+        std::map<uint32_t, ElementState> saved, loaded;
+        std::vector<uint32_t> cameOut;
+        uint32_t savedTick = 0;
+        {
+            QuickSaveMenu menu;
+            KRGame::mClock = {QuickSaveNow, QuickSaveSleep};
+            KRGame& game = Game(row.level);
+            ASSERT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
+            KREngine& engine = *game.mpEngine;
+            game.mbTimeless = true;
+            KRGameInputTranslator& translator = *KRGameInputTranslator::mpInstance;
+            translator.mauwKeys[27] = kKeyF1 + 4;  // F5
+            translator.mauwKeys[30] = kKeyP;
+            qsfs::remove(KRGame::QuickSavePath());
+            std::vector<KRElementActor*> inside;
+            LoopScript script;
+            auto playing = [&engine] {
+                const KRDialogue* dialogue = KRDialogue::mpDialogue;
+                const bool talking = dialogue != nullptr && (dialogue->mbPlaying || dialogue->muwStartCountdown != 0);
+                return engine.mbUserLocked == 0 && !talking;
+            };
+            auto tap = [](SDL_Scancode key) { return [key] { PushEvents(Tap(key)); }; };
+            uint32_t outAt = 0;
+            script.steps = {
+                {"the player in charge", [&script, playing] { return script.frame >= 2 && playing(); },
+                 [&] {
+                     for (KRElementActor* actor : engine.marrayActors)
+                         if (actor != nullptr && InBuilding(actor)) inside.push_back(actor);
+                     if (row.seeker >= 0) {
+                         ASSERT_TRUE(KRScript::SetAIState(KRScript::GetActor(row.seeker), 3));
+                     }
+                     if (row.walkTo.x < 0.0f) return;
+                     KRElement* pellam = KRElementOf(engine.mpPellam);
+                     ASSERT_NE(pellam, nullptr);
+                     auto* move = new KRSequenceElement;
+                     move->AsGenericMove(1, KRcommandMove, pellam, row.walkTo, 3, nullptr, 0.0f, false, false);
+                     auto* sequence = new KRSequence;
+                     move->AppendToSequence(sequence);
+                     engine.mpSequenceManager->LaunchSequence(sequence);
+                 }},
+                {"out of the building",
+                 [&] {
+                     return std::none_of(inside.begin(), inside.end(), [](KRElementActor* a) { return InBuilding(a); });
+                 },
+                 [&] { outAt = engine.mulTick; }},
+                {"a few steps further", [&] { return engine.mulTick >= outAt + 10; }, tap(SDL_SCANCODE_P)},
+                {"quick save", [&script, playing] { return script.stillTick && playing(); },
+                 [&] {
+                     if (row.knifeInTheLiving) {
+                         auto* brannock = dynamic_cast<KRBrannock*>(KRElementOf(engine.mpBrannock));
+                         auto* outlaw = dynamic_cast<KRElementActorNPC*>(inside.front());
+                         ASSERT_NE(brannock, nullptr);
+                         ASSERT_NE(brannock->mpKnife, nullptr);
+                         ASSERT_NE(outlaw, nullptr);
+                         outlaw->SetKnife(brannock->mpKnife);
+                     }
+                     saved = ElementStatesOf(engine);
+                     savedTick = engine.mulTick;
+                     PushEvents(Tap(SDL_SCANCODE_F5));
+                 }},
+                {"saved", [] { return QLFile::Exists(KRGame::QuickSavePath()); }, [] {}},
+            };
+            LoopScript::mpRunning = &script;
+            zarsdlfw_frame_hook = LoopScript::Hook;
+            Watchdog watchdog(240, true);
+            EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+            EXPECT_FALSE(watchdog.Cancel());
+            zarsdlfw_frame_hook = nullptr;
+            zarsdlfw_quit = 0;
+            LoopScript::mpRunning = nullptr;
+            ASSERT_TRUE(script.stalled.empty()) << "stalled at \"" << script.stalled << "\", frame " << script.frame;
+            ASSERT_EQ(script.next, script.steps.size()) << "frame " << script.frame;
+            ASSERT_FALSE(inside.empty()) << "someone starts in a building";
+            for (KRElementActor* actor : inside) cameOut.push_back(actor->mulCreationID);
+        }
+        mGame.reset();
+        {
+            CampaignMapMenu menu;
+            menu.file = KRGame::kQuickSave;
+            KRGame::mClock = {WatchedNow, QuickSaveSleep};
+            KRGame& game = Game(row.level);
+            ASSERT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
+            KREngine& engine = *game.mpEngine;
+            bool captured = false, ticked = false;
+            gOnClockRead = [&] {
+                if (!menu.taken || ticked) return;
+                if (engine.mulTick == savedTick) {
+                    loaded = ElementStatesOf(engine);
+                    captured = true;
+                } else if (captured) {
+                    ticked = true;
+                }
+            };
+            LoopScript script;
+            script.steps = {{"a frame played", [] { return true; }, [] {}}};
+            LoopScript::mpRunning = &script;
+            zarsdlfw_frame_hook = LoopScript::Hook;
+            Watchdog watchdog(240, true);
+            EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+            EXPECT_FALSE(watchdog.Cancel());
+            zarsdlfw_frame_hook = nullptr;
+            zarsdlfw_quit = 0;
+            LoopScript::mpRunning = nullptr;
+            gOnClockRead = nullptr;
+            ASSERT_TRUE(captured) << "the saved tick read back, before the next";
+        }
+        ASSERT_EQ(loaded.size(), saved.size());
+        for (uint32_t id : cameOut) EXPECT_EQ(saved[id].shown, 1) << "element " << id << " came out in view";
+        for (const auto& [id, state] : saved) {
+            const ElementState& back = loaded[id];
+            EXPECT_EQ(back.inPlay, state.inPlay) << "element " << id;
+            // An animal's drawing sets its own from its in-play flag.
+            if (!state.animal) EXPECT_EQ(back.shown, state.shown) << "element " << id;
+            EXPECT_EQ(back.sector, state.sector) << "element " << id;
+            EXPECT_EQ(back.level, state.level) << "element " << id;
+            EXPECT_EQ(back.at, state.at) << "element " << id;
+            EXPECT_EQ(back.building, state.building) << "element " << id;
+            EXPECT_EQ(back.life, state.life) << "element " << id;
+            EXPECT_EQ(back.ai, state.ai) << "element " << id;
+            EXPECT_EQ(back.substate, state.substate) << "element " << id;
         }
         EXPECT_EQ(mLog.Count("STRENG VERBOTEN"), 0u) << testing::PrintToString(mLog.Lines());
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "LogCapture.h"
 #include "DataFolderTest.h"
@@ -38,6 +39,12 @@ public:
     }
     bool Hourglass() override { return true; }
     int LoadStateFromFile(QLRecordReader&) override { return 0; }
+    // What a building reads of a body inside.
+    bool IsConcussed() const override { return mbConcussed; }
+    bool HasCorpseInBuildingFlag() const override { return mbCorpseLetIn; }
+    bool HasKnifeStuck() const override { return mbKnifeIn; }
+
+    bool mbConcussed = false, mbCorpseLetIn = false, mbKnifeIn = false;
 };
 
 class KRDoorTest : public DataFolderTest {
@@ -285,6 +292,70 @@ TEST_F(KRDoorTest, BuildingsCountTheirOccupants) {
     building.Leave(civilian);
     EXPECT_EQ(building.mlistOccupants.Find(civilian), -1);
     EXPECT_EQ(civilian->mbShown, 1);
+}
+
+// Who shows inside a building: Brannock walking in sees the bodies; after a
+// load, whatever the level's start left of the flags, the occupants are
+// hidden but for the same bodies while Brannock or Quintaro stands inside,
+// not merely listed.
+TEST_F(KRDoorTest, BodiesInsideShowWhileBrannockOrQuintaroStandsThere) {
+    KRSectorBuilding building;
+    building.mswNumber = 21;
+    struct Occupant {
+        const char* what;
+        uint32_t type;
+        bool concussed, corpseLetIn, knifeIn;
+        uint32_t actionState;
+        bool seen;
+    };
+    const Occupant table[] = {
+        {"a villain knocked out", kVillain, true, false, false, 0, true},
+        {"a knocked-out villain lying as a body", kVillain, true, false, false, 6, false},
+        {"a villain on his feet", kVillain, false, false, false, 0, false},
+        {"a corpse the script lets in", kCivilian, false, true, false, 6, true},
+        {"a villain with a knife in him", kVillain, false, false, true, 6, true},
+        {"Pellam knocked out", kPellam, true, false, false, 0, true},
+        {"Pellam lying as a body: no NPC corpse", kPellam, false, true, false, 6, false},
+    };
+    std::vector<TestActor*> inside;
+    for (const Occupant& row : table) {
+        TestActor* actor = Actor(row.type);
+        actor->mbConcussed = row.concussed;
+        actor->mbCorpseLetIn = row.corpseLetIn;
+        actor->mbKnifeIn = row.knifeIn;
+        actor->meActionState = row.actionState;
+        actor->mpSprite->mpSector = &building;
+        building.Enter(actor);
+        // Hidden as the level's building record hides its occupants.
+        actor->mbShown = 0;
+        inside.push_back(actor);
+    }
+    const auto expectShown = [&](const char* when, bool carrierInside) {
+        for (size_t i = 0; i < inside.size(); ++i)
+            EXPECT_EQ(inside[i]->mbShown, carrierInside && table[i].seen ? 1 : 0) << when << ": " << table[i].what;
+    };
+    const auto asLoaded = [&] {
+        for (TestActor* actor : inside) actor->mbShown = 1;
+        building.ShowOccupantsAsEntered();
+    };
+    TestActor* brannock = Actor(kBrannock);
+    brannock->mpSprite->mpSector = &building;
+    building.Enter(brannock);
+    expectShown("Brannock walked in", true);
+    asLoaded();
+    expectShown("loaded with Brannock inside", true);
+    building.Leave(brannock);
+    expectShown("Brannock walked out", false);
+    asLoaded();
+    expectShown("loaded with nobody to see them", false);
+    // Quintaro listed but standing elsewhere sees nothing; inside, he does.
+    TestActor* quintaro = Actor(1295);
+    building.mlistOccupants.InsertLast(quintaro);
+    asLoaded();
+    expectShown("loaded with Quintaro outside", false);
+    quintaro->mpSprite->mpSector = &building;
+    asLoaded();
+    expectShown("loaded with Quintaro inside", true);
 }
 
 // Counts the translucent fills the doors ask for.
