@@ -450,15 +450,22 @@ TEST_F(DemoDataTest, TheGroundAndDoorPointersAreThere) {
     }
 }
 
-// The heads-up display's pictures are still in the same file, with those
-// it takes at run time: the skills' action buttons, the quick-action
-// buttons' two looks and the beacon buttons' counts.
+// Every picture the heads-up display asks for is in the same file: the
+// bar's portraits (living and dead), frames and buttons, the reload
+// gauges, and those it takes at run time: the skills' action buttons, the
+// quick-action buttons' two looks, the beacon buttons' counts and the
+// locker's look with the selection marks and without them.
 TEST_F(DemoDataTest, KeepsTheHeadsUpDisplayPictures) {
-    std::vector<uint32_t> ids = {2, 14, 17, 107, 108, 100, 221};
-    for (uint32_t id = 18; id <= 49; ++id) ids.push_back(id);
-    for (uint32_t id = 59; id <= 80; ++id) ids.push_back(id);
+    std::vector<uint32_t> ids = {14, 17, 96, 99, 100, 101, 107, 108, 170, 221};
+    for (uint32_t id = 2; id <= 13; ++id) ids.push_back(id);
+    for (uint32_t id = 18; id <= 80; ++id) ids.push_back(id);
     for (const uint32_t id : ids) EXPECT_NE(Surface(id, 0), 0u) << id;
     EXPECT_EQ(mResources->GetNumberOfPictureOfCollection(221), 42u) << "the counts 0-20, then their half steps";
+    // The locker's two looks take turns on one widget: the same states in
+    // the same size.
+    ASSERT_EQ(mResources->GetNumberOfPictureOfCollection(54), mResources->GetNumberOfPictureOfCollection(53));
+    for (uint32_t state = 0; state < mResources->GetNumberOfPictureOfCollection(53); ++state)
+        EXPECT_EQ(Size(54, state), Size(53, state)) << state;
 }
 
 TEST_F(DemoDataTest, ThePanelDialogueAndMarkPicturesAreThere) {

@@ -746,6 +746,37 @@ TEST_F(KRGameTest, ARestartShowsTheSelectionMarksAgain) {
     EXPECT_EQ(menu.records[1].mubKey20Toggle, 1) << "shown after the restart";
 }
 
+// The selection-marks key switches the locker between its two looks, the
+// marks-off one as well as the other painted in the demo's resources, so
+// no frame asks for a picture that is not there.
+TEST_F(KRGameTest, TheMarksKeySwitchesTheLockerBetweenItsTwoPaintedLooks) {
+    KRGame& game = Game();
+    static KRGame* running;
+    static std::vector<uint32_t> looks;
+    static int frame;
+    running = &game;
+    looks.clear();
+    frame = 0;
+    zarsdlfw_frame_hook = [] {
+        ++frame;
+        if (frame == 3 || frame == 13) PushEvents(Tap(SDL_SCANCODE_O));
+        if (frame == 10 || frame == 20) looks.push_back(running->mtoggleLocker.mRenderer.mulResource);
+        if (frame == 22) zarsdlfw_quit = 1;
+    };
+    mLog.Clear();
+    Watchdog watchdog(30, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    EXPECT_EQ(looks, (std::vector<uint32_t>{54, 53})) << "marks off, then on again";
+    EXPECT_EQ(mLog.Count("unknown id"), 0u) << testing::PrintToString(mLog.Lines());
+    for (const uint32_t look : {53u, 54u}) {
+        uint32_t surface = 0;
+        EXPECT_TRUE(mResources->GetSurfaceForResource(look, 1u, surface) && surface != 0) << look;
+    }
+}
+
 // The screenshot key with the wide-snapshot key held writes the whole
 // level, except in the demo edition, where nothing is written.
 TEST_F(KRGameTest, TheWideSnapshotWritesTheWholeLevelButNotInTheDemo) {
