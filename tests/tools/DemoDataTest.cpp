@@ -90,6 +90,8 @@
 #include "game/villain/KRElementActorNPCVillain.h"
 #include "game/level/KRpointer.h"
 #include "platform/RMIX.h"
+#include "game/commands/KRKeyConfig.h"
+#include "ui/input/QLKeyCodes.h"
 
 namespace {
 
@@ -535,6 +537,35 @@ TEST_F(DemoDataTest, StringTableHoldsEveryMenuLabel) {
         mResources->GetStringForResource(202, entry.id, text);
         EXPECT_EQ(text, entry.text) << entry.id;
     }
+}
+
+// The keys screen names each key by what it does: the key set's Page Up
+// stands the selection up and its Page Down gets it down on the belly, in
+// both languages (the screen's names are strings 26 on, a key slot each).
+TEST_F(DemoDataTest, TheKeysScreenNamesTheStandAndGetDownKeysByWhatTheyDo) {
+    const KRKeyConfig keys(0);
+    const uint16_t up = keys.GetKeyIndex(kKeyPageUp), down = keys.GetKeyIndex(kKeyPageDown);
+    ASSERT_NE(up, KRKeyConfig::kNoSlot);
+    ASSERT_NE(down, KRKeyConfig::kNoSlot);
+    struct Case {
+        int32_t language;
+        const wchar_t* standUp;
+        const wchar_t* getDown;
+    };
+    for (const Case& c : {Case{1, L"Stand up", L"Get down"}, Case{2, L"Se relever", L"Se coucher"}}) {
+        SCOPED_TRACE(c.language);
+        QLFile::mvectorAlternatePath.clear();
+        VardelloAddLocalisationPaths(2, c.language);
+        QLResourceManager resources;
+        ASSERT_TRUE(resources.AttachResourceFile("Data\\Interface\\Texts.res"));
+        std::wstring text;
+        EXPECT_TRUE(resources.GetStringForResource(202, 26u + up, text));
+        EXPECT_EQ(text, c.standUp);
+        EXPECT_TRUE(resources.GetStringForResource(202, 26u + down, text));
+        EXPECT_EQ(text, c.getDown);
+    }
+    QLFile::mvectorAlternatePath.clear();
+    QLFile::AddAlternatePath("");
 }
 
 // The texts follow the language chosen at boot, through the localisation
