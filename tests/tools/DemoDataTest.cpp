@@ -91,6 +91,7 @@
 #include "game/level/KRpointer.h"
 #include "platform/RMIX.h"
 #include "game/commands/KRKeyConfig.h"
+#include "ui/fonts/QLFont.h"
 #include "ui/input/QLKeyCodes.h"
 
 namespace {
@@ -566,6 +567,44 @@ TEST_F(DemoDataTest, TheKeysScreenNamesTheStandAndGetDownKeysByWhatTheyDo) {
     }
     QLFile::mvectorAlternatePath.clear();
     QLFile::AddAlternatePath("");
+}
+
+// The in-game menu draws an objective still open in list_0 and a done one
+// in list_2: the done one reads green at a glance, plainly apart from the
+// open one's pale ink.
+TEST_F(DemoDataTest, ADoneObjectiveIsPlainlyGreenBesideAnOpenOne) {
+    // The ink of a font: the commonest colour of its opaque glyph pixels
+    // that is not the dark outline.
+    const auto ink = [](const char* name) {
+        QLFont font;
+        std::array<int, 3> colour{0, 0, 0};
+        EXPECT_TRUE(font.LoadFromFile(name)) << name;
+        const QLPictureSixteen& glyphs = font.GetPicture(QLFont::GlyphPicture);
+        const QLPictureSixteen& alpha = font.GetPicture(QLFont::AlphaPicture);
+        std::map<uint16_t, int> counts;
+        for (int y = 0; y < glyphs.GetHeight(); ++y)
+            for (int x = 0; x < glyphs.GetWidth(); ++x) {
+                const auto pixel = [y, x](const QLPictureSixteen& picture) {
+                    const uint8_t* row = picture.GetDataPointer() + static_cast<size_t>(y) * picture.GetPitch();
+                    return static_cast<uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
+                };
+                const uint16_t value = pixel(glyphs);
+                const int r = (value >> 11) * 255 / 31, g = ((value >> 5) & 63) * 255 / 63, b = (value & 31) * 255 / 31;
+                if (pixel(alpha) != 0 && r + g + b > 240) ++counts[value];
+            }
+        if (counts.empty()) return colour;
+        const uint16_t common =
+            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        colour = {(common >> 11) * 255 / 31, ((common >> 5) & 63) * 255 / 63, (common & 31) * 255 / 31};
+        return colour;
+    };
+    const std::array<int, 3> open = ink("Data\\interface\\Fonts\\list_0.fnt");
+    const std::array<int, 3> done = ink("Data\\interface\\Fonts\\list_2.fnt");
+    SCOPED_TRACE(testing::Message() << "open " << open[0] << "," << open[1] << "," << open[2] << " done " << done[0]
+                                    << "," << done[1] << "," << done[2]);
+    EXPECT_GE(done[1] - std::max(done[0], done[2]), 60) << "the done ink is green";
+    const double apart = std::hypot(done[0] - open[0], done[1] - open[1], done[2] - open[2]);
+    EXPECT_GE(apart, 120.0);
 }
 
 // The texts follow the language chosen at boot, through the localisation
