@@ -1939,7 +1939,7 @@ TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
         EXPECT_EQ(engine.mpWatchCandidate, gate) << "the gate guard's cone shows from the start";
 
         const QLArray<KRObjectScript*>& places = engine.mpFastFindGrid->mArrayScriptObjects;
-        ASSERT_EQ(places.Count(), 6);
+        ASSERT_EQ(places.Count(), 7);
         EXPECT_EQ(places[0]->mulObjectKind, KRObjectScript::kKindPoint);
         EXPECT_EQ(places[5]->mulObjectKind, KRObjectScript::kKindPoint) << "the gate's middle";
         // The gate, barred to the squad from the start; Pellam picks it.
@@ -1968,6 +1968,51 @@ TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
         EXPECT_EQ(gateDoor->mbLockedForSquad, 0) << "Pellam before the gate unbars it";
         EXPECT_EQ(patroller->mulTactic, 9u) << "the rally";
         EXPECT_EQ(patroller->mbResetTactic, 1) << "once";
+        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
+    }
+}
+
+// The mill's loft gunner is named to the squad before it comes into his
+// arc: the first of the squad to walk up the lane toward the gate is shown
+// the hint, once; a guard on the lane is told nothing. The lane's zone lies
+// between the squad's start and the gate.
+TEST_F(DemoDataTest, TheLaneBelowTheGateNamesTheLoftsGunnerToTheSquadOnce) {
+    ScriptedLevel level("Level_02");
+    ASSERT_TRUE(level.mbScriptLoaded);
+    mLog.Clear();
+    {
+        KREngine engine(&mManager, nullptr);
+        ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
+        engine.mpLevelResources = mResources.get();
+        const QLArray<KRObjectScript*>& places = engine.mpFastFindGrid->mArrayScriptObjects;
+        ASSERT_EQ(places.Count(), 7);
+        ASSERT_EQ(places[6]->mulObjectKind, KRObjectScript::kKindSector);
+        EXPECT_STREQ(places[6]->mpszScriptName, "Loft");
+        auto* lane = static_cast<KRSectorScript*>(places[6]);
+        auto* gate = static_cast<KRSectorScript*>(places[2]);
+        // Up the lane: the squad's start lies below the zone, the gate's
+        // zone above it.
+        const auto along = [](QLGeoPoint2D p) { return 2.0f * p.x + p.y; };
+        const float laneFrom = along(lane->mBoundingBox.GetMin()), laneTo = along(lane->mBoundingBox.GetMax());
+        EXPECT_LT(along(gate->mBoundingBox.GetMax()), laneTo);
+        for (KRElementActorPC* pc : {engine.mpPellam, engine.mpBrannock, engine.mpTobin, engine.mpYsolde}) {
+            ASSERT_NE(pc, nullptr);
+            EXPECT_GT(along(pc->GetMapPoint()), laneFrom) << "starts below the zone";
+            EXPECT_FALSE(lane->IsReallyInside(pc));
+        }
+
+        lane->Enter(engine.marrayActors[6]);
+        EXPECT_EQ(engine.mbHintShown, 0) << "the lookout is told nothing";
+        lane->Enter(engine.mpBrannock);
+        EXPECT_EQ(engine.mbHintShown, 1);
+        EXPECT_EQ(engine.muwHint, 1u);
+        EXPECT_EQ(engine.mstrHint,
+                  L"A gunner mans the Gatling on the mill's loft: it sweeps the yard, the gate and the lane. "
+                  L"Keep out of his sight.");
+        engine.SetHint(0);
+        lane->Enter(engine.mpPellam);
+        EXPECT_EQ(engine.mbHintShown, 0) << "once";
+        engine.mpLevelResources = nullptr;
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
     }
 }
@@ -2062,7 +2107,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsStickItsBerserkerAndItsFightMusic) {
 
         // The cellar's hatch: only Pellam drives the drunk guard berserk, for 15 passes.
         const QLArray<KRObjectScript*>& places = engine.mpFastFindGrid->mArrayScriptObjects;
-        ASSERT_EQ(places.Count(), 6);
+        ASSERT_EQ(places.Count(), 7);
         ASSERT_EQ(places[3]->mulObjectKind, KRObjectScript::kKindSector);
         EXPECT_STREQ(places[3]->mpszScriptName, "Cellar");
         EXPECT_LT(QLGeoVector2D(drunk->GetMapPoint(), QLGeoPoint2D(960, 455)).SquareNorm(), 150.0f * 150.0f)
