@@ -90,6 +90,7 @@
 #include "game/villain/KRElementActorNPCVillain.h"
 #include "game/level/KRpointer.h"
 #include "platform/RMIX.h"
+#include "platform/oggdecoder.h"
 #include "game/commands/KRKeyConfig.h"
 #include "ui/fonts/QLFont.h"
 #include "ui/input/QLKeyCodes.h"
@@ -605,6 +606,50 @@ TEST_F(DemoDataTest, ADoneObjectiveIsPlainlyGreenBesideAnOpenOne) {
     EXPECT_GE(done[1] - std::max(done[0], done[2]), 60) << "the done ink is green";
     const double apart = std::hypot(done[0] - open[0], done[1] - open[1], done[2] - open[2]);
     EXPECT_GE(apart, 120.0);
+}
+
+// The closing films last long enough to read, and the credits scroll to
+// their end: in the credits' last picture the text ends above the lower
+// quarter of the screen, no line waiting below it.
+TEST_F(DemoDataTest, TheOutroAndTheCreditsLastLongEnoughToReadToTheirEnd) {
+    struct Case {
+        const char* film;
+        int64_t atLeast;  // microseconds
+    };
+    for (const Case& c : {Case{"data/cinematics/outro.ogv", 6000000}, Case{"data/cinematics/credits.ogv", 8000000}}) {
+        SCOPED_TRACE(c.film);
+        Bytes bytes;
+        std::string error;
+        ASSERT_TRUE(ReadFileBytes(c.film, bytes, &error)) << error;
+        size_t at = 0;
+        oggdecoder decoder(
+            [&](unsigned count) {
+                const size_t n = std::min<size_t>(count, bytes.size() - at);
+                std::vector<uint8_t> out(bytes.begin() + static_cast<ptrdiff_t>(at),
+                                         bytes.begin() + static_cast<ptrdiff_t>(at + n));
+                at += n;
+                return out;
+            },
+            [&](oggdecoder::seekmode_t mode, int64_t offset) {
+                if (mode == oggdecoder::seek_start) at = static_cast<size_t>(offset);
+                return static_cast<int64_t>(at);
+            });
+        oggdecoder::frame_t frame, last;
+        int guard = 0;
+        while (decoder.readframe(frame) == oggdecoder::kFrameReady && ++guard < 100000)
+            if (frame.type == oggdecoder::kPicture) last = frame;
+        ASSERT_EQ(last.type, oggdecoder::kPicture);
+        EXPECT_GE(last.time, c.atLeast);
+        if (std::string(c.film).find("credits") == std::string::npos) continue;
+        const int stride = last.properties.at("plane0stride"), width = last.properties.at("plane0width");
+        const int rows = last.properties.at("plane1offset") / stride;
+        int lowestText = -1;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < width; ++x)
+                if (last.data[static_cast<size_t>(y) * stride + x] > 120) lowestText = y;
+        EXPECT_GT(lowestText, rows / 3) << "the last line stands in the middle";
+        EXPECT_LT(lowestText, rows * 3 / 4) << "nothing waits below the last line";
+    }
 }
 
 // The texts follow the language chosen at boot, through the localisation
