@@ -44,7 +44,9 @@
 #include "ui/input/QLKeyCodes.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/sound/KRSound.h"
+#include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
+#include "game/spatial/KRSectorScript.h"
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw.h"
 #include "platform/zarsdlfw_boot.h"
@@ -775,6 +777,36 @@ TEST_F(KRGameTest, TheMarksKeySwitchesTheLockerBetweenItsTwoPaintedLooks) {
         uint32_t surface = 0;
         EXPECT_TRUE(mResources->GetSurfaceForResource(look, 1u, surface) && surface != 0) << look;
     }
+}
+
+// A hint the level's script shows in play carries its text from the
+// game's resources: on the mill yard's lane below the gate, Brannock is
+// told of the gunner on the loft.
+TEST_F(KRGameTest, AHintShownInPlayReadsItsText) {
+    KRGame& game = Game("Level_02");
+    static KRGame* running;
+    static std::wstring shown;
+    static int frame;
+    running = &game;
+    shown.clear();
+    frame = 0;
+    zarsdlfw_frame_hook = [] {
+        ++frame;
+        KREngine* engine = running->mpEngine;
+        if (frame == 3) {
+            auto* lane = static_cast<KRSectorScript*>(engine->mpFastFindGrid->mArrayScriptObjects[6]);
+            lane->Enter(engine->mpBrannock);
+        }
+        if (frame == 5 && engine->mbHintShown != 0) shown = engine->mstrHint;
+        if (frame == 6) zarsdlfw_quit = 1;
+    };
+    Watchdog watchdog(60, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    EXPECT_EQ(shown, L"A gunner mans the Gatling on the mill's loft: it sweeps the yard, the gate and the lane. "
+                     L"Keep out of his sight.");
 }
 
 // The screenshot key with the wide-snapshot key held writes the whole
