@@ -41,7 +41,9 @@ add_dependencies(demo_data demo_bootmenu)
 
 # The interface fonts, rasterised from DejaVu by qlfont: name, face, pixel
 # size, colour, outline. The menus pick the four button fonts by look
-# (disabled, normal, focused, pushed) and the list fonts by row state.
+# (disabled, normal, focused, pushed) and the list fonts by row state; the
+# in-game menu writes open objectives in list_0 and done ones in list_2, so
+# list_2 is a clear green that no one takes for list_0's pale ink.
 set(DEMO_FONT_FACES /usr/share/fonts/truetype/dejavu)
 set(DEMO_FONTS
   "buttons_0|DejaVuSans-Bold|16|8A8470|101010"
@@ -52,7 +54,7 @@ set(DEMO_FONTS
   "entries_1|DejaVuSans|13|EDE4CC|101010"
   "list_0|DejaVuSans|13|E0D8C0|101010"
   "list_1|DejaVuSans|13|FFD24A|101010"
-  "list_2|DejaVuSans|13|A8C890|101010"
+  "list_2|DejaVuSans|13|7CD45C|101010"
   "title|DejaVuSerif-Bold|24|FFD24A|201008"
   "dialog|DejaVuSans|14|FFFFFF|000000"
   "tips|DejaVuSans|12|F0E8D0|000000"

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -155,7 +156,8 @@ std::vector<Film> Films(const Fonts& fonts) {
     films.push_back(Episode(fonts, "episode04", "The Evening Train", {50, 70, 110}, {220, 170, 110}, {90, 70, 50}, 7,
                             50));
     // The closing scene: the sun setting behind the pass, the ember at rest.
-    films.push_back({"outro", 50, [&fonts](Canvas& c, int i, int n) {
+    // Eight seconds: the closing line, then each place for two seconds.
+    films.push_back({"outro", 200, [&fonts](Canvas& c, int i, int n) {
                          const double t = i / double(n - 1);
                          c.Landscape(Mix({60, 40, 80}, {10, 8, 20}, t), Mix({240, 150, 80}, {60, 30, 40}, t),
                                      {40, 30, 40}, 0.0, 6);
@@ -170,25 +172,32 @@ std::vector<Film> Films(const Fonts& fonts) {
                                                                "The mill yard at night", "The railway yard"};
                          const int place = std::min(3, i * 4 / n);
                          c.Text(fonts.sans, kPlaces[place], 8, kWidth / 2.0, 108, kBrassLight,
-                                Fade(i - place * n / 4, n / 4, 3, 3));
+                                Fade(i - place * n / 4, n / 4, 6, 6));
                      }});
-    // Our own credits, scrolling up.
-    films.push_back({"credits", 50, [&fonts](Canvas& c, int i, int) {
-                         for (int y = 0; y < kHeight; ++y)
-                             for (int x = 0; x < kWidth; ++x) c.Set(x, y, {10, 8, 12});
-                         static const char* const kLines[] = {
-                             "VARDELLO", "Ashes of the Pass", "", "Made by", "the Zarhollow developers", "",
-                             "The levels", "The walls below the pass", "The farmyard at dusk",
-                             "The mill yard at night", "The railway yard", "",
-                             "Demo art and films", "painted by our tools", "", "Fonts: DejaVu", "", "Thank you for playing",
-                         };
-                         int baseline = 130 - i * 4;
-                         for (const char* line : kLines) {
-                             c.Text(line == kLines[0] ? fonts.serifBold : fonts.sans, line, line == kLines[0] ? 14 : 9,
-                                    kWidth / 2.0, baseline, line == kLines[0] ? kBrassLight : kParchment, 1.0);
-                             baseline += 14;
-                         }
-                     }});
+    // Our own credits, scrolling up at a pace one can read until the last
+    // line stands in the middle, which then stays for two seconds.
+    {
+        static const char* const kLines[] = {
+            "VARDELLO", "Ashes of the Pass", "", "Made by", "the Zarhollow developers", "",
+            "The levels", "The walls below the pass", "The farmyard at dusk",
+            "The mill yard at night", "The railway yard", "",
+            "Demo art and films", "painted by our tools", "", "Fonts: DejaVu", "", "Thank you for playing",
+        };
+        static constexpr int kCount = static_cast<int>(std::size(kLines));
+        static constexpr int kSpacing = 12, kFirst = 132, kLast = 66, kHold = 50;
+        static constexpr double kSpeed = 1.5;
+        static constexpr int kScroll = static_cast<int>((kFirst + (kCount - 1) * kSpacing - kLast) / kSpeed);
+        films.push_back({"credits", kScroll + kHold, [&fonts](Canvas& c, int i, int) {
+                             for (int y = 0; y < kHeight; ++y)
+                                 for (int x = 0; x < kWidth; ++x) c.Set(x, y, {10, 8, 12});
+                             const int top = kFirst - static_cast<int>(std::lround(std::min(i, kScroll) * kSpeed));
+                             for (int k = 0; k < kCount; ++k) {
+                                 const char* line = kLines[k];
+                                 c.Text(k == 0 ? fonts.serifBold : fonts.sans, line, k == 0 ? 14 : 9, kWidth / 2.0,
+                                        top + k * kSpacing, k == 0 ? kBrassLight : kParchment, 1.0);
+                             }
+                         }});
+    }
     return films;
 }
 

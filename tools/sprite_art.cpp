@@ -2376,6 +2376,50 @@ Rows Crate(int w, int h, char mark) {
     return rows;
 }
 
+// The flask supply: a wooden crate with three green glass flasks standing
+// in it, their necks and corks above the lid, so that it reads as flasks
+// from afar.
+Rows FlaskCrate() {
+    const Rows crate = Crate(24, 20, '.');
+    constexpr int kRise = 9;
+    Rows rows = Blank(static_cast<int>(crate[0].size()), static_cast<int>(crate.size()) + kRise);
+    for (size_t y = 0; y < crate.size(); ++y) rows[y + kRise] = crate[y];
+    for (const int cx : {7, 13, 19}) {
+        const int base = kRise + 7 + (cx == 13 ? 1 : 0);  // sunk into the lid, the middle one a row lower
+        for (int y = base - 8; y <= base; ++y)
+            for (int dx = -2; dx <= 2; ++dx) {
+                if (y < base - 8 + 2 && std::abs(dx) > 1) continue;  // the shoulder rounds off
+                Put(rows, cx + dx, y, Shade(kGlass, (dx + 2.5f) / 5.0f));
+            }
+        for (int y = base - 12; y < base - 8; ++y) Put(rows, cx, y, y == base - 12 ? 'W' : 'g');  // cork, neck
+        Put(rows, cx - 1, base - 5, 'P');  // a glint on the glass
+    }
+    Outline(rows);
+    return rows;
+}
+
+// The healing supply: a white box with a broad red cross on its front and a
+// small one on its lid, a medic's chest nobody takes for the crates.
+Rows MedicChest() {
+    Rows rows = Crate(24, 20, '.');
+    for (std::string& row : rows)
+        for (char& c : row) c = c == 'W' ? 'P' : c == 'w' ? 'p' : c == 'm' ? 'q' : c;
+    const int cx = 7, cy = 13;
+    for (int d = -4; d <= 4; ++d)
+        for (int t = -1; t <= 1; ++t) {
+            Put(rows, cx + d, cy + t, t < 1 ? 'R' : 'r');
+            Put(rows, cx + t, cy + d, t < 1 ? 'R' : 'r');
+        }
+    for (int d = -1; d <= 1; ++d) {
+        Put(rows, 13 + 2 * d, 4, 'R');
+        Put(rows, 13 + 2 * d + 1, 4, 'R');
+        Put(rows, 13, 4 + d, 'R');
+        Put(rows, 14, 4 + d, 'R');
+    }
+    Outline(rows);
+    return rows;
+}
+
 // A stack of brass cartridges on a little tray.
 Rows Cartridges() {
     Rows rows = Blank(16, 12);
@@ -2893,8 +2937,8 @@ std::string ObjectsDescription() {
         out << "profile " << name << " hotspot=" << rows[0].size() / 2 << "," << rows.size() - 2 << "\n";
         for (uint16_t animation : animations) out << "row " << animation << " action=0\nuse " << f << " 8 0\n";
     };
-    still("supply_flask", Crate(24, 20, 'g'), {123});
-    still("supply_heal", Crate(24, 20, 'R'), {123});
+    still("supply_flask", FlaskCrate(), {123});
+    still("supply_heal", MedicChest(), {123});
     still("cartridges", Cartridges(), {123});
     still("barrel", Cask(22, 28, kWood, kIron, false), {123});
     still("watch", Watch(), {123});

@@ -212,6 +212,39 @@ void Button(Writer& writer, const char* kind, uint32_t id, uint32_t states, int 
     writer.Line(line);
 }
 
+// The locker's two looks, of the same size and states: with the selection
+// marks shown (53) a green ring lies under the "L", as under a selected
+// character; with the marks off (54) the ring is a grey broken one.
+void LockerButtons(Writer& writer) {
+    constexpr int kSize = 22;
+    const Rgb green{90, 210, 80};
+    for (const uint32_t id : {53u, 54u}) {
+        const bool marks = id == 53;
+        std::string line = "toggle " + std::to_string(id);
+        for (uint32_t state = 0; state < 5; ++state) {
+            Canvas canvas(kSize, kSize);
+            const bool sunk = state == 3;
+            const int shift = sunk ? 1 : 0;
+            canvas.Panel(0, 0, kSize, kSize, Face(kBrass, state), sunk);
+            const Rgb ink = state == 0 ? Shade(kGreyFace, 0.5f) : kInk;
+            canvas.Text("L", 11 + shift, 8 + shift, 1, ink);
+            const Rgb ring = state == 0 ? Shade(kGreyFace, 0.7f) : marks ? green : Shade(kGreyFace, 0.85f);
+            for (int step = 0; step < 48; ++step) {
+                if (!marks && step % 6 >= 3) continue;  // broken: the marks are off
+                const float t = static_cast<float>(step) / 48.0f * 6.2831853f;
+                const int x = 11 + shift + static_cast<int>(std::lround(6.0f * std::cos(t)));
+                const int y = 16 + shift + static_cast<int>(std::lround(2.5f * std::sin(t)));
+                canvas.Put(x, y, Pack(ring));
+            }
+            if (!marks && state != 0)
+                for (int d = -4; d <= 4; ++d) canvas.Put(11 + shift + d, 16 + shift - d / 2, Pack(kBlood));
+            line += " " + std::to_string(state) + "=" +
+                    writer.Save(canvas, "locker_" + std::to_string(id) + "_" + std::to_string(state));
+        }
+        writer.Line(line);
+    }
+}
+
 // A round button with a blue drop shadow that the shadow renderer lays at
 // half strength over the level.
 void ShadowButton(Writer& writer, uint32_t id, const std::string& label, Rgb base) {
@@ -986,7 +1019,7 @@ int main(int argc, char** argv) {
     // row 58: 18 rows high, the lower one ends on the screen's last row.
     Button(writer, "toggle", 52, 5, 32, 18, kWood, "^");
     Button(writer, "toggle", 51, 5, 32, 18, kWood, "v");
-    Button(writer, "toggle", 53, 5, 22, 22, kBrass, "L");
+    LockerButtons(writer);
     ActionButtons(writer);
     // The reload panel: the action and counter gauges over their fill
     // pictures, picture n for reload mode n, the ammunition counter and the

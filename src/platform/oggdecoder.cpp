@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include <SDL.h>
 
 oggdecoder::oggdecoder(read_callback_t read, seek_callback_t seek)
     : read_cb(std::move(read)), seek_cb(std::move(seek)) {}
@@ -114,7 +115,7 @@ void oggdecoder::read_headers() {
         int got;
         while (theora_p && theora_p < 3 && (got = ogg_stream_packetout(&to, &op)) != 0) {
             if (got < 0 || th_decode_headerin(&ti, &tc, &ts, &op) <= 0) {
-                std::fprintf(stderr, "Error parsing Theora stream headers; corrupt stream?\n");
+                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Film decoder: Error parsing Theora stream headers; corrupt stream?");
                 failed = true;
                 break;
             }
@@ -123,7 +124,7 @@ void oggdecoder::read_headers() {
         if (failed) break;
         while (vorbis_p && vorbis_p < 3 && (got = ogg_stream_packetout(&vo, &op)) != 0) {
             if (got < 0 || vorbis_synthesis_headerin(&vi, &vc, &op) != 0) {
-                std::fprintf(stderr, "Error parsing Vorbis stream headers; corrupt stream?\n");
+                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Film decoder: Error parsing Vorbis stream headers; corrupt stream?");
                 failed = true;
                 break;
             }
@@ -134,7 +135,7 @@ void oggdecoder::read_headers() {
         if (got > 0) {
             queue_page(&og);
         } else if (got == 0 && buffer_data(&oy) == 0) {
-            std::fprintf(stderr, "End of file while searching for codec headers.\n");
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Film decoder: End of file while searching for codec headers.");
             break;
         }
     }
@@ -144,7 +145,7 @@ void oggdecoder::start_theora() {
     if (theora_p) {
         td = th_decode_alloc(&ti, ts);
         if (td == nullptr) {
-            std::fprintf(stderr, "Error creating the Theora decoder; corrupt stream?\n");
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Film decoder: Error creating the Theora decoder; corrupt stream?");
             droptheora();
         }
     }
@@ -158,29 +159,34 @@ void oggdecoder::start_theora() {
 
 void oggdecoder::describe_theora() {
     const double fps = ti.fps_denominator != 0 ? static_cast<double>(ti.fps_numerator) / ti.fps_denominator : 0.0;
-    std::printf("Ogg logical stream %lx is Theora %dx%d %.02f fps", static_cast<unsigned long>(to.serialno),
-                static_cast<int>(ti.pic_width), static_cast<int>(ti.pic_height), fps);
     px_fmt = ti.pixel_fmt;
+    const char* sampling = " video (unknown chroma sampling)";
     switch (ti.pixel_fmt) {
-        case TH_PF_420: std::printf(" 4:2:0 video\n"); break;
-        case TH_PF_422: std::printf(" 4:2:2 video\n"); break;
-        case TH_PF_444: std::printf(" 4:4:4 video\n"); break;
-        default: std::printf(" video\n  (UNKNOWN Chroma sampling!)\n"); break;
+        case TH_PF_420: sampling = " 4:2:0 video"; break;
+        case TH_PF_422: sampling = " 4:2:2 video"; break;
+        case TH_PF_444: sampling = " 4:4:4 video"; break;
+        default: break;
     }
+    // Through the log, so that a log file holds it where it happened among
+    // the other lines, not at exit with standard output.
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Ogg logical stream %lx is Theora %dx%d %.02f fps%s",
+                static_cast<unsigned long>(to.serialno), static_cast<int>(ti.pic_width),
+                static_cast<int>(ti.pic_height), fps, sampling);
     if (ti.pic_width != ti.frame_width || ti.pic_height != ti.frame_height)
-        std::printf("  Frame content is %dx%d with offset (%d,%d).\n", static_cast<int>(ti.frame_width),
-                    static_cast<int>(ti.frame_height), static_cast<int>(ti.pic_x), static_cast<int>(ti.pic_y));
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "  Frame content is %dx%d with offset (%d,%d).",
+                    static_cast<int>(ti.frame_width), static_cast<int>(ti.frame_height), static_cast<int>(ti.pic_x),
+                    static_cast<int>(ti.pic_y));
 }
 
 void oggdecoder::start_vorbis() {
     if (vorbis_p) {
         if (vorbis_synthesis_init(&vd, &vi) != 0) {
-            std::fprintf(stderr, "Error creating the Vorbis decoder; corrupt stream?\n");
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Film decoder: Error creating the Vorbis decoder; corrupt stream?");
             dropvorbis();
         } else {
             vorbis_block_init(&vd, &vb);
-            std::fprintf(stderr, "Ogg logical stream %lx is Vorbis %d channel %ld Hz audio.\n",
-                         static_cast<unsigned long>(vo.serialno), vi.channels, vi.rate);
+            SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "Ogg logical stream %lx is Vorbis %d channel %ld Hz audio.",
+                        static_cast<unsigned long>(vo.serialno), vi.channels, vi.rate);
         }
     }
     if (!vorbis_p) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "FilmWriter.h"
+#include "LogCapture.h"
 #include "TempFolder.h"
 
 namespace {
@@ -348,6 +349,42 @@ TEST_F(CinematicTest, StreamsWithBrokenHeadersAreLeftOut) {
         EXPECT_EQ(decoded.pictures.size(), c.theora ? 12u : 0u);
         EXPECT_EQ(decoded.sounds.empty(), !c.vorbis);
         EXPECT_EQ(decoded.result, c.theora || c.vorbis ? oggdecoder::kEndOfData : oggdecoder::kNoStreams);
+    }
+}
+
+// What the decoder says of a film's streams goes through the program's log,
+// where a log file keeps it among the lines around it; nothing waits in
+// standard output's buffer until the exit.
+TEST_F(CinematicTest, StreamLinesAndHeaderErrorsGoToTheLog) {
+    const Bytes whole = MakeFilm(FilmOptions{});
+    Bytes broken = whole;
+    const PageSpan vorbisHeaders = SplitPages(whole)[3];
+    const size_t body = vorbisHeaders.start + 27 + broken[vorbisHeaders.start + 26];
+    broken[body + 2] ^= 0xFF;
+    ogg_page page;
+    page.header = &broken[vorbisHeaders.start];
+    page.header_len = static_cast<long>(body - vorbisHeaders.start);
+    page.body = &broken[body];
+    page.body_len = static_cast<long>(vorbisHeaders.start + vorbisHeaders.size - body);
+    ogg_page_checksum_set(&page);
+    struct Case {
+        const Bytes* film;
+        const char* line;
+        SDL_LogPriority priority;
+    };
+    for (const Case& c : {Case{&whole, "is Theora 64x48 25.00 fps 4:2:0 video", SDL_LOG_PRIORITY_INFO},
+                          Case{&whole, "is Vorbis 2 channel 22050 Hz audio", SDL_LOG_PRIORITY_INFO},
+                          Case{&broken, "Error parsing Vorbis stream headers", SDL_LOG_PRIORITY_WARN}}) {
+        SCOPED_TRACE(c.line);
+        FilmSource source{*c.film};
+        LogCapture log;
+        testing::internal::CaptureStdout();
+        oggdecoder decoder(source.Reader(), source.Seeker());
+        oggdecoder::frame_t frame;
+        EXPECT_EQ(decoder.readframe(frame), oggdecoder::kFrameReady);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_GE(log.Count(c.line), 1u) << testing::PrintToString(log.Lines());
+        EXPECT_EQ(log.CountAtLeast(SDL_LOG_PRIORITY_WARN) > 0, c.priority == SDL_LOG_PRIORITY_WARN);
     }
 }
 

@@ -93,6 +93,10 @@
 #include "game/villain/KRElementActorNPCVillain.h"
 #include "game/level/KRpointer.h"
 #include "platform/RMIX.h"
+#include "platform/oggdecoder.h"
+#include "game/commands/KRKeyConfig.h"
+#include "ui/fonts/QLFont.h"
+#include "ui/input/QLKeyCodes.h"
 
 namespace {
 
@@ -453,15 +457,22 @@ TEST_F(DemoDataTest, TheGroundAndDoorPointersAreThere) {
     }
 }
 
-// The heads-up display's pictures are still in the same file, with those
-// it takes at run time: the skills' action buttons, the quick-action
-// buttons' two looks and the beacon buttons' counts.
+// Every picture the heads-up display asks for is in the same file: the
+// bar's portraits (living and dead), frames and buttons, the reload
+// gauges, and those it takes at run time: the skills' action buttons, the
+// quick-action buttons' two looks, the beacon buttons' counts and the
+// locker's look with the selection marks and without them.
 TEST_F(DemoDataTest, KeepsTheHeadsUpDisplayPictures) {
-    std::vector<uint32_t> ids = {2, 14, 17, 107, 108, 100, 221};
-    for (uint32_t id = 18; id <= 49; ++id) ids.push_back(id);
-    for (uint32_t id = 59; id <= 80; ++id) ids.push_back(id);
+    std::vector<uint32_t> ids = {14, 17, 96, 99, 100, 101, 107, 108, 170, 221};
+    for (uint32_t id = 2; id <= 13; ++id) ids.push_back(id);
+    for (uint32_t id = 18; id <= 80; ++id) ids.push_back(id);
     for (const uint32_t id : ids) EXPECT_NE(Surface(id, 0), 0u) << id;
     EXPECT_EQ(mResources->GetNumberOfPictureOfCollection(221), 42u) << "the counts 0-20, then their half steps";
+    // The locker's two looks take turns on one widget: the same states in
+    // the same size.
+    ASSERT_EQ(mResources->GetNumberOfPictureOfCollection(54), mResources->GetNumberOfPictureOfCollection(53));
+    for (uint32_t state = 0; state < mResources->GetNumberOfPictureOfCollection(53); ++state)
+        EXPECT_EQ(Size(54, state), Size(53, state)) << state;
 }
 
 TEST_F(DemoDataTest, ThePanelDialogueAndMarkPicturesAreThere) {
@@ -530,6 +541,117 @@ TEST_F(DemoDataTest, StringTableHoldsEveryMenuLabel) {
         std::wstring text;
         mResources->GetStringForResource(202, entry.id, text);
         EXPECT_EQ(text, entry.text) << entry.id;
+    }
+}
+
+// The keys screen names each key by what it does: the key set's Page Up
+// stands the selection up and its Page Down gets it down on the belly, in
+// both languages (the screen's names are strings 26 on, a key slot each).
+TEST_F(DemoDataTest, TheKeysScreenNamesTheStandAndGetDownKeysByWhatTheyDo) {
+    const KRKeyConfig keys(0);
+    const uint16_t up = keys.GetKeyIndex(kKeyPageUp), down = keys.GetKeyIndex(kKeyPageDown);
+    ASSERT_NE(up, KRKeyConfig::kNoSlot);
+    ASSERT_NE(down, KRKeyConfig::kNoSlot);
+    struct Case {
+        int32_t language;
+        const wchar_t* standUp;
+        const wchar_t* getDown;
+    };
+    for (const Case& c : {Case{1, L"Stand up", L"Get down"}, Case{2, L"Se relever", L"Se coucher"}}) {
+        SCOPED_TRACE(c.language);
+        QLFile::mvectorAlternatePath.clear();
+        VardelloAddLocalisationPaths(2, c.language);
+        QLResourceManager resources;
+        ASSERT_TRUE(resources.AttachResourceFile("Data\\Interface\\Texts.res"));
+        std::wstring text;
+        EXPECT_TRUE(resources.GetStringForResource(202, 26u + up, text));
+        EXPECT_EQ(text, c.standUp);
+        EXPECT_TRUE(resources.GetStringForResource(202, 26u + down, text));
+        EXPECT_EQ(text, c.getDown);
+    }
+    QLFile::mvectorAlternatePath.clear();
+    QLFile::AddAlternatePath("");
+}
+
+// The in-game menu draws an objective still open in list_0 and a done one
+// in list_2: the done one reads green at a glance, plainly apart from the
+// open one's pale ink.
+TEST_F(DemoDataTest, ADoneObjectiveIsPlainlyGreenBesideAnOpenOne) {
+    // The ink of a font: the commonest colour of its opaque glyph pixels
+    // that is not the dark outline.
+    const auto ink = [](const char* name) {
+        QLFont font;
+        std::array<int, 3> colour{0, 0, 0};
+        EXPECT_TRUE(font.LoadFromFile(name)) << name;
+        const QLPictureSixteen& glyphs = font.GetPicture(QLFont::GlyphPicture);
+        const QLPictureSixteen& alpha = font.GetPicture(QLFont::AlphaPicture);
+        std::map<uint16_t, int> counts;
+        for (int y = 0; y < glyphs.GetHeight(); ++y)
+            for (int x = 0; x < glyphs.GetWidth(); ++x) {
+                const auto pixel = [y, x](const QLPictureSixteen& picture) {
+                    const uint8_t* row = picture.GetDataPointer() + static_cast<size_t>(y) * picture.GetPitch();
+                    return static_cast<uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
+                };
+                const uint16_t value = pixel(glyphs);
+                const int r = (value >> 11) * 255 / 31, g = ((value >> 5) & 63) * 255 / 63, b = (value & 31) * 255 / 31;
+                if (pixel(alpha) != 0 && r + g + b > 240) ++counts[value];
+            }
+        if (counts.empty()) return colour;
+        const uint16_t common =
+            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        colour = {(common >> 11) * 255 / 31, ((common >> 5) & 63) * 255 / 63, (common & 31) * 255 / 31};
+        return colour;
+    };
+    const std::array<int, 3> open = ink("Data\\interface\\Fonts\\list_0.fnt");
+    const std::array<int, 3> done = ink("Data\\interface\\Fonts\\list_2.fnt");
+    SCOPED_TRACE(testing::Message() << "open " << open[0] << "," << open[1] << "," << open[2] << " done " << done[0]
+                                    << "," << done[1] << "," << done[2]);
+    EXPECT_GE(done[1] - std::max(done[0], done[2]), 60) << "the done ink is green";
+    const double apart = std::hypot(done[0] - open[0], done[1] - open[1], done[2] - open[2]);
+    EXPECT_GE(apart, 120.0);
+}
+
+// The closing films last long enough to read, and the credits scroll to
+// their end: in the credits' last picture the text ends above the lower
+// quarter of the screen, no line waiting below it.
+TEST_F(DemoDataTest, TheOutroAndTheCreditsLastLongEnoughToReadToTheirEnd) {
+    struct Case {
+        const char* film;
+        int64_t atLeast;  // microseconds
+    };
+    for (const Case& c : {Case{"data/cinematics/outro.ogv", 6000000}, Case{"data/cinematics/credits.ogv", 8000000}}) {
+        SCOPED_TRACE(c.film);
+        Bytes bytes;
+        std::string error;
+        ASSERT_TRUE(ReadFileBytes(c.film, bytes, &error)) << error;
+        size_t at = 0;
+        oggdecoder decoder(
+            [&](unsigned count) {
+                const size_t n = std::min<size_t>(count, bytes.size() - at);
+                std::vector<uint8_t> out(bytes.begin() + static_cast<ptrdiff_t>(at),
+                                         bytes.begin() + static_cast<ptrdiff_t>(at + n));
+                at += n;
+                return out;
+            },
+            [&](oggdecoder::seekmode_t mode, int64_t offset) {
+                if (mode == oggdecoder::seek_start) at = static_cast<size_t>(offset);
+                return static_cast<int64_t>(at);
+            });
+        oggdecoder::frame_t frame, last;
+        int guard = 0;
+        while (decoder.readframe(frame) == oggdecoder::kFrameReady && ++guard < 100000)
+            if (frame.type == oggdecoder::kPicture) last = frame;
+        ASSERT_EQ(last.type, oggdecoder::kPicture);
+        EXPECT_GE(last.time, c.atLeast);
+        if (std::string(c.film).find("credits") == std::string::npos) continue;
+        const int stride = last.properties.at("plane0stride"), width = last.properties.at("plane0width");
+        const int rows = last.properties.at("plane1offset") / stride;
+        int lowestText = -1;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < width; ++x)
+                if (last.data[static_cast<size_t>(y) * stride + x] > 120) lowestText = y;
+        EXPECT_GT(lowestText, rows / 3) << "the last line stands in the middle";
+        EXPECT_LT(lowestText, rows * 3 / 4) << "nothing waits below the last line";
     }
 }
 
@@ -1865,7 +1987,7 @@ TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
         EXPECT_EQ(engine.mpWatchCandidate, gate) << "the gate guard's cone shows from the start";
 
         const QLArray<KRObjectScript*>& places = engine.mpFastFindGrid->mArrayScriptObjects;
-        ASSERT_EQ(places.Count(), 6);
+        ASSERT_EQ(places.Count(), 7);
         EXPECT_EQ(places[0]->mulObjectKind, KRObjectScript::kKindPoint);
         EXPECT_EQ(places[5]->mulObjectKind, KRObjectScript::kKindPoint) << "the gate's middle";
         // The gate, barred to the squad from the start; Pellam picks it.
@@ -1894,6 +2016,51 @@ TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
         EXPECT_EQ(gateDoor->mbLockedForSquad, 0) << "Pellam before the gate unbars it";
         EXPECT_EQ(patroller->mulTactic, 9u) << "the rally";
         EXPECT_EQ(patroller->mbResetTactic, 1) << "once";
+        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
+    }
+}
+
+// The mill's loft gunner is named to the squad before it comes into his
+// arc: the first of the squad to walk up the lane toward the gate is shown
+// the hint, once; a guard on the lane is told nothing. The lane's zone lies
+// between the squad's start and the gate.
+TEST_F(DemoDataTest, TheLaneBelowTheGateNamesTheLoftsGunnerToTheSquadOnce) {
+    ScriptedLevel level("Level_02");
+    ASSERT_TRUE(level.mbScriptLoaded);
+    mLog.Clear();
+    {
+        KREngine engine(&mManager, nullptr);
+        ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
+        engine.mpLevelResources = mResources.get();
+        const QLArray<KRObjectScript*>& places = engine.mpFastFindGrid->mArrayScriptObjects;
+        ASSERT_EQ(places.Count(), 7);
+        ASSERT_EQ(places[6]->mulObjectKind, KRObjectScript::kKindSector);
+        EXPECT_STREQ(places[6]->mpszScriptName, "Loft");
+        auto* lane = static_cast<KRSectorScript*>(places[6]);
+        auto* gate = static_cast<KRSectorScript*>(places[2]);
+        // Up the lane: the squad's start lies below the zone, the gate's
+        // zone above it.
+        const auto along = [](QLGeoPoint2D p) { return 2.0f * p.x + p.y; };
+        const float laneFrom = along(lane->mBoundingBox.GetMin()), laneTo = along(lane->mBoundingBox.GetMax());
+        EXPECT_LT(along(gate->mBoundingBox.GetMax()), laneTo);
+        for (KRElementActorPC* pc : {engine.mpPellam, engine.mpBrannock, engine.mpTobin, engine.mpYsolde}) {
+            ASSERT_NE(pc, nullptr);
+            EXPECT_GT(along(pc->GetMapPoint()), laneFrom) << "starts below the zone";
+            EXPECT_FALSE(lane->IsReallyInside(pc));
+        }
+
+        lane->Enter(engine.marrayActors[6]);
+        EXPECT_EQ(engine.mbHintShown, 0) << "the lookout is told nothing";
+        lane->Enter(engine.mpBrannock);
+        EXPECT_EQ(engine.mbHintShown, 1);
+        EXPECT_EQ(engine.muwHint, 1u);
+        EXPECT_EQ(engine.mstrHint,
+                  L"A gunner mans the Gatling on the mill's loft: it sweeps the yard, the gate and the lane. "
+                  L"Keep out of his sight.");
+        engine.SetHint(0);
+        lane->Enter(engine.mpPellam);
+        EXPECT_EQ(engine.mbHintShown, 0) << "once";
+        engine.mpLevelResources = nullptr;
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
     }
 }
@@ -1988,7 +2155,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsStickItsBerserkerAndItsFightMusic) {
 
         // The cellar's hatch: only Pellam drives the drunk guard berserk, for 15 passes.
         const QLArray<KRObjectScript*>& places = engine.mpFastFindGrid->mArrayScriptObjects;
-        ASSERT_EQ(places.Count(), 6);
+        ASSERT_EQ(places.Count(), 7);
         ASSERT_EQ(places[3]->mulObjectKind, KRObjectScript::kKindSector);
         EXPECT_STREQ(places[3]->mpszScriptName, "Cellar");
         EXPECT_LT(QLGeoVector2D(drunk->GetMapPoint(), QLGeoPoint2D(960, 455)).SquareNorm(), 150.0f * 150.0f)

@@ -96,10 +96,10 @@ protected:
     void WriteInterface() {
         ResourceWriter writer;
         writer.SetPictureKind(PictureSixteenWriter::kZlib);
-        // Every id its own text ("s<id>"); 157 is long enough to measure.
+        // Every id its own text ("s<id>"); 157 is wider than a button.
         std::vector<std::u16string> strings;
         for (int id = 0; id <= 200; ++id) {
-            std::string text = id == 157   ? "s157 campaign over"
+            std::string text = id == 157   ? "s157 the whole campaign is complete"
                                : id == 140 ? "s140 really quit now"
                                            : "s" + std::to_string(id);
             strings.emplace_back(text.begin(), text.end());
@@ -400,17 +400,28 @@ TEST_F(GameMenuTest, AFinishedCampaignOffersOnlyARestartFromEpisodeZero) {
     WriteCampaign({"one", "two", "three"});
     mProfile.mulLevelReached = 3;
     mProfile.mulCurrentLevel = 3;
-    Ink caption;
+    Ink caption, firstRow;
+    // The button's row and room either side of it: the caption is wider
+    // than the button was.
+    const QLGeoBoundingBox2D row(ButtonBox(0).GetMin().x - 60.0f, ButtonBox(0).GetMin().y, ButtonBox(0).GetMax().x + 60.0f,
+                                 ButtonBox(0).GetMax().y);
+    const QLGeoBoundingBox2D line(row.GetMin().x, row.GetMin().y, row.GetMax().x, row.GetMin().y + 10.0f);
     Script(kMapColour, {
-                           [&] { caption = InkIn(ButtonBox(0), kDisabledInk); },
+                           [&] {
+                               caption = InkIn(row, kDisabledInk);
+                               firstRow = InkIn(line, kDisabledInk);
+                           },
                            Click(ButtonCentre(0)),  // disabled: the map stays
                            Click(ButtonCentre(4)),
                        });
     mMenu->mstringSaveGameFile = "Save_001.dat";
     EXPECT_TRUE(RunMap());
     EXPECT_TRUE(AllStepsRan());
-    // "s157 campaign over" is 25 glyphs of 6 pixels; "s138" only 4.
-    EXPECT_GT(caption.span, 100) << "button 0 shows caption 157, disabled";
+    // "s157 the whole campaign is complete" is 35 glyphs of 6 pixels, whole
+    // on the button's first text line: no word wrapped below, where the
+    // button's height would cut it.
+    EXPECT_GT(caption.span, 200) << "button 0 shows caption 157, disabled, on one line";
+    EXPECT_EQ(firstRow.count, caption.count) << "nothing on a second line";
     EXPECT_EQ(mMenu->muwRequest, KRMenuRequestStartLevel);
     EXPECT_EQ(mMenu->muwRequestedLevel, 0);
     EXPECT_EQ(mMenu->mstringSaveGameFile, "");

@@ -44,7 +44,9 @@
 #include "ui/input/QLKeyCodes.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/sound/KRSound.h"
+#include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
+#include "game/spatial/KRSectorScript.h"
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw.h"
 #include "platform/zarsdlfw_boot.h"
@@ -744,6 +746,67 @@ TEST_F(KRGameTest, ARestartShowsTheSelectionMarksAgain) {
     ASSERT_EQ(menu.records.size(), 2u);
     EXPECT_EQ(menu.records[0].mubKey20Toggle, 0) << "hidden before";
     EXPECT_EQ(menu.records[1].mubKey20Toggle, 1) << "shown after the restart";
+}
+
+// The selection-marks key switches the locker between its two looks, the
+// marks-off one as well as the other painted in the demo's resources, so
+// no frame asks for a picture that is not there.
+TEST_F(KRGameTest, TheMarksKeySwitchesTheLockerBetweenItsTwoPaintedLooks) {
+    KRGame& game = Game();
+    static KRGame* running;
+    static std::vector<uint32_t> looks;
+    static int frame;
+    running = &game;
+    looks.clear();
+    frame = 0;
+    zarsdlfw_frame_hook = [] {
+        ++frame;
+        if (frame == 3 || frame == 13) PushEvents(Tap(SDL_SCANCODE_O));
+        if (frame == 10 || frame == 20) looks.push_back(running->mtoggleLocker.mRenderer.mulResource);
+        if (frame == 22) zarsdlfw_quit = 1;
+    };
+    mLog.Clear();
+    Watchdog watchdog(30, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    EXPECT_EQ(looks, (std::vector<uint32_t>{54, 53})) << "marks off, then on again";
+    EXPECT_EQ(mLog.Count("unknown id"), 0u) << testing::PrintToString(mLog.Lines());
+    for (const uint32_t look : {53u, 54u}) {
+        uint32_t surface = 0;
+        EXPECT_TRUE(mResources->GetSurfaceForResource(look, 1u, surface) && surface != 0) << look;
+    }
+}
+
+// A hint the level's script shows in play carries its text from the
+// game's resources: on the mill yard's lane below the gate, Brannock is
+// told of the gunner on the loft.
+TEST_F(KRGameTest, AHintShownInPlayReadsItsText) {
+    KRGame& game = Game("Level_02");
+    static KRGame* running;
+    static std::wstring shown;
+    static int frame;
+    running = &game;
+    shown.clear();
+    frame = 0;
+    zarsdlfw_frame_hook = [] {
+        ++frame;
+        KREngine* engine = running->mpEngine;
+        if (frame == 3) {
+            auto* lane = static_cast<KRSectorScript*>(engine->mpFastFindGrid->mArrayScriptObjects[6]);
+            lane->Enter(engine->mpBrannock);
+        }
+        if (frame == 5 && engine->mbHintShown != 0) shown = engine->mstrHint;
+        if (frame == 6) zarsdlfw_quit = 1;
+    };
+    Watchdog watchdog(60, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    EXPECT_EQ(shown, L"A gunner mans the Gatling on the mill's loft: it sweeps the yard, the gate and the lane. "
+                     L"Keep out of his sight.");
 }
 
 // The screenshot key with the wide-snapshot key held writes the whole
