@@ -2555,7 +2555,7 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
     };
     for (const Case& c :
          {Case{0, L"The saved game \"quicksave\" is damaged or cut short. The level starts again from its beginning."},
-          Case{1, L"La partie sauvegard\u00e9e \u00ab quicksave \u00bb est ab\u00eem\u00e9e ou incompl\u00e8te. "
+          Case{1, L"La partie sauvegard\u00e9e \u00ab\u00a0quicksave\u00a0\u00bb est ab\u00eem\u00e9e ou incompl\u00e8te. "
                   L"Le niveau reprend depuis son d\u00e9but."}}) {
         SCOPED_TRACE(c.language == 0 ? "English" : "French");
         TearDown();
