@@ -170,6 +170,8 @@ int32_t KRTobin::Reach(KROrder* order, bool lying, uint32_t animation) {
 
 int32_t KRTobin::ExecuteSnakeDown(KROrder* order, uint32_t kind) {
     const bool lying = kind == 247;
+    // The script may have taken the snake away since the order was given.
+    if (order != nullptr && mbNewOrder != 0 && !IsRunningElementValid()) return KRexecuteResultFinished;
     const int32_t result = Reach(order, lying, 60);
     if (result == KRexecuteResultStarted) return result;
     if (result == KRexecuteResultFinished && !lying) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
@@ -192,6 +194,8 @@ int32_t KRTobin::ExecuteSnakeDown(KROrder* order, uint32_t kind) {
 
 int32_t KRTobin::ExecuteSnakeUp(KROrder* order, uint32_t kind) {
     const bool lying = kind == 246;
+    // A snake out of reach is not worth the stoop.
+    if (order != nullptr && mbNewOrder != 0 && !IsRunningElementValid()) return KRexecuteResultFinished;
     const int32_t result = Reach(order, lying, 61);
     if (result == KRexecuteResultStarted) return result;
     if (result == KRexecuteResultFinished && !lying) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
