@@ -939,7 +939,7 @@ Rows PaintLirae(const Pose& p, int direction, bool barrel = false) {
 
 // Her own orders' rows: the whistle, the throws, sending and calling the
 // animal; 81 stunned without her animal. Getting into the barrel and dying
-// in it play the barrel's row 99.
+// in it play the barrel's row 99; climbing out (100) strides clear of it.
 constexpr uint16_t kLiraeStandingRows[] = {94, 95, 96, 97, 98, 127};
 
 std::string LiraeDescription() {
@@ -967,7 +967,10 @@ std::string LiraeDescription() {
     PersonAllRows(out, kPerDirection, 0, kLiraeStandingRows, {}, kCrawlRow, true);
     CrawlRows(out, crawls);
     PersonRows(out, kPerDirection, 0, 81, 2, 1, 8, 0);
-    for (uint16_t barrel : {99, 100}) PersonRows(out, kPerDirection, 0, barrel, 3 + 2 * kCycleFrames, 1, 8, 0);
+    PersonRows(out, kPerDirection, 0, 99, 3 + 2 * kCycleFrames, 1, 8, 0);
+    // Climbing out she takes four long strides clear of the barrel: the
+    // row's distance is where her climb out leads.
+    PersonRows(out, kPerDirection, 0, 100, 3, 4, 1, 6);
     return out.str();
 }
 

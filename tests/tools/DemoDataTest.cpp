@@ -1817,7 +1817,7 @@ TEST_F(DemoDataTest, TheMillYardsWallPatchOpensThePassage) {
 
 // Level_02's data for fights and searches: the gunner manning the
 // Gatling gun on the loft from the start, the lookout alone on the lane,
-// the bottle on the well that every guard may notice, the hide point and
+// the bottle on the well that no guard knows of, the hide point and
 // the hot corners by the well, the rally point by the mill, the seven
 // places to search with their directions and the surround ring round the
 // well with its four stand points.
@@ -1922,8 +1922,9 @@ TEST_F(DemoDataTest, TheMillYardHasItsGunnerAndItsPlacesToFightAndSearch) {
     }
 
     // The AI's start: the hide point behind the well, the gunner at his gun,
-    // the bottle known to every guard, and the lookout without a comrade
-    // within the comrades' reach.
+    // no guard knowing of the bottle (one learns of an object set down or
+    // thrown, not of one lying there from the start), and the lookout
+    // without a comrade within the comrades' reach.
     engine.TurnPathFinderOn();
     AI::InitAI();
     ASSERT_EQ(AI::marrayCombatPoints.Count(), 3);
@@ -1937,7 +1938,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsGunnerAndItsPlacesToFightAndSearch) {
     const float r = AI::muwStandardViewPolygonRadius;
     ASSERT_GT(r, 0.0f);
     for (KRElementActorNPC* npc : engine.mlistNPC) {
-        EXPECT_GE(npc->mlistKnownObjects.Find(bottle), 0) << "NPC " << npc->GetListIndex();
+        EXPECT_LT(npc->mlistKnownObjects.Find(bottle), 0) << "NPC " << npc->GetListIndex();
         if (npc == lookout) continue;
         const QLGeoVector2D d(lookout->GetMapPoint(), npc->GetMapPoint());
         EXPECT_TRUE(std::fabs(d.x) > r || std::fabs(d.y) > r * 0.57357645f) << "NPC " << npc->GetListIndex();

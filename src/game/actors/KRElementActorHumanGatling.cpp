@@ -57,9 +57,14 @@ void KRElementActorHuman::StopGattlingUse() {
     KRSprite& sprite = *mpSprite;
     KRSprite& gunSprite = *gun->mpSprite;
     gunSprite.muwDirection = gunSprite.muwDesiredDirection = static_cast<uint16_t>(sprite.muwDirection & 15);
-    // A gun sprite without rows has no row point: its map point then.
-    sprite.SetPositionMap(gunSprite.muwRow < gunSprite.GetRows().Count() ? gunSprite.GetCurrentPointMap()
-                                                                         : gunSprite.mPositionMap);
+    // He steps to the gun's seat for its new facing, measured from its foot
+    // as when he reels at it and as every gun's rows are drawn; not from
+    // its drawn corner, which would put him off the seat by its hot spot.
+    // A gun sprite without the row leaves him at its foot.
+    QLGeoPoint2D place = gunSprite.mPositionMap;
+    QLGeoPoint2D seat;
+    if (GatlingRowPoint(gunSprite, 0, gunSprite.muwDirection, seat)) place = place + QLGeoVector2D(seat);
+    sprite.SetPositionMap(place);
     sprite.ComputePositionAll();
     gun->mbInPlay = 1;
     mpGattling = nullptr;

@@ -271,14 +271,14 @@ int32_t KRLirae::ExecuteLeaveBarrel(KROrder* order) {
     } else {
         result = sprite.PerformAction(order, 100, LiraeMode(0), false);
     }
-    if (result == KRexecuteResultFinished) {
-        sprite.mbAntiCollision = 1;
-        return KRexecuteResultFinished;
-    }
-    if (result == KRexecuteResultStarted) {
+    // A climb out that ends at once (she already stands where it leads, as
+    // when its row carries her no distance) has her out all the same: the
+    // order done with her still inside would leave her there for good.
+    if (result == KRexecuteResultStarted || (result == KRexecuteResultFinished && mpBarrel != nullptr)) {
         mpBarrel = nullptr;
         SetStates(0, 0);
     }
+    if (result == KRexecuteResultFinished) sprite.mbAntiCollision = 1;
     return result;
 }
 

@@ -170,6 +170,9 @@ int32_t KRTobin::Reach(KROrder* order, bool lying, uint32_t animation) {
 
 int32_t KRTobin::ExecuteSnakeDown(KROrder* order, uint32_t kind) {
     const bool lying = kind == 247;
+    // A set-down the script switched off since the order, or without the
+    // snake in his bag, ends before he bends.
+    if (order != nullptr && mbNewOrder != 0 && !IsRunningElementValid()) return KRexecuteResultFinished;
     const int32_t result = Reach(order, lying, 60);
     if (result == KRexecuteResultStarted) return result;
     if (result == KRexecuteResultFinished && !lying) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
@@ -192,6 +195,9 @@ int32_t KRTobin::ExecuteSnakeDown(KROrder* order, uint32_t kind) {
 
 int32_t KRTobin::ExecuteSnakeUp(KROrder* order, uint32_t kind) {
     const bool lying = kind == 246;
+    // A snake out of reach, or already back in his bag, ends the pick-up
+    // before he bends.
+    if (order != nullptr && mbNewOrder != 0 && !IsRunningElementValid()) return KRexecuteResultFinished;
     const int32_t result = Reach(order, lying, 61);
     if (result == KRexecuteResultStarted) return result;
     if (result == KRexecuteResultFinished && !lying) SetStates(KRpostureStanding, KRactionStateEmptyHanded);

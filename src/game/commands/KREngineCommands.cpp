@@ -185,8 +185,10 @@ void KREngine::LockUser(bool lock) {
     }
     while (!mlistSelection.IsEmpty()) mlistSelection.DeleteFirst();
     for (KRElementActorPC* character : {mpBrannock, mpPellam, mpTobin, mpYsolde, mpQuintaro, mpLirae})
-        if (character != nullptr && (mubLockedSelection & LockBit(character)) != 0)
+        if (character != nullptr && (mubLockedSelection & LockBit(character)) != 0) {
             mlistSelection.InsertLast(character);
+            mpLastSelected = character;
+        }
     mbMultiSelection = mlistSelection.Count() > 1 ? 1 : 0;
     mbUserLocked = 0;
 }

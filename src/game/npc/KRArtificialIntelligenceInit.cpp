@@ -399,13 +399,6 @@ void KRArtificialIntelligence::InitAI() {
 
     if (engine != nullptr) {
         for (KRElementActorNPC* npc : engine->mlistNPC) npc->InitOneAI();
-        // Bottles lying in the level from the start are there to be noticed,
-        // as those set down during play are.
-        for (KRElement* element : engine->marrayElements) {
-            auto* object = dynamic_cast<KRElementObject*>(element);
-            if (object != nullptr && object->mbInPlay != 0 && object->GetObjectType() == KRElementObject::kTypeBottle)
-                KRElementActorNPC::AddObjectForAllNPC(object);
-        }
         for (int i = 0; i < engine->mlistPC.Count(); ++i) {
             KRElementActorPC* character = engine->mlistPC[i];
             character->mubListIndex = static_cast<uint8_t>(i);

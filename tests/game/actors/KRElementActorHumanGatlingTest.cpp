@@ -197,17 +197,29 @@ TEST_F(HumanGatling, StruckDownAtTheBigVehiclesGunTheGunnerFallsBesideIt) {
     EXPECT_EQ(mpGunner->mpSprite->muwDirection, 1);
 }
 
+// The gunner steps off to the gun's seat for his facing, measured from
+// the gun's foot, not from its drawn corner.
 TEST_F(HumanGatling, LeavingTheGunLeavesItWhereTheGunnerStood) {
     // Without a gun nothing happens.
     mpGunner->SetStates(KRpostureAtGatling, KRactionStateAiming);
     mpGunner->StopGattlingUse();
     EXPECT_EQ(mpGunner->GetPosture(), static_cast<uint32_t>(KRpostureAtGatling));
+    // The gun's sprite as its file gives it: a hot spot, and a seat point
+    // a direction in its standing rows, the one shown facing 3.
+    KRSprite& gun = *mpGun->mpSprite;
+    MotionTest::AddRows(gun, 0, 1);
+    for (uint16_t d = 0; d < 16; ++d) gun.GetPoint(0u, static_cast<int16_t>(d)) = QLGeoPoint2D(d, -3.0f * d);
+    gun.mHotSpot = QLGeoVector2D(20.0f, 22.0f);
+    gun.muwRow = static_cast<uint16_t>(gun.marrayRowOfAnimation[0] + 3);
+    gun.ComputePositionAll();
     TakeGun();
     mpGunner->mpSprite->muwDirection = 6;
     mpGunner->StopGattlingUse();
     EXPECT_EQ(mpGunner->mpGattling, nullptr);
     EXPECT_EQ(mpGun->mbInPlay, 1);
     EXPECT_EQ(mpGun->mpSprite->muwDirection, 6);
+    EXPECT_EQ(mpGun->mpSprite->mPositionMap, QLGeoPoint2D(200, 200)) << "the gun stays";
+    EXPECT_EQ(mpGunner->mpSprite->mPositionMap, QLGeoPoint2D(206, 182)) << "the seat for facing 6";
     EXPECT_EQ(mpGunner->GetPosture(), static_cast<uint32_t>(KRpostureStanding));
     EXPECT_EQ(mpGunner->meActionState, static_cast<uint32_t>(KRactionStateEmptyHanded));
     EXPECT_EQ(mpGunner->meIdleAnimation, 0u);

@@ -367,28 +367,47 @@ TEST_F(LiraeTest, AShotInTheBarrelShakesItAndHurtsWithoutAHurtRow) {
 }
 
 // Hidden in a barrel, her body is the barrel's for those who look for her,
-// and a click on that barrel takes her out at once, without a word.
+// and a click on that barrel takes her out at once, without a word: she
+// climbs out as far as her row carries her, and out she is even when it
+// carries her nowhere.
 TEST_F(LiraeTest, InHerBarrelHerBodyIsTheBarrelsAndAClickOnItTakesHerOut) {
-    TestLirae* lirae = MakeLirae({200, 200});
-    KRElementObject* barrel = MakeObject({250, 210});
-    barrel->SetObjectType(KRElementObject::kTypeBarrel);
-    barrel->mbInPlay = 1;
-    barrel->mpSequenceManager = mpManager.get();
-    lirae->SetInBarrel(barrel);
-    barrel->mpSprite->mPosition3D = QLGeoVector3D(250, 230, 20);  // on a raised floor
-    QLGeoPoint3D centre, head, feet;
-    lirae->ComputeDetectionPoints(centre, head, feet);
-    for (const QLGeoPoint3D& p : {centre, head, feet}) {
-        EXPECT_EQ(p.y, 230.0f);
-        EXPECT_EQ(p.z, 45.0f) << "25 above the barrel";
+    for (uint16_t step : {uint16_t{0}, uint16_t{6}}) {
+        TestLirae* lirae = MakeLirae({200, 200});
+        MotionTest::AddRows(*lirae->mpSprite, 100, 4, step);
+        KRElementObject* barrel = MakeObject({250, 210});
+        barrel->SetObjectType(KRElementObject::kTypeBarrel);
+        barrel->mbInPlay = 1;
+        barrel->mpSequenceManager = mpManager.get();
+        lirae->SetInBarrel(barrel);
+        barrel->mpSprite->mPosition3D = QLGeoVector3D(250, 230, 20);  // on a raised floor
+        QLGeoPoint3D centre, head, feet;
+        lirae->ComputeDetectionPoints(centre, head, feet);
+        for (const QLGeoPoint3D& p : {centre, head, feet}) {
+            EXPECT_EQ(p.y, 230.0f);
+            EXPECT_EQ(p.z, 45.0f) << "25 above the barrel";
+        }
+        KRrawInput input;
+        barrel->MouseClicked(input, {250, 210}, 0, lirae);
+        std::vector<uint32_t> launched;
+        for (const KRSequence* sequence : mpManager->mlstSequences)
+            if (!sequence->IsToBeDeleted())
+                for (const KRSequenceElement* element : sequence->mlstElements) launched.push_back(element->meCommand);
+        EXPECT_EQ(launched, std::vector<uint32_t>{146}) << "out, with no walk";
+        EXPECT_TRUE(lirae->mRemarks.empty());
+        for (int tick = 0; tick < 40 && lirae->GetHidingBarrel() != nullptr; ++tick) {
+            ++mpEngine->mulTick;
+            mpManager->Hourglass();
+            lirae->Hourglass();
+        }
+        EXPECT_EQ(lirae->GetHidingBarrel(), nullptr) << "step " << step;
+        EXPECT_EQ(lirae->GetPosture(), 0u) << "step " << step;
+        for (int tick = 0; tick < 40 && lirae->mpRunningElement != nullptr; ++tick) {
+            ++mpEngine->mulTick;
+            mpManager->Hourglass();
+            lirae->Hourglass();
+        }
+        EXPECT_NEAR((lirae->GetMapPoint() - barrel->GetMapPoint()).Norm(), 4.0f * step, 1.0f) << "step " << step;
     }
-    KRrawInput input;
-    barrel->MouseClicked(input, {250, 210}, 0, lirae);
-    std::vector<uint32_t> launched;
-    for (const KRSequence* sequence : mpManager->mlstSequences)
-        for (const KRSequenceElement* element : sequence->mlstElements) launched.push_back(element->meCommand);
-    EXPECT_EQ(launched, std::vector<uint32_t>{146}) << "out, with no walk";
-    EXPECT_TRUE(lirae->mRemarks.empty());
 }
 
 class LiraeRecordTest : public LiraeTest {

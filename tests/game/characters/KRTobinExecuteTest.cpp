@@ -14,6 +14,7 @@
 #include "game/actors/KRProjectileInterface.h"
 #include "game/actors/KRWeaponCatalogInterface.h"
 #include "game/actors/KRactionState.h"
+#include "game/actors/KRexecuteResult.h"
 #include "game/characters/KRTobin.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
@@ -395,6 +396,35 @@ TEST_F(TobinOrders, TheSnakeGoesDownWhereHePointsAndComesBack) {
     RunOut(*tobin);
     EXPECT_FALSE(snake->IsInPlay());
     EXPECT_EQ(tobin->mubHasSnake, 1);
+}
+
+// A snake out of reach, or a set-down whose action the script switched off
+// after the order, ends the order on its first tick, standing or lying,
+// without playing the reach.
+TEST_F(TobinOrders, AnInvalidSnakeOrderEndsOnItsFirstTick) {
+    struct Case {
+        uint32_t command, kind;
+    };
+    for (const Case c : {Case{101, 61}, Case{101, 246}, Case{100, 60}, Case{100, 247}}) {
+        const bool setDown = c.command == 100;
+        TestTobin* tobin = MakeTobin({100, 100}, {60, 61, 183});
+        KRElementObject* snake = MakeObject({200, 100}, 7);
+        snake->mbInPlay = setDown ? 0 : 1;
+        tobin->mpSnake = snake;
+        tobin->mubHasSnake = setDown ? 1 : 0;
+        KRSequenceElement* element = Order(*tobin, c.command, c.kind, nullptr, {130, 100});
+        if (setDown) tobin->marrayActionAvailable[4] = 0;
+        tobin->Hourglass();
+        ASSERT_FALSE(tobin->mResults.empty()) << c.kind;
+        EXPECT_EQ(tobin->mResults.front(), KRexecuteResultFinished) << c.kind;
+        RunOut(*tobin);
+        EXPECT_EQ(tobin->mResults.size(), 1u) << c.kind << ": the reach never plays";
+        EXPECT_EQ(element->meState, KRsequenceStateDone) << c.kind;
+        EXPECT_EQ(snake->IsInPlay(), !setDown) << c.kind;
+        EXPECT_EQ(snake->mpSprite->mPositionMap, QLGeoPoint2D(200, 100)) << c.kind;
+        EXPECT_EQ(tobin->mubHasSnake, setDown ? 1 : 0) << c.kind;
+        EXPECT_EQ(tobin->GetPosture(), static_cast<uint32_t>(KRpostureStanding)) << c.kind;
+    }
 }
 
 // The catalogue's Gatling gun: ten bullets a tick.

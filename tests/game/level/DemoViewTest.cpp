@@ -2281,9 +2281,9 @@ TEST_F(RallyRunViewTest, TheLookoutAloneRunsToTheRallyPointAndCalls) {
     pellam->mbImmortal = 1;
     Ticks(3, [] { return false; });
     const int8_t cartridges = lookout->mubCartridgesLeft;
-    // A duty priority, as the level script's AI property 4 gives it, so
-    // that on his run past the well the bottle on its rim only draws a
-    // glance: without one any find takes a running villain over.
+    // A duty priority, as the level script's AI property 4 gives it: any
+    // find would otherwise take a running villain over. The bottle on the
+    // well's rim is none: it lay there from the start, unknown to the guards.
     lookout->muwDutyTaskPriority = lookout->muwTaskPriority = 5;
     // Up the lane toward the gate, where the lookout faces.
     SetDown(pellam, Feet(lookout) + QLGeoVector2D(-2.0f, -1.0f) * (150.0f / std::sqrt(5.0f)));

@@ -239,11 +239,11 @@ public:
     uint16_t MyNumberIs() const override { return 0; }
 };
 
-TEST_F(NPCOrders, AVillainThrownOutOfAHouseIsInTroubleWithTheCurrentPlayer) {
-    auto* player = new ThrownOutPlayer(0x10F);
-    mpEngine->marrayElements.InsertLast(player);
-    mpEngine->mpLastSelected = player;
-    for (const uint32_t type : {uint32_t{KRelementTypeVillain}, uint32_t{KRelementTypeCivilian}}) {
+class ThrownOut : public NPCOrders {
+protected:
+    // An NPC of the type thrown out of a house through its door; whom he
+    // told his brain he is in trouble with.
+    std::vector<KRElement*> ThrowOut(uint32_t type) {
         KRSectorBuilding house;
         house.mswNumber = 3;
         KRDoor door;
@@ -269,12 +269,54 @@ TEST_F(NPCOrders, AVillainThrownOutOfAHouseIsInTroubleWithTheCurrentPlayer) {
         EXPECT_EQ(npc->mbThrownOut, 1) << type;
         EXPECT_EQ(npc->mpSprite->mpSector, &mSector) << type << ": outside";
         EXPECT_EQ(npc->GetPosture(), static_cast<uint32_t>(KRpostureLying)) << type;
-        if (type == KRelementTypeVillain)
-            EXPECT_EQ(npc->mTrouble, std::vector<KRElement*>{KRElementOf(player)});
-        else
-            EXPECT_TRUE(npc->mTrouble.empty());
         house.mlistDoors.Destroy();
+        return npc->mTrouble;
     }
+    ThrownOutPlayer* Player(uint32_t type) {
+        auto* player = new ThrownOutPlayer(type);
+        mpEngine->marrayElements.InsertLast(player);
+        return player;
+    }
+    void EngineCommand(uint32_t command) {
+        KRSequenceElement element;
+        element.meCommand = static_cast<KRcommand>(command);
+        element.meState = KRsequenceStateRunning;
+        mpEngine->PerformExecuteCommand(&element);
+        EXPECT_EQ(element.meState, KRsequenceStateDone) << command;
+    }
+};
+
+TEST_F(ThrownOut, AVillainThrownOutOfAHouseIsInTroubleWithTheCurrentPlayer) {
+    ThrownOutPlayer* player = Player(0x10F);
+    mpEngine->mpLastSelected = player;
+    EXPECT_EQ(ThrowOut(KRelementTypeVillain), std::vector<KRElement*>{KRElementOf(player)});
+    EXPECT_TRUE(ThrowOut(KRelementTypeCivilian).empty());
+    mpEngine->mpLastSelected = nullptr;
+}
+
+// A scene's lock and unlock give the selection back in the squad's order,
+// each character picked in turn: the last one is whom a villain thrown out
+// afterwards is in trouble with. With nobody selected the last pick stays.
+TEST_F(ThrownOut, AfterASceneTheLastCharacterGivenBackIsTheCurrentPlayer) {
+    ThrownOutPlayer* brannock = Player(0x10F);
+    ThrownOutPlayer* tobin = Player(0x30F);
+    mpEngine->mpBrannock = brannock;
+    mpEngine->mpTobin = tobin;
+    // Tobin selected, then Brannock added with the last click.
+    mpEngine->mlistSelection.InsertLast(tobin);
+    mpEngine->mlistSelection.InsertLast(brannock);
+    mpEngine->mpLastSelected = brannock;
+    EngineCommand(KRcommandLockUser);
+    EngineCommand(KRcommandUnlockUser);
+    ASSERT_EQ(mpEngine->mlistSelection.Count(), 2);
+    EXPECT_EQ(mpEngine->mlistSelection[1], tobin);
+    EXPECT_EQ(ThrowOut(KRelementTypeVillain), std::vector<KRElement*>{KRElementOf(tobin)});
+
+    while (!mpEngine->mlistSelection.IsEmpty()) mpEngine->mlistSelection.DeleteFirst();
+    EngineCommand(KRcommandLockUser);
+    EngineCommand(KRcommandUnlockUser);
+    EXPECT_EQ(mpEngine->mpLastSelected, tobin);
+    mpEngine->mpBrannock = mpEngine->mpTobin = nullptr;
     mpEngine->mpLastSelected = nullptr;
 }
 

@@ -216,6 +216,10 @@ Check When(std::function<bool(const Play&, KRElementActorPC* who)> holds) {
 Check Spent(std::function<float(const Play&, KRElementActorPC* who)> stock) {
     return {stock, [stock](const Play& play, KRElementActorPC* who, float before) { return stock(play, who) < before; }};
 }
+// A count, read at the click, grown.
+Check Grown(std::function<float(const Play&, KRElementActorPC* who)> count) {
+    return {count, [count](const Play& play, KRElementActorPC* who, float before) { return count(play, who) > before; }};
+}
 float Bullets(const Play&, KRElementActorPC* who) { return who->GetLoadedBullets(); }
 template <class Character>
 const Character& As(const KRElementActorPC* who) {
@@ -232,6 +236,8 @@ constexpr size_t kLookout = 5, kOutlaw = 0;
 // west of x.
 // Whether the cursor shook since the Gatling row's click.
 bool gGatlingShook = false;
+// Whether Lirae climbed out of her barrel since the row's second click.
+bool gLiraeClimbedOut = false;
 
 std::function<bool(const Play&, KRElementActorPC*)> OutlawWestOf(size_t outlaw, float x) {
     return [outlaw, x](const Play& play, KRElementActorPC*) {
@@ -319,8 +325,27 @@ const Row kRows[] = {
      When([](const Play&, KRElementActorPC* who) { return who->GetActionState() == 7; }), 200},
     {"Lirae F2 whistles", "Level_02", 5, kLirae, {{{kF2}, Ground(-40, -20)}}, 164,
      When([](const Play&, KRElementActorPC* who) { return Running(who) == 134; }), 200},
-    {"Lirae hides in the barrel", "Level_02", 5, kLirae, {{{}, ObjectOf(kBarrel)}}, 254,
-     When([](const Play&, KRElementActorPC* who) { return who->GetPosture() == 3; }), 400},
+    // A second click on her barrel brings her out at once (command 146),
+    // standing beside it.
+    {"Lirae hides in the barrel and a click on it takes her out", "Level_02", 5, kLirae,
+     {{{}, ObjectOf(kBarrel), Press::kClick, false,
+       [](const Play&, KRElementActorPC* who) { return who->GetPosture() == 3 && who->mpRunningElement == nullptr; }},
+      {{}, ObjectOf(kBarrel)}}, 254,
+     {[](const Play&, KRElementActorPC*) {
+          gLiraeClimbedOut = false;
+          return 0.0f;
+      },
+      [](const Play& play, KRElementActorPC* who, float) {
+          gLiraeClimbedOut = gLiraeClimbedOut || Running(who) == 146;
+          const KRElementObject* barrel = play.Lying(kBarrel);
+          if (!gLiraeClimbedOut || barrel == nullptr || !Standing(who) || who->mpRunningElement != nullptr ||
+              As<KRLirae>(who).GetHidingBarrel() != nullptr)
+              return false;
+          const QLGeoVector2D off = who->mpSprite->mPositionMap - barrel->mpSprite->mPositionMap;
+          const float away = std::hypot(off.x, off.y);
+          return away > 10.0f && away < 60.0f;
+      }},
+     400},
     {"Quintaro F4 whirls round with his fists, Tobin beside him", "Level_02", 5, kQuintaro,
      {{{kTobin}, Ground(-25, 5), Press::kClick, false,
        [](const Play& play, KRElementActorPC*) { return play.engine->mpTobin->mpRunningElement == nullptr; }},
@@ -334,7 +359,15 @@ const Row kRows[] = {
     {"Brannock F5 sets his watch down", "Level_02", 6, kBrannock, {{{kF5}, Ground(-40, 30), Press::kTwice}}, 138,
      When([](const Play& play, KRElementActorPC*) { return play.Lying(kWatch) != nullptr; }), 300},
     {"Quintaro F2 sets a bottle of tequila down", "Level_02", 6, kQuintaro, {{{kF2}, Ground(-40, 30)}}, 145,
-     When([](const Play& play, KRElementActorPC*) { return play.Lying(kBottle) != nullptr; }), 300},
+     // The well's bottle lies in the level from the start: one more must.
+     Grown([](const Play& play, KRElementActorPC*) {
+         float bottles = 0.0f;
+         for (KRElement* element : play.engine->marrayElements)
+             if (auto* object = dynamic_cast<KRElementObject*>(element))
+                 bottles += object->mbInPlay != 0 && object->GetObjectType() == kBottle ? 1.0f : 0.0f;
+         return bottles;
+     }),
+     300},
     {"Tobin F4 lets his snake loose", "Level_02", 6, kTobin, {{{kF4}, Ground(-40, 30)}}, 126,
      When([](const Play& play, KRElementActorPC*) { return play.Lying(kSnake) != nullptr; }), 300},
     // Level_03, by day: every firearm, the scarecrow, and Quintaro at the
