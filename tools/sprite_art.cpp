@@ -1385,15 +1385,57 @@ Rows PaintTobin(const Pose& p, int direction, bool keg = false) {
     return c.Outlined();
 }
 
+// --- the Gatling gun on its field carriage ----------------------------------
+//
+// Painted alike on its own and in the frames of the man who mans it, so
+// it neither moves nor changes as he takes it: two spoked wheels on an
+// axle, the trail behind, the iron jacket over six barrels with a brass
+// band, the brass-ringed breech and hopper, and the crank at its right.
+struct GunColours {
+    Material wood, iron, brass;
+};
+void PaintGatlingOn(Canvas& c, Vec foot, const GunColours& colours, bool crank) {
+    auto at = [&](Vec v) { return foot + v; };
+    for (float side : {-7.5f, 7.5f}) {
+        constexpr float kWheel = 7.0f;
+        for (int k = 0; k < 20; ++k) {
+            const float a = k * kPi / 10.0f;
+            c.Ball(at({kWheel * std::cos(a), side, kWheel + kWheel * std::sin(a)}), 1.0f, colours.wood);
+        }
+        for (int k = 0; k < 4; ++k) {
+            const float a = k * kPi / 4.0f + 0.3f;
+            c.Limb(at({kWheel * std::cos(a), side, kWheel + kWheel * std::sin(a)}),
+                   at({-kWheel * std::cos(a), side, kWheel - kWheel * std::sin(a)}), 0.5f, colours.wood);
+        }
+        c.Ball(at({0, side, kWheel}), 1.4f, colours.iron);
+    }
+    c.Limb(at({0, -7.5f, 7}), at({0, 7.5f, 7}), 0.9f, colours.iron);    // the axle
+    c.Limb(at({0, 0, 8}), at({-16, 0, 1.5f}), 1.8f, colours.wood);      // the trail
+    c.Limb(at({-3, 0, 12}), at({17, 0, 13}), 3.2f, colours.iron);        // the jacket
+    c.Ball(at({17, 0, 13}), 3.3f, colours.iron);                         // the muzzles
+    c.Limb(at({9.5f, 0, 12.6f}), at({10.5f, 0, 12.7f}), 3.6f, colours.brass);  // a band
+    c.Limb(at({-8, 0, 12}), at({-2, 0, 12}), 3.7f, colours.iron);        // the breech
+    c.Limb(at({-2.5f, 0, 12}), at({-2, 0, 12}), 3.9f, colours.brass);    // its brass ring
+    c.Limb(at({-4, 0, 15}), at({-4, 0, 19}), 1.5f, colours.brass);       // the hopper
+    if (crank) {
+        c.Limb(at({-4, 4.0f, 12}), at({-4, 7.5f, 12}), 0.7f, colours.iron);
+        c.Limb(at({-4, 7.5f, 12}), at({-4, 7.5f, 9}), 0.7f, colours.wood);
+    }
+}
+
 // --- Tobin at the Gatling gun ------------------------------------------------
 //
-// While he mans it the gun is his to draw: its field carriage, the iron
-// jacket over six barrels, the brass-ringed breech and hopper and the
-// crank at its right, he 18 behind its foot, painted in his frame
-// (its wood his rifle stock's, its iron his boots', its brass the straw).
-// The pair is painted 9 back so the muzzle stays in the frame; each frame's
-// offset puts the gun's foot, where he stands while he mans it, on the hot
-// spot. Firing, the crank turns and the muzzles flash.
+// While he mans it the gun is his to draw (the gun object is out of play
+// then): the gun on its field carriage, he 18 behind its foot, painted in
+// his frame. The pair is painted 9 back so the muzzle stays in the frame;
+// each frame's offset puts the gun's foot, where he stands while he mans
+// it, on the hot spot. Firing, the crank turns and the muzzles flash.
+// Two sets, one a profile: "tobin" at Level_02's gun on the mill's loft by
+// night (its wood his rifle stock's, its iron his boots', its brass the
+// straw, the loft round him), and "tobin_field" at a gun standing on a
+// floor of the level's own, as Level_03's on the station's platform: no
+// loft, the gun in the day colours of the objects' "field_gun" with its
+// wheels' shadow.
 
 Pose AtTheGun(int crank);  // the gunner's pose, shared with the villains
 constexpr float kTobinGunSeat = 18.0f, kTobinGunBack = 9.0f;
@@ -1415,38 +1457,18 @@ Pose ShiftedPose(Pose p, Vec by) {
     return p;
 }
 
-Rows PaintTobinAtGun(int crank, int direction, bool flash) {
+Rows PaintTobinAtGun(int crank, int direction, bool flash, const GunColours& colours) {
     Canvas c(direction);
     const Vec me{-kTobinGunBack, 0, 0};
     PaintTobinOn(c, ShiftedPose(AtTheGun(crank), me), false);
     const Vec foot = me + Vec{kTobinGunSeat, 0, 0};
-    auto at = [&](Vec v) { return foot + v; };
-    for (float side : {-7.5f, 7.5f}) {
-        constexpr float kWheel = 7.0f;
-        for (int k = 0; k < 20; ++k) {
-            const float a = k * kPi / 10.0f;
-            c.Ball(at({kWheel * std::cos(a), side, kWheel + kWheel * std::sin(a)}), 1.0f, kRifle);
-        }
-        for (int k = 0; k < 4; ++k) {
-            const float a = k * kPi / 4.0f + 0.3f;
-            c.Limb(at({kWheel * std::cos(a), side, kWheel + kWheel * std::sin(a)}),
-                   at({-kWheel * std::cos(a), side, kWheel - kWheel * std::sin(a)}), 0.5f, kRifle);
-        }
-        c.Ball(at({0, side, kWheel}), 1.4f, kBoots);
-    }
-    c.Limb(at({0, -7.5f, 7}), at({0, 7.5f, 7}), 0.9f, kBoots);     // the axle
-    c.Limb(at({0, 0, 8}), at({-16, 0, 1.5f}), 1.8f, kRifle);       // the trail
-    c.Limb(at({-3, 0, 12}), at({17, 0, 13}), 3.2f, kBoots);        // the jacket
-    c.Ball(at({17, 0, 13}), 3.3f, kBoots);                         // the muzzles
-    c.Limb(at({9.5f, 0, 12.6f}), at({10.5f, 0, 12.7f}), 3.6f, kStraw);  // a band
-    c.Limb(at({-8, 0, 12}), at({-2, 0, 12}), 3.7f, kBoots);        // the breech
-    c.Limb(at({-2.5f, 0, 12}), at({-2, 0, 12}), 3.9f, kStraw);     // its brass ring
-    c.Limb(at({-4, 0, 15}), at({-4, 0, 19}), 1.5f, kStraw);        // the hopper
+    // His hand is on the crank: the gun's own is not drawn.
+    PaintGatlingOn(c, foot, colours, false);
     if (flash) {
         // A tongue of fire and a puff of smoke at the muzzles.
-        c.Ball(at({22, 0, 13}), 2.6f, kStraw);
-        c.Ball(at({24.5f, 0, 13.5f}), 1.8f, kScarf);
-        c.Ball(at({21, 1.5f, 15}), 1.4f, kFair);
+        c.Ball(foot + Vec{22, 0, 13}, 2.6f, kStraw);
+        c.Ball(foot + Vec{24.5f, 0, 13.5f}, 1.8f, kScarf);
+        c.Ball(foot + Vec{21, 1.5f, 15}, 1.4f, kFair);
     }
     return c.Outlined();
 }
@@ -1458,6 +1480,7 @@ Rows PaintTobinAtGun(int crank, int direction, bool flash) {
 void LoftDeck(Rows& rows, int ax, int ay);
 void LoftFront(Rows& rows, int ax, int ay);
 void Outline(Rows& rows);
+void Put(Rows& rows, int x, int y, char c);
 constexpr int kTobinGunW = kPersonW + 20, kTobinGunH = kPersonH + kLoftFace, kTobinGunIn = 10;
 constexpr const char* kTobinLoftPalette =
     "palette O 0x6A85\npalette W 0x5A03\npalette X 0x4162\n"               // the loft's planks
@@ -1484,15 +1507,34 @@ std::pair<int, int> TobinGunFoot(int direction) {
     return {kTobinGunIn + kFeetX + static_cast<int>(std::lround(kTobinGunBack * std::sin(a))),
             kFeetY - static_cast<int>(std::lround(kTobinGunBack * std::cos(a) * 0.57357645f))};
 }
+constexpr GunColours kTobinLoftGun{kRifle, kBoots, kStraw};
 Rows PaintTobinOnLoft(int crank, int direction, bool flash) {
     const auto [ax, ay] = TobinGunFoot(direction);
     Rows rows = TobinLoft(false, ax, ay);
-    TobinOver(rows, PaintTobinAtGun(crank, direction, flash), kTobinGunIn);
+    TobinOver(rows, PaintTobinAtGun(crank, direction, flash, kTobinLoftGun), kTobinGunIn);
     TobinOver(rows, TobinLoft(true, ax, ay), 0);
     return rows;
 }
+// The field gun's wood, iron and brass as the objects' file paints them,
+// and the shadow key for its wheels' shadow.
+constexpr GunColours kTobinFieldGun{{'1', '2', '3'}, {'4', '5', '6'}, {'7', '8', '9'}};
+constexpr const char* kTobinFieldPalette =
+    "palette 1 0xC48A\npalette 2 0xA3A6\npalette 3 0x7283\n"   // wood
+    "palette 4 0x9CF3\npalette 5 0x6B6D\npalette 6 0x4228\n"   // iron
+    "palette 7 0xF6A6\npalette 8 0xD583\npalette 9 0x9381\n"   // brass
+    "palette 0 0x001F\n";                                       // shadow
+Rows PaintTobinOnField(int crank, int direction, bool flash) {
+    const auto [ax, ay] = TobinGunFoot(direction);
+    Rows rows = Blank(kTobinGunW, kPersonH);
+    // The carriage's shadow as the gun alone casts it.
+    for (int y = -2; y <= 2; ++y)
+        for (int x = -11; x <= 11; ++x)
+            if (x * x / 121.0f + y * y / 4.0f <= 1.0f) Put(rows, ax + x - 2, ay + y + 1, '0');
+    TobinOver(rows, PaintTobinAtGun(crank, direction, flash, kTobinFieldGun), kTobinGunIn);
+    return rows;
+}
 void TobinGunFrame(std::ostringstream& out, const Rows& rows) {
-    out << "frame " << kTobinGunW << " " << kTobinGunH << " painted\n";
+    out << "frame " << rows[0].size() << " " << rows.size() << " painted\n";
     for (const std::string& row : rows) out << "pixels " << row << "\n";
 }
 
@@ -1546,7 +1588,7 @@ void TobinKegRows(std::ostringstream& out, int perDirection) {
 std::string TobinDescription() {
     std::ostringstream out;
     out << "# tobin: painted by sprite_art; hot spot where his feet stand\n" << kPersonPalette << kTobinPalette
-        << kTobinLoftPalette;
+        << kTobinLoftPalette << kTobinFieldPalette;
     auto frame = [&](const Rows& rows) { PersonFrame(out, rows); };
     // Frames: per direction standing, kneeling, lying, the two cycles, then
     // the powder walk.
@@ -1566,17 +1608,26 @@ std::string TobinDescription() {
     const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintTobin(p, d); });
     const int aims = AimFrames(out, [](const Pose& p, int d) { return PaintTobin(p, d); }, kAimLong);
     const int crawls = CrawlFrames(out, [](const Pose& p, int d) { return PaintTobin(p, d); });
-    out << "profile tobin hotspot=" << kFeetX << "," << kFeetY << "\n";
-    RiderRows(out, riders);
-    CarriedRows(out, carried);
+    // The same at the field gun, after the others so the loft's profile
+    // keeps its frames' places.
+    const int fieldGun = crawls + 16 * kCrawlFrames;
+    for (int d = 0; d < 16; ++d)
+        for (int i = 0; i < kTobinGunFrames; ++i) TobinGunFrame(out, PaintTobinOnField(i, d, i != 0));
     std::vector<uint16_t> paintedElsewhere(std::begin(kTobinGunRows), std::end(kTobinGunRows));
     paintedElsewhere.insert(paintedElsewhere.end(), std::begin(kAimAndCrawlRows), std::end(kAimAndCrawlRows));
-    PersonAllRows(out, kPerDirection, 0, kTobinStandingRows, {}, paintedElsewhere, true);
-    AimRows(out, aims);
-    CrawlRows(out, crawls);
-    TobinKegRows(out, kPerDirection);
-    PersonRows(out, kPerDirection, 0, 64, 3 + 2 * kCycleFrames, kCycleFrames, 1, kWalkStep);
-    TobinGunRows(out, 16 * kPerDirection);
+    // Two profiles of the same rows but the gun's: "tobin" at the loft's
+    // gun, "tobin_field" at the field gun.
+    for (bool field : {false, true}) {
+        out << "profile " << (field ? "tobin_field" : "tobin") << " hotspot=" << kFeetX << "," << kFeetY << "\n";
+        RiderRows(out, riders);
+        CarriedRows(out, carried);
+        PersonAllRows(out, kPerDirection, 0, kTobinStandingRows, {}, paintedElsewhere, true);
+        AimRows(out, aims);
+        CrawlRows(out, crawls);
+        TobinKegRows(out, kPerDirection);
+        PersonRows(out, kPerDirection, 0, 64, 3 + 2 * kCycleFrames, kCycleFrames, 1, kWalkStep);
+        TobinGunRows(out, field ? fieldGun : 16 * kPerDirection);
+    }
     return out.str();
 }
 
@@ -2543,36 +2594,11 @@ void LoftFront(Rows& rows, int ax, int ay) {
 // The gun on its field carriage, turned toward `direction`, in the wood,
 // iron and brass of the day or of the night, painted over `rows` with its
 // foot at the figures' hot spot.
-struct GunColours {
-    Material wood, iron, brass;
-};
 constexpr GunColours kGunByDay{{'W', 'w', 'm'}, {'I', 'i', 'j'}, {'B', 'b', 'n'}};
 constexpr GunColours kGunByNight{kLoftWood, kLoftIron, kLoftBrass};
 void PaintFieldGatling(Rows& rows, int direction, const GunColours& colours) {
     Canvas gun(direction);
-    for (float side : {-7.5f, 7.5f}) {
-        constexpr float kWheel = 7.0f;
-        for (int k = 0; k < 20; ++k) {
-            const float a = k * kPi / 10.0f;
-            gun.Ball({kWheel * std::cos(a), side, kWheel + kWheel * std::sin(a)}, 1.0f, colours.wood);
-        }
-        for (int k = 0; k < 4; ++k) {
-            const float a = k * kPi / 4.0f + 0.3f;
-            gun.Limb({kWheel * std::cos(a), side, kWheel + kWheel * std::sin(a)},
-                     {-kWheel * std::cos(a), side, kWheel - kWheel * std::sin(a)}, 0.5f, colours.wood);
-        }
-        gun.Ball({0, side, kWheel}, 1.4f, colours.iron);
-    }
-    gun.Limb({0, -7.5f, 7}, {0, 7.5f, 7}, 0.9f, colours.iron);    // the axle
-    gun.Limb({0, 0, 8}, {-16, 0, 1.5f}, 1.8f, colours.wood);      // the trail
-    gun.Limb({-3, 0, 12}, {17, 0, 13}, 3.2f, colours.iron);        // the jacket
-    gun.Ball({17, 0, 13}, 3.3f, colours.iron);                     // the muzzles
-    gun.Limb({9.5f, 0, 12.6f}, {10.5f, 0, 12.7f}, 3.6f, colours.brass);  // a band
-    gun.Limb({-8, 0, 12}, {-2, 0, 12}, 3.7f, colours.iron);        // the breech
-    gun.Limb({-2.5f, 0, 12}, {-2, 0, 12}, 3.9f, colours.brass);    // its brass ring
-    gun.Limb({-4, 0, 15}, {-4, 0, 19}, 1.5f, colours.brass);       // the hopper
-    gun.Limb({-4, 4.0f, 12}, {-4, 7.5f, 12}, 0.7f, colours.iron);  // the crank
-    gun.Limb({-4, 7.5f, 12}, {-4, 7.5f, 9}, 0.7f, colours.wood);
+    PaintGatlingOn(gun, {0, 0, 0}, colours, true);
     const Rows painted = gun.Outlined();
     for (int y = 0; y < kPersonH; ++y)
         for (int x = 0; x < kPersonW; ++x)

@@ -173,7 +173,7 @@ protected:
         engine.mFrameHolder.InitializeSpriteBank(level, none);
         gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
         mLog.Clear();  // the engine's own start-up lines
-        const Bytes part = SpriteWriter::FilePart(file, profile, false, profile, other);
+        const Bytes part = SpriteWriter::FilePart(file, profile, false, file, other);
         QLRecordReader reader(part.data(), part.size(), file, "sprite part");
         ASSERT_EQ(sprite.LoadFrameInfoFromFile(reader, KRframeKindActor), static_cast<int>(part.size()));
     }
@@ -1043,34 +1043,72 @@ TEST_F(DemoDataTest, PellamsAnimationFileHasARowForEveryOrder) {
 
 // Tobin's animation file: the common rows, his own orders' (the snake, the
 // throw, the keg, lighting, tying, the lying put-downs 183 and the tied
-// 139), and his powder walk painted for each direction, moving like a walk.
+// 139), and his powder walk painted for each direction, moving like a walk;
+// in both his profiles, at the loft's gun and at the field gun.
 TEST_F(DemoDataTest, TobinsAnimationFileHasHisPowderWalkAndARowForEveryOrder) {
+    for (const char* profile : {"tobin", "tobin_field"}) {
+        SCOPED_TRACE(profile);
+        KREngine engine(&mManager);
+        KRSprite sprite;
+        ASSERT_NO_FATAL_FAILURE(LoadCharacter(engine, sprite, "tobin", profile, profile));
+        const std::vector<uint16_t> played = {
+            0,  1,  3,  4,  5,  6,  7,  8,   9,   10,  11,  12,  14,  15,  16,  17,  18,  19,  20,  21,  22,
+            23, 24, 25, 26, 27, 28, 29, 30,  31,  32,  33,  34,  36,  60,  61,  62,  63,  64,  65,  66,  67,
+            68, 69, 82, 83, 84, 85, 90, 101, 108, 109, 110, 114, 118, 136, 137, 138, 139, 141, 142, 143, 144,
+            145, 146, 153, 183, 184};
+        ExpectRowsForEveryOrder(sprite, played);
+        const QLArray<KRspriteScript*>& rows = sprite.GetRows();
+        const uint16_t powder = sprite.marrayRowOfAnimation[64];
+        ASSERT_NE(powder, KRSprite::kNoRow);
+        std::set<uint32_t> pictures;
+        for (int d = 0; d < 16; ++d) {
+            pictures.insert(rows[powder + d]->marrayFrameIDs[0]);
+            EXPECT_GT(rows[powder + d]->GetFrameCount(), 1) << "a cycle, direction " << d;
+            EXPECT_GT(rows[powder + d]->mfAverageSpeed, 0.0f) << "he moves, direction " << d;
+        }
+        EXPECT_EQ(pictures.size(), 16u) << "painted for each direction";
+        // He sets the keg down just before his feet: the first mark he lays
+        // walking off lies within the fuse's reach of it.
+        const uint16_t keg = sprite.marrayRowOfAnimation[63];
+        ASSERT_NE(keg, KRSprite::kNoRow);
+        for (int d = 0; d < 16; ++d) {
+            const QLGeoPoint2D hands = rows[keg + d]->mpointSpecial;
+            EXPECT_LT(std::hypot(hands.x - sprite.mHotSpot.x, hands.y - sprite.mHotSpot.y), 8.0f) << "direction " << d;
+        }
+        EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
+    }
+}
+
+// His two profiles differ only at the gun: the same rows, points and
+// pictures elsewhere; at the gun the field gun's own pictures, in the same
+// place as the loft's.
+TEST_F(DemoDataTest, TobinsFieldProfileDiffersFromTheLoftsOnlyAtTheGun) {
     KREngine engine(&mManager);
     KRSprite sprite;
-    ASSERT_NO_FATAL_FAILURE(LoadCharacter(engine, sprite, "tobin", "tobin", "tobin"));
-    const std::vector<uint16_t> played = {
-        0,  1,  3,  4,  5,  6,  7,  8,   9,   10,  11,  12,  14,  15,  16,  17,  18,  19,  20,  21,  22,
-        23, 24, 25, 26, 27, 28, 29, 30,  31,  32,  33,  34,  36,  60,  61,  62,  63,  64,  65,  66,  67,
-        68, 69, 82, 83, 84, 85, 90, 101, 108, 109, 110, 114, 118, 136, 137, 138, 139, 141, 142, 143, 144,
-        145, 146, 153, 183, 184};
-    ExpectRowsForEveryOrder(sprite, played);
-    const QLArray<KRspriteScript*>& rows = sprite.GetRows();
-    const uint16_t powder = sprite.marrayRowOfAnimation[64];
-    ASSERT_NE(powder, KRSprite::kNoRow);
-    std::set<uint32_t> pictures;
-    for (int d = 0; d < 16; ++d) {
-        pictures.insert(rows[powder + d]->marrayFrameIDs[0]);
-        EXPECT_GT(rows[powder + d]->GetFrameCount(), 1) << "a cycle, direction " << d;
-        EXPECT_GT(rows[powder + d]->mfAverageSpeed, 0.0f) << "he moves, direction " << d;
+    ASSERT_NO_FATAL_FAILURE(LoadCharacter(engine, sprite, "tobin", "tobin", "tobin_field"));
+    const QLArray<KRspriteScript*>& loft = sprite.marrayRows;
+    const QLArray<KRspriteScript*>& field = sprite.marrayAltRows;
+    ASSERT_EQ(field.Count(), loft.Count());
+    for (uint16_t a = 0; a < KRSprite::kNumberOfAnimations; ++a)
+        ASSERT_EQ(sprite.marrayRowOfAnimationOther[a], sprite.marrayRowOfAnimation[a]) << "animation " << a;
+    std::set<int> gunRows;
+    for (uint16_t a : {68, 69, 153, 154}) {
+        const uint16_t first = sprite.marrayRowOfAnimation[a];
+        ASSERT_NE(first, KRSprite::kNoRow) << a;
+        for (int d = 0; d < 16; ++d) gunRows.insert(first + d);
     }
-    EXPECT_EQ(pictures.size(), 16u) << "painted for each direction";
-    // He sets the keg down just before his feet: the first mark he lays
-    // walking off lies within the fuse's reach of it.
-    const uint16_t keg = sprite.marrayRowOfAnimation[63];
-    ASSERT_NE(keg, KRSprite::kNoRow);
-    for (int d = 0; d < 16; ++d) {
-        const QLGeoPoint2D hands = rows[keg + d]->mpointSpecial;
-        EXPECT_LT(std::hypot(hands.x - sprite.mHotSpot.x, hands.y - sprite.mHotSpot.y), 8.0f) << "direction " << d;
+    for (int i = 0; i < loft.Count(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        ASSERT_EQ(field[i]->GetFrameCount(), loft[i]->GetFrameCount());
+        EXPECT_EQ(field[i]->mpointSpecial, loft[i]->mpointSpecial);
+        for (int f = 0; f < loft[i]->GetFrameCount(); ++f) {
+            if (gunRows.count(i) != 0) {
+                EXPECT_NE(field[i]->marrayFrameIDs[f], loft[i]->marrayFrameIDs[f]) << "the field gun's own picture";
+                EXPECT_EQ(field[i]->marrayOffsets[f], loft[i]->marrayOffsets[f]) << "the gun's foot on his feet";
+            } else {
+                EXPECT_EQ(field[i]->marrayFrameIDs[f], loft[i]->marrayFrameIDs[f]);
+            }
+        }
     }
     EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
 }

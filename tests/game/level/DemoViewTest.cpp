@@ -197,6 +197,47 @@ struct DemoLevel {
     bool loaded = false;
 };
 
+// With VARDELLO_SHOTS naming a folder, a screen (or another picture of
+// the width given) is written there as NAME.png, enlarged, for a person
+// to look at.
+void Shot(const std::vector<uint16_t>& screen, const std::string& name, int width = kWidth, int scale = 2) {
+    const char* folder = std::getenv("VARDELLO_SHOTS");
+    if (folder == nullptr) return;
+    const int height = static_cast<int>(screen.size()) / width;
+    PngImage image(width * scale, height * scale, 3);
+    for (int y = 0; y < height * scale; ++y)
+        for (int x = 0; x < width * scale; ++x) {
+            const uint16_t pixel = screen[static_cast<size_t>(y / scale) * width + x / scale];
+            uint8_t* out = &image.pixels[(static_cast<size_t>(y) * width * scale + x) * 3];
+            out[0] = static_cast<uint8_t>((pixel >> 11) * 255 / 31);
+            out[1] = static_cast<uint8_t>(((pixel >> 5) & 63) * 255 / 63);
+            out[2] = static_cast<uint8_t>((pixel & 31) * 255 / 31);
+        }
+    std::string error;
+    EXPECT_TRUE(WritePng(std::string(folder) + "/" + name + ".png", image, &error)) << error;
+}
+
+// The player's click at a map point, the character alone selected and the
+// action chosen: the button pressed and released through the frame's input
+// evaluation. The input's clock runs a second since the last click, as the
+// ticks between two would take in play.
+void ClickOnMap(KREngine& engine, KRrawInput& input, KRElementActorPC* character, uint16_t action, QLGeoPoint2D at,
+                uint16_t clicks) {
+    static int64_t now = 0;
+    engine.StateSelectActor(0);
+    engine.mlistSelection.InsertLast(character);
+    input.muwAction = action;
+    input.mCursor =
+        QLGeoPoint2D((at.x - engine.mpointView.x) * engine.mfZoom, (at.y - engine.mpointView.y) * engine.mfZoom);
+    engine.mpfnNow = [] { return now; };
+    now += 1000;
+    for (const uint16_t bits : {uint16_t{0}, clicks, uint16_t{0}}) {
+        now += 40;
+        input.muwClicks = bits;
+        engine.PerformEvaluateInput(input);
+    }
+}
+
 class DemoViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { mpLevel = new DemoLevel; }
@@ -500,26 +541,6 @@ protected:
         Engine().Draw(mInput);
         Engine().Draw(mInput);
         return Screen();
-    }
-    // With VARDELLO_SHOTS naming a folder, a screen (or another picture of
-    // the width given) is written there as NAME.png, enlarged, for a person
-    // to look at.
-    static void Shot(const std::vector<uint16_t>& screen, const std::string& name, int width = kWidth,
-                     int scale = 2) {
-        const char* folder = std::getenv("VARDELLO_SHOTS");
-        if (folder == nullptr) return;
-        const int height = static_cast<int>(screen.size()) / width;
-        PngImage image(width * scale, height * scale, 3);
-        for (int y = 0; y < height * scale; ++y)
-            for (int x = 0; x < width * scale; ++x) {
-                const uint16_t pixel = screen[static_cast<size_t>(y / scale) * width + x / scale];
-                uint8_t* out = &image.pixels[(static_cast<size_t>(y) * width * scale + x) * 3];
-                out[0] = static_cast<uint8_t>((pixel >> 11) * 255 / 31);
-                out[1] = static_cast<uint8_t>(((pixel >> 5) & 63) * 255 / 63);
-                out[2] = static_cast<uint8_t>((pixel & 31) * 255 / 31);
-            }
-        std::string error;
-        EXPECT_TRUE(WritePng(std::string(folder) + "/" + name + ".png", image, &error)) << error;
     }
     // Pixels that differ between two screens inside and outside a box.
     static std::pair<int, int> Changed(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b,
@@ -1952,23 +1973,8 @@ protected:
     // input.
     void ClickAt(KRElementActorPC* character, uint16_t action, QLGeoPoint2D at,
                  uint16_t clicks = KRrawInput::kClickLeft) {
-        KREngine& engine = Engine();
-        engine.StateSelectActor(0);
-        engine.mlistSelection.InsertLast(character);
-        mInput.muwAction = action;
-        mInput.mCursor = QLGeoPoint2D((at.x - engine.mpointView.x) * engine.mfZoom,
-                                      (at.y - engine.mpointView.y) * engine.mfZoom);
-        // The input's clock: a second since the last click, as the ticks
-        // between two would take in play.
-        engine.mpfnNow = [] { return mInputNow; };
-        mInputNow += 1000;
-        for (const uint16_t bits : {uint16_t{0}, clicks, uint16_t{0}}) {
-            mInputNow += 40;
-            mInput.muwClicks = bits;
-            engine.PerformEvaluateInput(mInput);
-        }
+        ClickOnMap(Engine(), mInput, character, action, at, clicks);
     }
-    static inline int64_t mInputNow = 0;
     int BurningMarks() const {
         int burning = 0;
         for (const KRPowderMark::Mark* mark : mpTrail->mlistMarks)
@@ -3539,6 +3545,7 @@ TEST_F(TobinGatlingViewTest, TobinWalksToTheGunTakesItFiresABurstAtTheYardAndLea
     EXPECT_TRUE(engine.StateHasGattling(4));
     const QLGeoPoint2D corner = Feet(mpTobin) - QLGeoVector2D(kWidth / 2.0f, kHeight / 2.0f);
     const std::vector<uint16_t> manning = Drawn(corner);
+    Shot(manning, "tobin_at_the_loft_gun");
 
     const KRFirearm* firearm = KRWeaponCatalogInterface::mpWeaponCatalog->QuickGetSpecialFirearm(-3);
     ASSERT_NE(firearm, nullptr);
@@ -3550,6 +3557,7 @@ TEST_F(TobinGatlingViewTest, TobinWalksToTheGunTakesItFiresABurstAtTheYardAndLea
     Ticks(20, [&] { return mpTobin->GetCurrentKind() == 69; });
     ASSERT_EQ(mpTobin->GetCurrentKind(), 69u) << "firing";
     const std::vector<uint16_t> firing = Drawn(corner);
+    Shot(firing, "tobin_firing_the_loft_gun");
     const QLGeoBoundingBox2D around(kWidth / 2.0f - 40.0f, kHeight / 2.0f - 80.0f, kWidth / 2.0f + 40.0f,
                                     kHeight / 2.0f + 30.0f);
     EXPECT_GT(Changed(manning, firing, around).first, 20) << "the firing row, not the manning one";
@@ -4898,6 +4906,18 @@ protected:
         RailwayPlatformViewTest::SetUpTestSuite();
         if (mpLevel->loaded) SkipTheIntro();
     }
+    void Click(KRElementActorPC* character, uint16_t action, QLGeoPoint2D at,
+               uint16_t clicks = KRrawInput::kClickLeft) {
+        ClickOnMap(Engine(), mInput, character, action, at, clicks);
+    }
+    // The screen drawn with the character no longer selected and its
+    // selection's fade run out, so it is drawn as anyone is.
+    std::vector<uint16_t> Unselected(KRElementActorPC* character, QLGeoPoint2D corner) {
+        Engine().StateSelectActor(0);
+        std::vector<uint16_t> screen = Drawn(corner);
+        for (int draw = 0; draw < 100 && character->mslHulkTicksLeft > 0; ++draw) screen = Drawn(corner);
+        return screen;
+    }
 };
 
 // With Quintaro alone selected, the pointer resting on the gun on the
@@ -4952,6 +4972,59 @@ TEST_F(GunPointerViewTest, ThePointerOverTheGunIsTheHandThatTakesItUp) {
     mpLevel->manager.ReleaseSurfaceViewport(view);
     EXPECT_GT(shape, 120) << "a hand, not a mark";
     EXPECT_GT(inside * 2, shape) << inside << " of " << shape << " painted pixels inside the shape";
+}
+
+// Tobin, brought up onto the boards beside the platform's gun, takes it
+// with a click on it and fires a burst at the track below. Manning and
+// firing it he is drawn with the gun on its carriage on the boards: below
+// the gun's foot the platform shows as before, no loft hangs there.
+TEST_F(GunPointerViewTest, TobinMansThePlatformsGunDrawnOnItsCarriageWithoutALoft) {
+    KREngine& engine = Engine();
+    KRElementActorPC* tobin = engine.mpTobin;
+    KRElementObject* gun = PlatformGun();
+    ASSERT_NE(tobin, nullptr);
+    ASSERT_NE(gun, nullptr);
+    tobin->mbImmortal = 1;
+    const QLGeoPoint2D foot = YardFeet(gun);
+    const QLGeoPoint2D corner = foot - QLGeoVector2D(kWidth / 2.0f, kHeight / 2.0f);
+    const std::vector<uint16_t> standing = Drawn(corner);
+    Shot(standing, "the_field_gun_before_tobin_takes_it");
+
+    YardSetDown(tobin, foot + QLGeoVector2D(-30.0f, 10.0f));
+    ASSERT_EQ(tobin->mpSprite->muwLevel, 1) << "on the boards";
+    std::optional<QLGeoPoint2D> on;
+    const QLGeoBoundingBox2D& box = gun->mpSprite->mboxScreen;
+    for (float y = box.GetMin().y; y <= box.GetMax().y && !on; y += 2.0f)
+        for (float x = box.GetMin().x; x <= box.GetMax().x && !on; x += 2.0f)
+            if (gun->IsFocusable(QLGeoPoint2D(x, y), KRElementOf(tobin), KRfocusUse)) on = QLGeoPoint2D(x, y);
+    ASSERT_TRUE(on.has_value()) << "a point of the gun that Tobin may use";
+    Click(tobin, KRactionNone, *on);
+    YardTicks(400, [&] { return tobin->GetPosture() == KRpostureAtGatling && tobin->mpRunningElement == nullptr; });
+    ASSERT_EQ(tobin->GetPosture(), static_cast<uint32_t>(KRpostureAtGatling));
+    ASSERT_EQ(tobin->mpGattling, gun);
+    ASSERT_EQ(YardFeet(tobin), foot) << "he stands where the gun stood";
+    YardTicks(5, [] { return false; });
+    const std::vector<uint16_t> manning = Unselected(tobin, corner);
+    Shot(manning, "tobin_at_the_field_gun");
+
+    Click(tobin, KRactionGattling, foot + QLGeoVector2D(40.0f, 110.0f), KRrawInput::kClickLeftHeld);
+    YardTicks(40, [&] { return tobin->GetCurrentKind() == 69; });
+    ASSERT_EQ(tobin->GetCurrentKind(), 69u) << "firing";
+    YardTicks(1, [] { return false; });
+    const std::vector<uint16_t> firing = Unselected(tobin, corner);
+    Shot(firing, "tobin_firing_the_field_gun");
+
+    // The gun's foot lies at the frame's middle. However it is turned, the
+    // gun reaches no more than 10 below its foot; a loft's face would hang
+    // down to 24 below it.
+    const float cx = kWidth / 2.0f, cy = kHeight / 2.0f;
+    const QLGeoBoundingBox2D below(cx - 30.0f, cy + 12.0f, cx + 30.0f, cy + 26.0f);
+    for (const auto& [what, frame] : {std::pair{"manning", &manning}, std::pair{"firing", &firing}}) {
+        SCOPED_TRACE(what);
+        EXPECT_LT(Changed(standing, *frame, below).first, 8) << "the boards below the gun as before";
+    }
+    EXPECT_GT(Changed(manning, firing, QLGeoBoundingBox2D(cx - 40.0f, cy - 80.0f, cx + 40.0f, cy + 30.0f)).first, 20)
+        << "the firing rows, not the manning one";
 }
 
 // The gun stands on the footing; Quintaro set down by it and taking it up
