@@ -121,9 +121,21 @@ bool KRSectorBuilding::StandsInside(uint32_t type) const {
 
 void KRSectorBuilding::ShowOccupantsAsEntered() {
     const bool carrierInside = StandsInside(kBrannock) || StandsInside(kQuintaro);
-    for (KRElementActor* occupant : mlistOccupants)
-        if (KRActorInterface* inside = KRActorInterfaceOf(occupant))
-            inside->SetShown(carrierInside && IsBodyInSight(*inside));
+    for (KRElementActor* occupant : mlistOccupants) {
+        KRActorInterface* inside = KRActorInterfaceOf(occupant);
+        const KRElementInterface* element = KRElementInterfaceOf(occupant);
+        if (inside == nullptr) continue;
+        if (carrierInside && IsBodyInSight(*inside)) {
+            inside->SetShown(true);
+            continue;
+        }
+        // Those the level's record put inside stay in play, hidden; a body
+        // carried in was hidden when its carrier walked out. Whoever walked
+        // in or was put in by the script left play and stays shown, as
+        // entering leaves him.
+        const bool body = IsBodyInSight(*inside) || inside->IsUnconscious() || inside->GetActionState() == kLyingAsBody;
+        if ((element != nullptr && element->IsInPlay()) || body) inside->SetShown(false);
+    }
 }
 
 int KRSectorBuilding::GetKindOfOccupants(uint16_t& count) const {

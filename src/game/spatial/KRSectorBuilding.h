@@ -46,8 +46,9 @@ public:
     // others inside are hidden again.
     void Leave(KRElementActor* actor);
     // The shown flags of those inside, which no saved game carries, as
-    // entering and leaving leave them: all hidden, but the bodies Enter
-    // shows while Brannock or Quintaro stands inside.
+    // entering and leaving leave them: the bodies Enter shows while Brannock
+    // or Quintaro stands inside are shown; those the level's record hid and
+    // the bodies carried in are hidden; whoever walked in keeps his flag.
     void ShowOccupantsAsEntered();
     // Villains or civilians inside (not lying in animation 14), with their
     // count; kNobody leaves `count` as it is when the building is empty.

@@ -1607,6 +1607,8 @@ struct CampaignLoadLevel {
     QLGeoPoint2D walkTo;
     // Sticks Brannock's knife in one who came out, alive.
     bool knifeInTheLiving;
+    // Saved while those the level starts inside are still there.
+    bool savedInside = false;
 };
 
 // Played until those the level's start put in a building (by the level's
@@ -1615,9 +1617,10 @@ struct CampaignLoadLevel {
 // gives every element back as it was saved, shown or hidden alike.
 TEST_F(KREngineSavedGameTest, ALevelLoadedFromTheCampaignMapIsTheSavedOne) {
     const CampaignLoadLevel levels[] = {{"Level_02", 8, {-1.0f, 0.0f}, false},
-                                        {"Level_03", -1, {700.0f, 1000.0f}, true}};
+                                        {"Level_03", -1, {700.0f, 1000.0f}, true},
+                                        {"Level_03", -1, {-1.0f, 0.0f}, false, true}};
     for (const CampaignLoadLevel& row : levels) {
-        SCOPED_TRACE(row.level);
+        SCOPED_TRACE(std::string(row.level) + (row.savedInside ? ", saved with the outlaws inside" : ""));
         mGame.reset();
         mLog.Clear();
         std::map<uint32_t, ElementState> saved, loaded;
@@ -1662,7 +1665,8 @@ TEST_F(KREngineSavedGameTest, ALevelLoadedFromTheCampaignMapIsTheSavedOne) {
                  }},
                 {"out of the building",
                  [&] {
-                     return std::none_of(inside.begin(), inside.end(), [](KRElementActor* a) { return InBuilding(a); });
+                     return row.savedInside ||
+                            std::none_of(inside.begin(), inside.end(), [](KRElementActor* a) { return InBuilding(a); });
                  },
                  [&] { outAt = engine.mulTick; }},
                 {"a few steps further", [&] { return engine.mulTick >= outAt + 10; }, tap(SDL_SCANCODE_P)},
@@ -1727,7 +1731,8 @@ TEST_F(KREngineSavedGameTest, ALevelLoadedFromTheCampaignMapIsTheSavedOne) {
             ASSERT_TRUE(captured) << "the saved tick read back, before the next";
         }
         ASSERT_EQ(loaded.size(), saved.size());
-        for (uint32_t id : cameOut) EXPECT_EQ(saved[id].shown, 1) << "element " << id << " came out in view";
+        if (!row.savedInside)
+            for (uint32_t id : cameOut) EXPECT_EQ(saved[id].shown, 1) << "element " << id << " came out in view";
         for (const auto& [id, state] : saved) {
             const ElementState& back = loaded[id];
             EXPECT_EQ(back.inPlay, state.inPlay) << "element " << id;

@@ -356,6 +356,24 @@ TEST_F(KRDoorTest, BodiesInsideShowWhileBrannockOrQuintaroStandsThere) {
     quintaro->mpSprite->mpSector = &building;
     asLoaded();
     expectShown("loaded with Quintaro inside", true);
+
+    // Those who leave play as they go in: a guard who walked in keeps the
+    // flag entering left him; a body carried in, its carrier gone, was
+    // hidden as he walked out, and is so again after a load.
+    KRSectorBuilding house;
+    house.mswNumber = 22;
+    TestActor* walker = Actor(kVillain);
+    TestActor* carried = Actor(kVillain);
+    carried->mbConcussed = true;
+    for (TestActor* actor : {walker, carried}) {
+        actor->mpSprite->mpSector = &house;
+        actor->mbInPlay = 0;
+        house.Enter(actor);
+    }
+    for (TestActor* actor : {walker, carried}) actor->mbShown = 1;
+    house.ShowOccupantsAsEntered();
+    EXPECT_EQ(walker->mbShown, 1) << "walked in";
+    EXPECT_EQ(carried->mbShown, 0) << "carried in";
 }
 
 // Counts the translucent fills the doors ask for.
