@@ -3184,12 +3184,14 @@ TEST_F(SavedAndWonTest, TheFarmyardLoadsFromTheMapAsSavedAndIsWon) {
 }
 
 // The mill yard: after its intro Brannock crawls up behind the lookout and
-// knocks him out; saved and loaded from the map, Pellam walks up the lane
-// before the gate, which opens it, gets down and crawls in the dark through
-// the gate and along the inside of the low front wall, behind the gate
-// guard and below the patroller's round, unseen, to the lever left of the
-// mill, which brings the rotten wall down.
-TEST_F(SavedAndWonTest, TheMillYardLoadsFromTheMapAsSavedAndIsWonByACrawlAlongTheFrontWall) {
+// knocks him out; Pellam walks up the lane before the gate, which opens it,
+// gets down and crawls in the dark through the gate and along the inside of
+// the low front wall, behind the gate guard and below the patroller's round,
+// up past the mill's corner onto its porch, which brings the mill patroller
+// out, and back down to the rotten wall before he sees him. Saved once the
+// patroller is out and loaded from the map, Pellam pulls the lever left of
+// the mill, which brings the rotten wall down.
+TEST_F(SavedAndWonTest, TheMillYardLoadsFromTheMapWithItsMillPatrollerOutAndIsWon) {
     auto seen = std::make_shared<SaveRoundTrip>();
     std::vector<Step> steps = Start("Level_02");
     const auto brannock = [] { return KREngine::mpEngine->mpBrannock; };
@@ -3202,29 +3204,40 @@ TEST_F(SavedAndWonTest, TheMillYardLoadsFromTheMapAsSavedAndIsWonByACrawlAlongTh
     steps.push_back(Until("the lookout down", 900, [] { return Villain(106) != nullptr && Villain(106)->mbUnconscious != 0; },
                           seen->missed));
     AddRightClick(steps, "put the fists down");
-    AddSaveQuitAndLoadSteps(steps, "Level_02", seen);
     steps.push_back(SelectByPortrait("select Pellam", &KRGame::mradioPellam));
     steps.push_back(AimAt("before the gate", At(1612.0f, 1004.0f), seen->aimFailed));
     AddClick(steps, "walk up the lane");
     steps.push_back(Until("the gate open", 1500, [] { return KRScript::GetGlobal(0) != 0 && PellamStands(); }, seen->missed));
     AddKey(steps, "crawl", kCrawlSlot);
-    // Through the gate, then the wall's inside: its bend and on to the lever.
-    const std::vector<QLGeoPoint2D> route = {{1480.0f, 975.0f}, {1200.0f, 1110.0f}, {800.0f, 910.0f}, {480.0f, 750.0f}};
+    // Through the gate, the wall's inside and its bend, past the mill's
+    // corner onto the porch.
+    const std::vector<QLGeoPoint2D> route = {{1480.0f, 975.0f}, {1200.0f, 1110.0f}, {800.0f, 910.0f},
+                                             {480.0f, 750.0f},  {545.0f, 625.0f},   {690.0f, 545.0f}};
     for (const QLGeoPoint2D& at : route) {
         steps.push_back(AimAt("the front wall", At(at.x, at.y), seen->aimFailed));
         AddClick(steps, "crawl on");
         steps.push_back(Until("along the front wall", 3000, [at] { return PellamStandsNear(at, 40.0f); }, seen->missed));
     }
+    steps.push_back(Until("the mill patroller out", 1500, [] {
+        const KRElementActorNPCVillain* patroller = Villain(104);
+        return patroller != nullptr && patroller->mbShown != 0 && patroller->mpBuilding == nullptr;
+    }, seen->missed));
+    const QLGeoPoint2D byTheWall(480.0f, 750.0f);
+    steps.push_back(AimAt("the rotten wall", At(byTheWall.x, byTheWall.y), seen->aimFailed));
+    AddClick(steps, "crawl back down");
+    steps.push_back(Until("by the rotten wall", 3000, [byTheWall] { return PellamStandsNear(byTheWall, 40.0f); }, seen->missed));
+    AddSaveQuitAndLoadSteps(steps, "Level_02", seen);
     const auto pellam = [] { return KREngine::mpEngine->mpPellam; };
     const auto lever = []() -> KRElement* {
         for (KRElement* element : KREngine::mpEngine->marrayElements)
             if (dynamic_cast<KRElementTarget*>(element) != nullptr) return element;
         return nullptr;
     };
+    steps.push_back(SelectByPortrait("select Pellam", &KRGame::mradioPellam));
     steps.push_back(AimAt("the lever", [pellam, lever] { return PointOn(lever(), pellam(), KRfocusClick); }, seen->aimFailed));
     AddClick(steps, "pull the lever");
     AddVictorySteps(steps, seen, 1500);
-    Run(1, std::move(steps), 500);
+    Run(1, std::move(steps), 700);
     ExpectWon(*seen);
 }
 
