@@ -46,6 +46,7 @@
 #include "game/level/KRfocus.h"
 #include "game/level/KRpointer.h"
 #include "game/objects/KRElementProjectile.h"
+#include "game/objects/KRElementTarget.h"
 #include "game/scripting/KRScript.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
@@ -3183,11 +3184,14 @@ TEST_F(SavedAndWonTest, TheFarmyardLoadsFromTheMapAsSavedAndIsWon) {
 }
 
 // The mill yard: after its intro Brannock crawls up behind the lookout and
-// knocks him out; saved and loaded from the map, Pellam walks up the lane
-// before the gate, which opens it. The rest of the win (across the guarded
-// yard to the lever) is left to the player: the guards bring down whoever
-// crosses it alone.
-TEST_F(SavedAndWonTest, TheMillYardLoadsFromTheMapAsSavedWithTheLookoutDown) {
+// knocks him out; Pellam walks up the lane before the gate, which opens it,
+// gets down and crawls in the dark through the gate and along the inside of
+// the low front wall, behind the gate guard and below the patroller's round,
+// up past the mill's corner onto its porch, which brings the mill patroller
+// out, and back down to the rotten wall before he sees him. Saved once the
+// patroller is out and loaded from the map, Pellam pulls the lever left of
+// the mill, which brings the rotten wall down.
+TEST_F(SavedAndWonTest, TheMillYardLoadsFromTheMapWithItsMillPatrollerOutAndIsWon) {
     auto seen = std::make_shared<SaveRoundTrip>();
     std::vector<Step> steps = Start("Level_02");
     const auto brannock = [] { return KREngine::mpEngine->mpBrannock; };
@@ -3200,21 +3204,41 @@ TEST_F(SavedAndWonTest, TheMillYardLoadsFromTheMapAsSavedWithTheLookoutDown) {
     steps.push_back(Until("the lookout down", 900, [] { return Villain(106) != nullptr && Villain(106)->mbUnconscious != 0; },
                           seen->missed));
     AddRightClick(steps, "put the fists down");
-    AddSaveQuitAndLoadSteps(steps, "Level_02", seen);
     steps.push_back(SelectByPortrait("select Pellam", &KRGame::mradioPellam));
     steps.push_back(AimAt("before the gate", At(1612.0f, 1004.0f), seen->aimFailed));
     AddClick(steps, "walk up the lane");
-    auto gateOpen = std::make_shared<bool>(false);
     steps.push_back(Until("the gate open", 1500, [] { return KRScript::GetGlobal(0) != 0 && PellamStands(); }, seen->missed));
-    steps.push_back(AfterFrames("the gate open: the menu key", 2, [gateOpen] {
-        *gateOpen = KRScript::GetGlobal(0) != 0;
-        PushKey(SDL_SCANCODE_ESCAPE);
-    }));
-    for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
-    steps.push_back(QuitFromMainMenu());
-    Run(1, std::move(steps), 500);
-    ExpectSavedAndLoaded(*seen);
-    EXPECT_TRUE(*gateOpen) << "the first objective done after the load";
+    AddKey(steps, "crawl", kCrawlSlot);
+    // Through the gate, the wall's inside and its bend, past the mill's
+    // corner onto the porch.
+    const std::vector<QLGeoPoint2D> route = {{1480.0f, 975.0f}, {1200.0f, 1110.0f}, {800.0f, 910.0f},
+                                             {480.0f, 750.0f},  {545.0f, 625.0f},   {690.0f, 545.0f}};
+    for (const QLGeoPoint2D& at : route) {
+        steps.push_back(AimAt("the front wall", At(at.x, at.y), seen->aimFailed));
+        AddClick(steps, "crawl on");
+        steps.push_back(Until("along the front wall", 3000, [at] { return PellamStandsNear(at, 40.0f); }, seen->missed));
+    }
+    steps.push_back(Until("the mill patroller out", 1500, [] {
+        const KRElementActorNPCVillain* patroller = Villain(104);
+        return patroller != nullptr && patroller->mbShown != 0 && patroller->mpBuilding == nullptr;
+    }, seen->missed));
+    const QLGeoPoint2D byTheWall(480.0f, 750.0f);
+    steps.push_back(AimAt("the rotten wall", At(byTheWall.x, byTheWall.y), seen->aimFailed));
+    AddClick(steps, "crawl back down");
+    steps.push_back(Until("by the rotten wall", 3000, [byTheWall] { return PellamStandsNear(byTheWall, 40.0f); }, seen->missed));
+    AddSaveQuitAndLoadSteps(steps, "Level_02", seen);
+    const auto pellam = [] { return KREngine::mpEngine->mpPellam; };
+    const auto lever = []() -> KRElement* {
+        for (KRElement* element : KREngine::mpEngine->marrayElements)
+            if (dynamic_cast<KRElementTarget*>(element) != nullptr) return element;
+        return nullptr;
+    };
+    steps.push_back(SelectByPortrait("select Pellam", &KRGame::mradioPellam));
+    steps.push_back(AimAt("the lever", [pellam, lever] { return PointOn(lever(), pellam(), KRfocusClick); }, seen->aimFailed));
+    AddClick(steps, "pull the lever");
+    AddVictorySteps(steps, seen, 1500);
+    Run(1, std::move(steps), 700);
+    ExpectWon(*seen);
 }
 
 // The railway yard: after its intro Pellam walks past the lookout stretch,
