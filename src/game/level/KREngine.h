@@ -600,6 +600,7 @@ public:
     KRElement* GetBigGattlingElement() const;
 
     KRSound* mpSound = nullptr;
+    // Kept by the element hunk: the hints, the text panels and the rain read it.
     QLResourceManager* mpLevelResources = nullptr;
 
     // The view.
@@ -656,7 +657,6 @@ public:
     uint16_t muwStormMinTicks = 0;
     QLGeoVector2D mvBalloonDrift{-2.0f, 1.0f};
     uint8_t mbAlternateBodyPoints = 0;  // "Level_25": the human actors' other body points
-    QLResourceManager* mpResourceManager = nullptr;  // kept by the element hunk for drawing
     QLArray<int> marrayScriptGlobals;
 
     // Tick and frame.

@@ -484,7 +484,7 @@ int KREngine::LoadElemFromFile(QLRecordReader& hunk) {
     if (!ok) return -1;
     GetActorsPC();
     if (gGlobalOptions.mbNukeOption) NukeNPCs();
-    mpResourceManager = QLResourceManager::mpResourceManager;
+    mpLevelResources = QLResourceManager::mpResourceManager;
     return consumed;
 }
 

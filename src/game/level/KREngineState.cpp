@@ -345,12 +345,7 @@ void KREngine::SetHint(uint32_t hint) {
     mbHintShown = 1;
     muwHint = hint;
     mstrHint.clear();
-    // The texts come from the resources the text panels draw from when no
-    // level resources were given: in play the hint would otherwise show
-    // nothing.
-    QLResourceManager* resources = mpLevelResources != nullptr   ? mpLevelResources
-                                   : mpResourceManager != nullptr ? mpResourceManager
-                                                                  : QLResourceManager::mpResourceManager;
+    QLResourceManager* resources = mpLevelResources != nullptr ? mpLevelResources : QLResourceManager::mpResourceManager;
     if (resources != nullptr && hint - 1 < static_cast<uint32_t>(mDialogue.marrayHints.Count()))
         resources->GetStringForResource(mDialogue.mulHintTable, mDialogue.marrayHints[static_cast<int>(hint - 1)],
                                         mstrHint);

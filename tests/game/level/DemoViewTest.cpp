@@ -160,7 +160,7 @@ struct DemoLevel {
         sound->Initialize(error);
         engine.emplace(&manager, &*sound);
         loaded = engine->LoadStateFromFile(name);
-        engine->mpResourceManager = &*resources;
+        engine->mpLevelResources = &*resources;
         loaded = loaded && font.LoadFromFile("Data\\Interface\\Fonts\\dialog.fnt");
         renderer = std::make_unique<QLFontRenderer>(&font, 0);
         engine->mpHudFontRenderer = renderer.get();
@@ -645,6 +645,9 @@ TEST_F(ObjectsViewTest, ShootingTheBottleShattersItAndLightsTheLantern) {
     const QLGeoPoint2D saved = pellam->mpSprite->mPositionMap;
     pellam->mpSprite->SetPositionMap(QLGeoPoint2D(520.0f, 290.0f));
     pellam->mpSprite->ComputePositionAll();
+    // The bottle's hint, as a click on it shows it, goes once it lies in shards.
+    engine.SetHint(2);
+    ASSERT_EQ(engine.mbHintShown, 1);
     std::srand(7);
     for (int pull = 0; pull < 20 && bottle->mbInPlay; ++pull) {
         EXPECT_TRUE(pellam->Shoot(bottle, pellam->mpFirearm, false)) << "a clear line of fire";
@@ -653,6 +656,7 @@ TEST_F(ObjectsViewTest, ShootingTheBottleShattersItAndLightsTheLantern) {
     pellam->mpSprite->SetPositionMap(saved);
     pellam->mpSprite->ComputePositionAll();
     EXPECT_EQ(bottle->mbInPlay, 0) << "hidden by its script";
+    EXPECT_EQ(engine.mbHintShown, 0) << "its hint hidden by its script";
     EXPECT_EQ(shattered->mbInPlay, 1);
     EXPECT_EQ(lantern->mbInPlay, 1);
     const std::vector<uint16_t> lit = Drawn(corner);
@@ -5586,6 +5590,9 @@ TEST_F(FarmyardRouteViewTest, TheSuppliesAndTheBottleAloneDoNotWinTheLevel) {
     // Close enough that the night leaves him a good chance.
     EXPECT_EQ(WalkTo(QLGeoPoint2D(520.0f, 290.0f), 2500), 0);
     ASSERT_NE(pellam->mpFirearm, nullptr);
+    // The bottle's hint, as a click on it shows it, goes once it lies in shards.
+    engine.SetHint(2);
+    ASSERT_EQ(engine.mbHintShown, 1);
     std::srand(7);
     for (int pull = 0; pull < 20 && bottle->mbInPlay; ++pull) {
         EXPECT_TRUE(pellam->Shoot(bottle, pellam->mpFirearm, false)) << "a clear line of fire";

@@ -77,7 +77,7 @@ protected:
         mSound.emplace(0);
         mEngine.emplace(&mManager, &*mSound);
         KREngine& engine = *mEngine;
-        engine.mpResourceManager = &*mResources;
+        engine.mpLevelResources = &*mResources;
         engine.mpHudFontRenderer = mRenderer.get();
         engine.mvMapSize = QLGeoVector2D(kMapWidth, kMapHeight);
         engine.mulLevelPictureSurface = mManager.CreateSurface(kMapWidth, kMapHeight, 16);
