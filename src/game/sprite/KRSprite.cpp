@@ -442,7 +442,16 @@ bool KRSprite::LoadObjectPosition(QLRecordReader& reader) {
 
 void KRSprite::TakeRecordAnimation(uint16_t animation) {
     if (animation < kNumberOfAnimations && marrayRowOfAnimation[animation] != kNoRow) {
-        muwRow = marrayRowOfAnimation[animation];
+        // The row that faces the record's direction, as the first tick would
+        // pick it, so that frames drawn before that tick (an opening
+        // dialogue, a pause) show the object turned as the level sets it. A
+        // direction the animation has no row for keeps its first row.
+        const uint16_t first = marrayRowOfAnimation[animation];
+        uint32_t end = static_cast<uint32_t>(GetRows().Count());
+        for (uint32_t a = 0; a < kNumberOfAnimations; ++a)
+            if (marrayRowOfAnimation[a] != kNoRow && marrayRowOfAnimation[a] > first)
+                end = std::min<uint32_t>(end, marrayRowOfAnimation[a]);
+        muwRow = first + muwDirection < end ? static_cast<uint16_t>(first + muwDirection) : first;
         mulAnimation = animation;
         muwFrame = 0;
         muwWait = 0;

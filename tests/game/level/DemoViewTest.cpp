@@ -6068,4 +6068,45 @@ TEST_F(RemarksViewTest, TheSquadAndTheGuardsSpeakEveryRemarkFromTheirLists) {
     EXPECT_EQ(mpLevel->log.Count("not found for speech"), 0u) << testing::PrintToString(mpLevel->log.Lines());
 }
 
+// --- the Gatling guns as their levels load ------------------------------------------------------
+
+// Each level loaded as the game loads it, with its script: before the first
+// tick (the game does not tick while an opening dialogue plays) its gun is
+// drawn on the row of its resting animation that faces the level's
+// direction, not the one pointing up the screen.
+class GunAtLoadViewTest : public ObjectsViewTest {
+protected:
+    static void SetUpTestSuite() {}
+    static void TearDownTestSuite() {
+        ObjectsViewTest::TearDownTestSuite();
+        KRElementFactory::Unregister(KRElementActorNPCVillain::kKind);
+    }
+    void SetUp() override {}
+};
+
+TEST_F(GunAtLoadViewTest, EachGunIsDrawnFacingItsLevelsDirectionBeforeTheFirstTick) {
+    struct Case {
+        const char* level;
+        uint16_t direction;
+        const char* shot;
+    };
+    const Case cases[] = {{"Level_02", 6, "the_loft_gun_as_level_02_loads"},
+                          {"Level_03", 8, "the_field_gun_as_level_03_loads"}};
+    for (const Case& c : cases) {
+        delete mpLevel;
+        mpLevel = new DemoLevel(c.level, true);
+        ASSERT_TRUE(mpLevel->loaded) << c.level << testing::PrintToString(mpLevel->log.Lines());
+        ObjectsViewTest::SetUp();
+        KRElementObject* gun = Find(0x110C);
+        ASSERT_NE(gun, nullptr) << c.level;
+        const KRSprite& sprite = *gun->mpSprite;
+        EXPECT_EQ(sprite.muwDirection, c.direction) << c.level;
+        EXPECT_EQ(gun->muwRestDirection, c.direction) << c.level;
+        EXPECT_EQ(sprite.mulAnimation, 0u) << c.level;
+        EXPECT_EQ(sprite.muwRow, sprite.marrayRowOfAnimation[0] + c.direction) << c.level;
+        EXPECT_EQ(sprite.muwFrame, 0) << c.level;
+        Shot(Drawn(gun->GetMapPoint() - QLGeoVector2D(kWidth / 2.0f, kHeight / 2.0f)), c.shot);
+    }
+}
+
 }  // namespace

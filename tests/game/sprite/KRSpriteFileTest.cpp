@@ -186,7 +186,11 @@ TEST_F(KRSpriteFileTest, ProfilesFactorsAndFindProfile) {
     EXPECT_FALSE(KRSprite::FindProfile(file, "swim"));
 }
 
-TEST_F(KRSpriteFileTest, ObjectsFallBackToAnimationSevenOrNone) {
+// A placed object starts on its animation's row for the record's direction
+// (its high bits dropped); a direction past the animation's own rows keeps
+// its first row, and an animation the profile lacks falls back to 7 or to
+// none.
+TEST_F(KRSpriteFileTest, ObjectsFaceTheirDirectionOrFallBackToAnimationSevenOrNone) {
     SpriteWriter w = Hero();
     SpriteWriter::Profile empty;
     empty.name = "empty";
@@ -194,20 +198,25 @@ TEST_F(KRSpriteFileTest, ObjectsFallBackToAnimationSevenOrNone) {
     PutKrf("hero", w.File());
     struct Case {
         const char* profile;
+        uint16_t direction;
         uint16_t animation;
         uint32_t plays;
         uint16_t row;
     };
-    const Case cases[] = {{"walk", 3, 3, 0}, {"walk", 50, 7, 0}, {"ride", 50, 9, 0}, {"empty", 50, 185, 0}};
+    const Case cases[] = {{"walk", 0x11, 3, 3, 1},
+                          {"walk", 0x13, 3, 3, 0},
+                          {"walk", 0x13, 50, 7, 0},
+                          {"ride", 0x13, 50, 9, 0},
+                          {"empty", 0x13, 50, 185, 0}};
     for (const Case& c : cases) {
         KRSprite sprite;
         const Bytes record = Join(SpriteWriter::FilePart("hero", c.profile, false),
-                                  SpriteWriter::ObjectPart(true, 1, 10, 20, 0, 0xFFFF, 0, 0x13, c.animation));
+                                  SpriteWriter::ObjectPart(true, 1, 10, 20, 0, 0xFFFF, 0, c.direction, c.animation));
         ASSERT_EQ(Load(sprite, record, KRframeKindObject), static_cast<int>(record.size())) << c.profile;
         EXPECT_TRUE(sprite.mbPlaced);
         EXPECT_EQ(sprite.mulAnimation, c.plays) << c.profile << " " << c.animation;
-        EXPECT_EQ(sprite.muwRow, c.row);
-        EXPECT_EQ(sprite.muwDirection, 3);
+        EXPECT_EQ(sprite.muwRow, c.row) << c.profile << " " << c.direction;
+        EXPECT_EQ(sprite.muwDirection, c.direction & 15);
         EXPECT_EQ(sprite.mMoveBox.GetMax(), QLGeoPoint2D(2, 2));
     }
 }
