@@ -1262,6 +1262,7 @@ struct LoopScript {
     std::string stalled;
 
     static LoopScript* mpRunning;
+    void Run(KRGame& game);
     static void Hook() {
         LoopScript& s = *mpRunning;
         ++s.frame;
@@ -1288,6 +1289,19 @@ struct LoopScript {
     }
 };
 LoopScript* LoopScript::mpRunning = nullptr;
+
+// Plays the level's loop, the script acting at each frame, until it leaves
+// for the menus.
+void LoopScript::Run(KRGame& game) {
+    mpRunning = this;
+    zarsdlfw_frame_hook = Hook;
+    Watchdog watchdog(240, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    mpRunning = nullptr;
+}
 
 // A clock that each wait moves on, so that frames pace without waiting.
 int64_t gQuickSaveNow = 0;
@@ -1503,14 +1517,7 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
              [&] { restarted = LevelPicture::Of(engine); }},
             {"leave", always, [] {}},
         };
-        LoopScript::mpRunning = &script;
-        zarsdlfw_frame_hook = LoopScript::Hook;
-        Watchdog watchdog(240, true);
-        EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
-        EXPECT_FALSE(watchdog.Cancel());
-        zarsdlfw_frame_hook = nullptr;
-        zarsdlfw_quit = 0;
-        LoopScript::mpRunning = nullptr;
+        script.Run(game);
         ASSERT_TRUE(script.stalled.empty()) << "stalled at \"" << script.stalled << "\", frame " << script.frame;
         ASSERT_EQ(script.next, script.steps.size());
 
@@ -1686,14 +1693,7 @@ TEST_F(KREngineSavedGameTest, ALevelLoadedFromTheCampaignMapIsTheSavedOne) {
                  }},
                 {"saved", [] { return QLFile::Exists(KRGame::QuickSavePath()); }, [] {}},
             };
-            LoopScript::mpRunning = &script;
-            zarsdlfw_frame_hook = LoopScript::Hook;
-            Watchdog watchdog(240, true);
-            EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
-            EXPECT_FALSE(watchdog.Cancel());
-            zarsdlfw_frame_hook = nullptr;
-            zarsdlfw_quit = 0;
-            LoopScript::mpRunning = nullptr;
+            script.Run(game);
             ASSERT_TRUE(script.stalled.empty()) << "stalled at \"" << script.stalled << "\", frame " << script.frame;
             ASSERT_EQ(script.next, script.steps.size()) << "frame " << script.frame;
             ASSERT_FALSE(inside.empty()) << "someone starts in a building";
@@ -1719,14 +1719,7 @@ TEST_F(KREngineSavedGameTest, ALevelLoadedFromTheCampaignMapIsTheSavedOne) {
             };
             LoopScript script;
             script.steps = {{"a frame played", [] { return true; }, [] {}}};
-            LoopScript::mpRunning = &script;
-            zarsdlfw_frame_hook = LoopScript::Hook;
-            Watchdog watchdog(240, true);
-            EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
-            EXPECT_FALSE(watchdog.Cancel());
-            zarsdlfw_frame_hook = nullptr;
-            zarsdlfw_quit = 0;
-            LoopScript::mpRunning = nullptr;
+            script.Run(game);
             gOnClockRead = nullptr;
             ASSERT_TRUE(captured) << "the saved tick read back, before the next";
         }
