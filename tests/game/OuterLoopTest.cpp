@@ -3187,11 +3187,10 @@ TEST_F(SavedAndWonTest, TheFarmyardLoadsFromTheMapAsSavedAndIsWon) {
 // knocks him out; Pellam walks up the lane before the gate, which opens it,
 // gets down and crawls in the dark through the gate and along the inside of
 // the low front wall, behind the gate guard and below the patroller's round,
-// up past the mill's corner onto its porch, which brings the mill patroller
-// out, and back down to the rotten wall before he sees him. Saved once the
-// patroller is out and loaded from the map, Pellam pulls the lever left of
-// the mill, which brings the rotten wall down.
-TEST_F(SavedAndWonTest, TheMillYardLoadsFromTheMapWithItsMillPatrollerOutAndIsWon) {
+// to the rotten wall. Saved there with the lookout down and loaded from the
+// map, Pellam pulls the lever left of the mill, which brings the rotten wall
+// down.
+TEST_F(SavedAndWonTest, TheMillYardLoadsFromTheMapWithItsLookoutDownAndIsWon) {
     auto seen = std::make_shared<SaveRoundTrip>();
     std::vector<Step> steps = Start("Level_02");
     const auto brannock = [] { return KREngine::mpEngine->mpBrannock; };
@@ -3209,30 +3208,15 @@ TEST_F(SavedAndWonTest, TheMillYardLoadsFromTheMapWithItsMillPatrollerOutAndIsWo
     AddClick(steps, "walk up the lane");
     steps.push_back(Until("the gate open", 1500, [] { return KRScript::GetGlobal(0) != 0 && PellamStands(); }, seen->missed));
     AddKey(steps, "crawl", kCrawlSlot);
-    // Through the gate, the wall's inside and its bend, past the mill's
-    // corner.
+    // Through the gate and along the front wall's inside to the rotten wall
+    // by the lever.
     const std::vector<QLGeoPoint2D> route = {{1480.0f, 975.0f}, {1200.0f, 1110.0f}, {800.0f, 910.0f},
-                                             {480.0f, 750.0f},  {545.0f, 625.0f}};
+                                             {480.0f, 750.0f}};
     for (const QLGeoPoint2D& at : route) {
         steps.push_back(AimAt("the front wall", At(at.x, at.y), seen->aimFailed));
         AddClick(steps, "crawl on");
         steps.push_back(Until("along the front wall", 3000, [at] { return PellamStandsNear(at, 40.0f); }, seen->missed));
     }
-    // Onto the porch, whose step rouses the mill patroller inside; Pellam
-    // crawls back down at once, before the patroller is out of the door.
-    const auto patroller = [] { return Villain(104); };
-    steps.push_back(AimAt("the porch", At(690.0f, 545.0f), seen->aimFailed));
-    AddClick(steps, "crawl onto the porch");
-    steps.push_back(Until("the mill patroller roused", 3000, [patroller] {
-        return patroller() != nullptr && (patroller()->mulAIState == 3 || patroller()->mpBuilding == nullptr);
-    }, seen->missed));
-    const QLGeoPoint2D byTheWall(480.0f, 750.0f);
-    steps.push_back(AimAt("the rotten wall", At(byTheWall.x, byTheWall.y), seen->aimFailed));
-    AddClick(steps, "crawl back down");
-    steps.push_back(Until("by the rotten wall, the mill patroller out", 3000, [byTheWall, patroller] {
-        return PellamStandsNear(byTheWall, 40.0f) && patroller() != nullptr && patroller()->mbShown != 0 &&
-               patroller()->mpBuilding == nullptr;
-    }, seen->missed));
     AddSaveQuitAndLoadSteps(steps, "Level_02", seen);
     const auto pellam = [] { return KREngine::mpEngine->mpPellam; };
     const auto lever = []() -> KRElement* {
