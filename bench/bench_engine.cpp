@@ -353,7 +353,7 @@ struct DemoView {
             resources->AttachResourceFile(name);
         engine = std::make_unique<KREngine>(&manager);
         loaded = engine->LoadStateFromFile("Level_00");
-        engine->mpResourceManager = resources.get();
+        engine->mpLevelResources = resources.get();
         engine->mpointView = QLGeoPoint2D(100, 100);
         engine->mulTick = 2;
         engine->mulFlashTick1 = engine->mulFlashTick2 = 0xFFFFFFFF;
