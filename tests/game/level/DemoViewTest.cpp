@@ -952,6 +952,21 @@ TEST_F(TownsfolkViewTest, TheFlasksCloudKnocksOutTheNeighboursAMomentLater) {
 
 // --- the guards on duty in Level_02 --------------------------------------------------------------
 
+// The intro skipped before its first tick: its dialogue ended, as the
+// game's skip ends it, the recorded cut-scene (the sequence that opens
+// with the briefing's start) stopped whole, so that none of its steps
+// runs, and the lock its recording put on at once lifted, the selection
+// given back: the level stays as it loaded, the camera on the squad.
+void SkipIntroOf(KREngine& engine) {
+    engine.mDialogue.SkipDialogue();
+    for (KRSequence* sequence : engine.mpSequenceManager->mlstSequences) {
+        if (sequence->mlstElements.IsEmpty() || sequence->mlstElements[0]->meCommand != KRcommandBriefingStart)
+            continue;
+        for (KRSequenceElement* element : sequence->mlstElements) element->SetState(KRsequenceStateStopped, 0);
+    }
+    engine.LockUser(false);
+}
+
 // Level_02's guards, the level loaded with its script and the AI started as
 // the game loop starts it: in the order of their records, the patroller
 // round the well, the gate guard, the drunk by the campfire and the mill
@@ -965,24 +980,10 @@ protected:
     static void LoadTheMillYard(bool skipIntro) {
         mpLevel = new DemoLevel("Level_02", true);
         if (!mpLevel->loaded) return;
-        if (skipIntro) SkipTheIntro(*mpLevel->engine);
+        if (skipIntro) SkipIntroOf(*mpLevel->engine);
         mpLevel->engine->TurnPathFinderOn();
         KRArtificialIntelligence::InitAI();
         std::srand(11);
-    }
-    // The intro skipped before its first tick: its dialogue ended, as the
-    // game's skip ends it, the recorded cut-scene (the sequence that opens
-    // with the briefing's start) stopped whole, so that none of its steps
-    // runs, and the lock its recording put on at once lifted, the selection
-    // given back: the level stays as it loaded, the camera on the squad.
-    static void SkipTheIntro(KREngine& engine) {
-        engine.mDialogue.SkipDialogue();
-        for (KRSequence* sequence : engine.mpSequenceManager->mlstSequences) {
-            if (sequence->mlstElements.IsEmpty() || sequence->mlstElements[0]->meCommand != KRcommandBriefingStart)
-                continue;
-            for (KRSequenceElement* element : sequence->mlstElements) element->SetState(KRsequenceStateStopped, 0);
-        }
-        engine.LockUser(false);
     }
     static void TearDownTestSuite() {
         TownsfolkViewTest::TearDownTestSuite();
@@ -2546,16 +2547,7 @@ protected:
     static QLGeoPoint2D YardFeet(const KRElement* element) { return element->mpSprite->mPositionMap; }
     // The intro's dialogue and recorded scene stopped, as the briefing
     // menu's skip stops them, and the player given the squad.
-    static void SkipTheIntro() {
-        KREngine& engine = *mpLevel->engine;
-        engine.mDialogue.SkipDialogue();
-        for (KRSequence* sequence : engine.mpSequenceManager->mlstSequences) {
-            if (sequence->mlstElements.IsEmpty() || sequence->mlstElements[0]->meCommand != KRcommandBriefingStart)
-                continue;
-            for (KRSequenceElement* element : sequence->mlstElements) element->SetState(KRsequenceStateStopped, 0);
-        }
-        engine.LockUser(false);
-    }
+    static void SkipTheIntro() { SkipIntroOf(*mpLevel->engine); }
     // Pellam's walk to a ground point, ticked until it ends or the ticks
     // run out, the path finder's thread given its time; the ticks it took,
     // or -1 when it had not ended.
@@ -5775,7 +5767,7 @@ TEST_F(MillYardIntroSkipViewTest, SkippingTheIntroLeavesTheLevelAsAFreshStart) {
     KREngine& engine = Engine();
     const QLGeoPoint2D opening = engine.mpointView;
     EXPECT_TRUE(InView(Feet(engine.mpBrannock)));
-    SkipTheIntro(engine);
+    SkipIntroOf(engine);
     KRElementActorNPCVillain* patroller = mGuards[0];
     const QLGeoPoint2D post = Feet(mGuards[1]), round = Feet(patroller);
     bool held = false;
