@@ -315,7 +315,8 @@ public:
                                  KRElement* clicker) override;
     bool HasCorpseInBuildingFlag() const override { return mbCorpseInBuilding != 0; }
     bool HasKnifeStuck() const override { return mpKnife != nullptr; }
-    // The focus tests short of the sprite's pixel (mode 14: its eyes).
+    // The focus tests short of the sprite's pixel (mode 14: its eyes); none
+    // while out of play.
     bool AcceptsFocus(const KRElement* actor, KRfocus mode) const;
     // Dead, or lying as a body (command or idle animation 139, 211, 271).
     bool LiesAsABody() const;

@@ -53,7 +53,9 @@ bool KRElementActorNPC::IsFocusable(const QLGeoPoint2D& point, KRElement* actor,
 
 bool KRElementActorNPC::AcceptsFocus(const KRElement* actor, KRfocus mode) const {
     const uint32_t posture = GetPosture();
-    if (mbShown == 0 || posture == kPostureCarried) return false;
+    // Out of play (inside a building, taken off the level) he is not drawn,
+    // though a man who walked indoors keeps his shown flag.
+    if (mbInPlay == 0 || mbShown == 0 || posture == kPostureCarried) return false;
     const bool dead = posture == kPostureDead;
     switch (static_cast<uint32_t>(mode)) {
         case 0:

@@ -3919,14 +3919,55 @@ protected:
         SkipTheIntro();
         KRArtificialIntelligence::InitAI();
     }
+    // The two outlaws, in the order of their records.
+    static std::vector<KRElementActorNPCVillain*> Outlaws() {
+        std::vector<KRElementActorNPCVillain*> outlaws;
+        for (KRElement* element : Engine().marrayActors)
+            if (auto* villain = dynamic_cast<KRElementActorNPCVillain*>(element)) outlaws.push_back(villain);
+        return outlaws;
+    }
 };
+
+// The outlaw the script put in the house stands out of play at its door's
+// inside point, undrawn, though entering left his shown flag set. With
+// Pellam selected, the pointer's focus search round his feet finds no one
+// there: the ground under the cursor answers. It runs before the outlaws
+// come out.
+TEST_F(OutlawsYardViewTest, TheOutlawPutInTheHouseTakesNoFocus) {
+    KREngine& engine = Engine();
+    ASSERT_EQ(engine.mpFastFindGrid->mArrayBuildings.Count(), 2);
+    const KRSectorBuilding* house = engine.mpFastFindGrid->mArrayBuildings[1];
+    const std::vector<KRElementActorNPCVillain*> outlaws = Outlaws();
+    ASSERT_EQ(outlaws.size(), 2u);
+    KRElementActorNPCVillain* putIn = outlaws[1];
+    ASSERT_GE(house->mlistOccupants.Find(putIn), 0) << "the script put him in";
+    ASSERT_EQ(putIn->mbInPlay, 0);
+    ASSERT_EQ(putIn->mbShown, 1);
+    engine.StateSelectActor(0);
+    engine.StateSelectActor(2);
+    ASSERT_EQ(engine.mlistSelection.Count(), 1);
+    ASSERT_EQ(engine.mlistSelection[0], engine.mpPellam);
+    const QLGeoPoint2D feet = YardFeet(putIn);
+    int points = 0, found = 0;
+    std::string first;
+    for (float y = feet.y - 80.0f; y <= feet.y + 20.0f; y += 2.0f) {
+        for (float x = feet.x - 30.0f; x <= feet.x + 30.0f; x += 2.0f) {
+            ++points;
+            KRElement* focused = nullptr;
+            if (!engine.StateIsElementFocusable(QLGeoPoint2D(x, y), &focused)) continue;
+            if (found++ == 0)
+                first = std::to_string(x) + "," + std::to_string(y) +
+                        (focused == putIn ? ": the outlaw put in" : ": type " + std::to_string(focused->mulType));
+        }
+    }
+    EXPECT_EQ(found, 0) << "of " << points << " points; the first at " << first;
+    engine.StateSelectActor(0);
+}
 
 TEST_F(OutlawsYardViewTest, TheOutlawsComeOutToGuardThePlatformsSteps) {
     KREngine& engine = Engine();
     EXPECT_EQ(engine.mbNight, 0) << "daylight, for Ysolde's mirror";
-    std::vector<KRElementActorNPCVillain*> outlaws;
-    for (KRElement* element : engine.marrayActors)
-        if (auto* villain = dynamic_cast<KRElementActorNPCVillain*>(element)) outlaws.push_back(villain);
+    const std::vector<KRElementActorNPCVillain*> outlaws = Outlaws();
     ASSERT_EQ(outlaws.size(), 2u);
     const auto inside = [](const KRElementActorNPCVillain* outlaw) {
         const KRSector* sector = outlaw->mpSprite->mpSector;
