@@ -600,7 +600,8 @@ public:
     KRElement* GetBigGattlingElement() const;
 
     KRSound* mpSound = nullptr;
-    // Kept by the element hunk: the hints, the text panels and the rain read it.
+    // Kept by the element hunk: the hints, the text panels and the rain read
+    // it, and only it; before a level's elements are read they have no text.
     QLResourceManager* mpLevelResources = nullptr;
 
     // The view.

@@ -346,7 +346,7 @@ void KREngine::DrawBottomText(const std::wstring& text) {
 void KREngine::DrawTextPanels() {
     QLFontRenderer* font = mpHudFontRenderer;
     if (font == nullptr) return;
-    QLResourceManager* resources = mpLevelResources != nullptr ? mpLevelResources : QLResourceManager::mpResourceManager;
+    QLResourceManager* resources = mpLevelResources;
     const float w = mvViewSize.x, h = mvViewSize.y;
     const auto item = [&](uint16_t index) {
         wchar_t label[12];

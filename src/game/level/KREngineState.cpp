@@ -345,7 +345,7 @@ void KREngine::SetHint(uint32_t hint) {
     mbHintShown = 1;
     muwHint = hint;
     mstrHint.clear();
-    QLResourceManager* resources = mpLevelResources != nullptr ? mpLevelResources : QLResourceManager::mpResourceManager;
+    QLResourceManager* resources = mpLevelResources;
     if (resources != nullptr && hint - 1 < static_cast<uint32_t>(mDialogue.marrayHints.Count()))
         resources->GetStringForResource(mDialogue.mulHintTable, mDialogue.marrayHints[static_cast<int>(hint - 1)],
                                         mstrHint);

@@ -152,7 +152,7 @@ bool KREngine::DrawRain() {
             marrayRainTiles[i] = index;
         }
     }
-    QLResourceManager* resources = mpLevelResources != nullptr ? mpLevelResources : QLResourceManager::mpResourceManager;
+    QLResourceManager* resources = mpLevelResources;
     if (mpDrawManager == nullptr || resources == nullptr) return true;
     uint32_t pictures[kRainPictures] = {};
     for (uint16_t i = 0; i < kRainPictures; ++i)

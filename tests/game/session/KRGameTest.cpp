@@ -780,8 +780,9 @@ TEST_F(KRGameTest, TheMarksKeySwitchesTheLockerBetweenItsTwoPaintedLooks) {
 }
 
 // A hint the level's script shows in play carries its text from the
-// game's resources: on the mill yard's lane below the gate, Brannock is
-// told of the gunner on the loft.
+// resources the level's load hands the engine (it reads no others): on the
+// mill yard's lane below the gate, Brannock is told of the gunner on the
+// loft.
 TEST_F(KRGameTest, AHintShownInPlayReadsItsText) {
     KRGame& game = Game("Level_02");
     static KRGame* running;
