@@ -357,23 +357,33 @@ TEST_F(KRDoorTest, BodiesInsideShowWhileBrannockOrQuintaroStandsThere) {
     asLoaded();
     expectShown("loaded with Quintaro inside", true);
 
-    // Those who leave play as they go in: a guard who walked in keeps the
-    // flag entering left him; a body carried in, its carrier gone, was
-    // hidden as he walked out, and is so again after a load.
+    // Those who leave play as they go in. Brannock carries a body in and
+    // walks out without it: it shows while he stands there and is hidden as
+    // he goes, and so again after a load. A guard who walks in after him
+    // keeps the flag entering left him.
     KRSectorBuilding house;
     house.mswNumber = 22;
-    TestActor* walker = Actor(kVillain);
+    TestActor* carrier = Actor(kBrannock);
     TestActor* carried = Actor(kVillain);
     carried->mbConcussed = true;
-    for (TestActor* actor : {walker, carried}) {
+    for (TestActor* actor : {carried, carrier}) {
         actor->mpSprite->mpSector = &house;
         actor->mbInPlay = 0;
         house.Enter(actor);
     }
+    EXPECT_EQ(carried->mbShown, 1) << "carried in, Brannock inside";
+    house.Leave(carrier);
+    carrier->mbInPlay = 1;
+    EXPECT_EQ(carried->mbShown, 0) << "carried in, Brannock walked out";
+    TestActor* walker = Actor(kVillain);
+    walker->mpSprite->mpSector = &house;
+    walker->mbInPlay = 0;
+    house.Enter(walker);
+    EXPECT_EQ(walker->mbShown, 1) << "walked in";
     for (TestActor* actor : {walker, carried}) actor->mbShown = 1;
     house.ShowOccupantsAsEntered();
-    EXPECT_EQ(walker->mbShown, 1) << "walked in";
-    EXPECT_EQ(carried->mbShown, 0) << "carried in";
+    EXPECT_EQ(walker->mbShown, 1) << "loaded: walked in";
+    EXPECT_EQ(carried->mbShown, 0) << "loaded: carried in, Brannock walked out";
 }
 
 // Counts the translucent fills the doors ask for.
