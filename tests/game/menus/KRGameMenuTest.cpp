@@ -400,16 +400,15 @@ TEST_F(GameMenuTest, AFinishedCampaignOffersOnlyARestartFromEpisodeZero) {
     WriteCampaign({"one", "two", "three"});
     mProfile.mulLevelReached = 3;
     mProfile.mulCurrentLevel = 3;
-    Ink caption, firstRow;
+    Ink caption, inButton;
     // The button's row and room either side of it: the caption is wider
-    // than the button was.
+    // than the button.
     const QLGeoBoundingBox2D row(ButtonBox(0).GetMin().x - 60.0f, ButtonBox(0).GetMin().y, ButtonBox(0).GetMax().x + 60.0f,
                                  ButtonBox(0).GetMax().y);
-    const QLGeoBoundingBox2D line(row.GetMin().x, row.GetMin().y, row.GetMax().x, row.GetMin().y + 10.0f);
     Script(kMapColour, {
                            [&] {
                                caption = InkIn(row, kDisabledInk);
-                               firstRow = InkIn(line, kDisabledInk);
+                               inButton = InkIn(ButtonBox(0), kDisabledInk);
                            },
                            Click(ButtonCentre(0)),  // disabled: the map stays
                            Click(ButtonCentre(4)),
@@ -417,11 +416,12 @@ TEST_F(GameMenuTest, AFinishedCampaignOffersOnlyARestartFromEpisodeZero) {
     mMenu->mstringSaveGameFile = "Save_001.dat";
     EXPECT_TRUE(RunMap());
     EXPECT_TRUE(AllStepsRan());
-    // "s157 the whole campaign is complete" is 35 glyphs of 6 pixels, whole
-    // on the button's first text line: no word wrapped below, where the
-    // button's height would cut it.
-    EXPECT_GT(caption.span, 200) << "button 0 shows caption 157, disabled, on one line";
-    EXPECT_EQ(firstRow.count, caption.count) << "nothing on a second line";
+    // "s157 the whole campaign is complete" is 35 glyphs of 6 pixels, wider
+    // than the button: it stays in the button's box, where the panel
+    // around the column leaves it room, and is cut there.
+    EXPECT_GT(caption.count, 0) << "button 0 shows caption 157, disabled";
+    EXPECT_EQ(inButton.count, caption.count) << "no ink beside the button";
+    EXPECT_LE(caption.span, 153);
     EXPECT_EQ(mMenu->muwRequest, KRMenuRequestStartLevel);
     EXPECT_EQ(mMenu->muwRequestedLevel, 0);
     EXPECT_EQ(mMenu->mstringSaveGameFile, "");
@@ -558,6 +558,20 @@ protected:
         Script(kLevelColour, mLevelSteps);
         return RunModal([this, code, showAll] { return mMenu->DisplayGameMenu(code, nullptr, showAll); });
     }
+    // Pixels of the box that are neither `ink` nor the colour at its left
+    // edge, the panel's under the button.
+    int Ghost(const QLGeoBoundingBox2D& box, uint16_t ink) {
+        const std::vector<uint16_t> screen = Screen();
+        const int top = int(box.GetMin().y), left = int(box.GetMin().x);
+        const uint16_t panel = screen[size_t(top + 1) * kWidth + size_t(left)];
+        int count = 0;
+        for (int y = top; y < int(box.GetMax().y); ++y)
+            for (int x = left; x < int(box.GetMax().x); ++x) {
+                const uint16_t pixel = screen[size_t(y) * kWidth + size_t(x)];
+                if (pixel != ink && pixel != panel) ++count;
+            }
+        return count;
+    }
     // First and last rows of the objective frame holding `ink`, and the
     // first row after a gap.
     std::vector<int> InkRows(const std::vector<uint16_t>& screen, uint16_t ink) const {
@@ -586,6 +600,7 @@ TEST_F(LevelMenuTest, QuitOverALevelAsksWithItsCaptionThenEndsWithFalse) {
                               QuitCase{"retry", KRInGameMenuCodeRetry}}) {
         SCOPED_TRACE(c.name);
         Ink before, after;
+        int ghost = -1;
         uint8_t inMenu = 0;
         uint16_t screenAfterFirst = 0;
         mLevelSteps = {[&] { before = InkIn(ButtonBox(5), kNormalInk); }, Click(ButtonCentre(5))};
@@ -597,6 +612,7 @@ TEST_F(LevelMenuTest, QuitOverALevelAsksWithItsCaptionThenEndsWithFalse) {
         Wait(mLevelSteps, 3);
         mLevelSteps.push_back([&] {
             after = InkIn(ButtonBox(5), kNormalInk);
+            ghost = Ghost(ButtonBox(5), kNormalInk);
             inMenu = in_game_menu;
             screenAfterFirst = mMenu->muwScreen;
         });
@@ -606,6 +622,9 @@ TEST_F(LevelMenuTest, QuitOverALevelAsksWithItsCaptionThenEndsWithFalse) {
         EXPECT_TRUE(AllStepsRan());
         EXPECT_EQ(screenAfterFirst, KRMenuScreenGameMenu) << "the first click keeps the menu open";
         EXPECT_GT(after.span, before.span + 50) << "\"s140 really quit now\" replaces \"s120\"";
+        // "s120" lay under the new caption's second space: the darker panel
+        // shows there, not the old caption.
+        EXPECT_EQ(ghost, 0) << "pixels of neither the new caption nor the panel";
         EXPECT_EQ(inMenu, 1);
         EXPECT_EQ(in_game_menu, 0);
         EXPECT_EQ(mMenu->muwRequest, KRMenuRequestNone);
