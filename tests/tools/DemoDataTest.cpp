@@ -757,7 +757,7 @@ TEST_F(DemoDataTest, EveryPictureAndFilmWithWordsHasItsFrenchFile) {
         const std::string english = found(1, name), french = found(2, name);
         ASSERT_FALSE(english.empty());
         ASSERT_EQ(french.rfind("localisation\\french\\", 0), 0u) << french;
-        EXPECT_NE(bytes(french), bytes(english));
+        EXPECT_TRUE(bytes(french) != bytes(english)) << "painted in French";
     }
 
     QLFile::mvectorAlternatePath.clear();
@@ -783,12 +783,12 @@ TEST_F(DemoDataTest, EveryPictureAndFilmWithWordsHasItsFrenchFile) {
         EXPECT_EQ(Size(w.id, w.index).first * Size(w.id, w.index).second, static_cast<int>(english.size()));
         const std::vector<uint16_t> translated = pixels(french, w.id, w.index);
         ASSERT_EQ(translated.size(), english.size()) << "the same size";
-        EXPECT_NE(translated, english) << "painted in French";
+        EXPECT_TRUE(translated != english) << "painted in French";
     }
     // The names stay as they are; the menus' pictures are there too.
-    EXPECT_EQ(pixels(french, 1, 0), pixels(*mResources, 1, 0)) << "Brannock's panel";
-    for (const uint32_t id : {240u, 241u, 259u, 213u, 110u})
-        EXPECT_EQ(pixels(french, id, 0), pixels(*mResources, id, 0)) << id;
+    EXPECT_TRUE(pixels(french, 1, 0) == pixels(*mResources, 1, 0)) << "Brannock's panel";
+    for (const uint32_t id : {240u, 241u, 259u, 213u, 251u})
+        EXPECT_TRUE(pixels(french, id, 0) == pixels(*mResources, id, 0)) << id;
     QLFile::mvectorAlternatePath.clear();
     QLFile::AddAlternatePath("");
 }

@@ -110,7 +110,7 @@ protected:
         writer.AddPicture(248, Background(kSavesColour));
         writer.AddPicture(213, SolidPicture(kMarkerSize, kMarkerSize, kMarkerInk));
         // The level menu's panel and the objective frame's seven pieces.
-        writer.AddPicture(241, SolidPicture(170, 240, kPanelInk));
+        writer.AddPicture(241, SolidPicture(170, 240, mPanelFill));
         writer.AddCollection(251, std::vector<PictureSixteenWriter>(7, SolidPicture(10, 10, kFrameInk)));
         // The sentence table of the level's texts: 10 to 12.
         std::vector<std::u16string> sentences(13);
@@ -234,6 +234,9 @@ protected:
     }
 
     static inline GameMenuTest* gTest = nullptr;
+    // The level menu's panel: opaque, or the shadow key, which its blend
+    // lays translucent over what the screen shows.
+    uint16_t mPanelFill = kPanelInk;
     KRPlayerProfile mProfile{0, L"tester"};
     QLGeoPoint2D mPointer;
     std::vector<std::function<void()>> mSteps;
@@ -594,8 +597,16 @@ struct QuitCase {
 };
 
 // Over a level the first click on quit asks (caption 140) and the second
-// leaves; the shell injects no menu key meanwhile.
+// leaves; the shell injects no menu key meanwhile. The panel is translucent:
+// the old caption under it goes before the new one is drawn.
 TEST_F(LevelMenuTest, QuitOverALevelAsksWithItsCaptionThenEndsWithFalse) {
+    mPanelFill = 31;
+    mMenu.reset();
+    mResources.reset();
+    ASSERT_NO_FATAL_FAILURE(WriteInterface());
+    mResources.emplace();
+    ASSERT_TRUE(mResources->AttachResourceFile("Data\\Interface\\default.res"));
+    MakeMenu();
     for (const QuitCase& c : {QuitCase{"play", KRInGameMenuCodePlay}, QuitCase{"briefing", KRInGameMenuCodeBriefing},
                               QuitCase{"retry", KRInGameMenuCodeRetry}}) {
         SCOPED_TRACE(c.name);

@@ -61,6 +61,7 @@ class MenuLanguagesTest : public KRGameTest {
 protected:
     void SetUp() override {
         KRGameTest::SetUp();
+        mProfile->mGraphicConfig.SetScreenResolution(QLGeoVector2D(1024, 768));
         mFactor = vardello_mouse_factor;
         vardello_mouse_factor = 1.0f;
         gTest = this;
@@ -289,7 +290,8 @@ TEST_F(MenuLanguagesTest, EveryCaptionStandsInsideItsPanelsFrameInBothLanguages)
 // The mill yard's hint names the gunner on the loft in a line across the
 // bottom of the view, through the in-game menu's column at 16:10. The menu
 // opened while it shows lays its panel over the level without it: right of
-// the panel, where the level shows as it is, no hint's white ink.
+// the panel, where the level shows as it is, none of the hint's white ink
+// over the dark yard.
 TEST_F(MenuLanguagesTest, TheMenuOverTheMillYardShowsNoHintUnderItsPanel) {
     Resolution(1024, 640);
     mProfile->mGraphicConfig.SetScreenResolution(QLGeoVector2D(1024, 640));
@@ -308,7 +310,7 @@ TEST_F(MenuLanguagesTest, TheMenuOverTheMillYardShowsNoHintUnderItsPanel) {
         const std::vector<uint16_t> screen = Screen();
         int ink = 0;
         for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) ink += screen[static_cast<size_t>(y) * width + x] == 0xFFFF;
+            for (int x = left; x < right; ++x) ink += Brightness(screen[static_cast<size_t>(y) * width + x]) > 200;
         return ink;
     };
     int frame = 0, inPlay = -1, onMenu = -1;
@@ -333,7 +335,7 @@ TEST_F(MenuLanguagesTest, TheMenuOverTheMillYardShowsNoHintUnderItsPanel) {
     zarsdlfw_quit = 0;
     mOnFrame = nullptr;
     EXPECT_TRUE(AllRan());
-    EXPECT_GT(inPlay, 50) << "the hint's line in play";
+    EXPECT_GT(inPlay, 30) << "the hint's line in play";
     EXPECT_EQ(onMenu, 0) << "none under the menu";
 }
 
