@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -740,7 +741,11 @@ TEST_F(DemoDataTest, EveryPictureAndFilmWithWordsHasItsFrenchFile) {
         VardelloAddLocalisationPaths(2, language);
         return QLFile::GetValidPath(name) == QLFile::kNoError ? name : std::string();
     };
-    const auto bytes = [](const std::string& path) {
+    // The file a data name found names on the disk: lower case, with slashes.
+    const auto bytes = [](std::string path) {
+        std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) {
+            return c == '\\' ? '/' : static_cast<char>(std::tolower(c));
+        });
         Bytes read;
         std::string error;
         EXPECT_TRUE(ReadFileBytes(path, read, &error)) << error;

@@ -10,13 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../session/KRGameTestSupport.h"
 #include "MenuTestSupport.h"
+#include "PngWriter.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLFile.h"
 #include "engine/QLResourceManager.h"
@@ -45,11 +48,6 @@ constexpr int32_t kEnglish = 1, kFrench = 2;
 // round the column is looked for: short of the objective frame, which
 // ends 17 pixels left of the panel.
 constexpr int kReach = 95;
-
-struct Action {
-    KRMenuScreen screen;
-    std::function<void()> act;
-};
 
 // RGB565 to a brightness of 0 to 255.
 int Brightness(uint16_t pixel) {
@@ -84,6 +82,7 @@ protected:
         mMenu.reset();
         mCampaign.reset();
         mLanguageResources.reset();
+        mLanguage = language == kFrench ? "french" : "english";
         QLFile::mvectorAlternatePath.clear();
         VardelloAddLocalisationPaths(2, language);
         mLanguageResources = std::make_unique<QLResourceManager>();
@@ -98,30 +97,16 @@ protected:
         mMenu->mpCampaignManager = mCampaign.get();
     }
 
-    // Each action waits for its screen to hold 4 frames, then acts.
-    void Script(std::vector<Action> actions) {
-        mActions = std::move(actions);
-        mNext = 0;
-        mHeld = 0;
-        mShown = KRMenuScreenNone;
-        mIdle = 0;
-    }
     void Frame() {
         if (mOnFrame) mOnFrame();
-        const auto screen =
-            static_cast<KRMenuScreen>(KRMenu::mpInstance != nullptr ? KRMenu::mpInstance->muwScreen : 0);
-        mHeld = screen == mShown ? mHeld + 1 : 0;
-        mShown = screen;
-        if (mNext >= mActions.size()) {
-            if (++mIdle == 300) PushEvent(QuitEvent());
-            return;
-        }
-        if (screen != mActions[mNext].screen || mHeld < 4) return;
-        mHeld = 0;
-        mIdle = 0;
-        mActions[mNext++].act();
+        mScript.Frame();
     }
-    bool AllRan() const { return mNext == mActions.size(); }
+    // A screen run; the watchdog only catches a hang, so it leaves a slow,
+    // loaded machine its time.
+    template <typename Screen>
+    static bool RunScreen(Screen&& screen) {
+        return RunModal(std::forward<Screen>(screen), 300);
+    }
 
     QLGeoVector2D Offset() const { return mProfile->mGraphicConfig.mvectorOffset; }
     // The pointer to a design point, from the top-left corner where it clamps.
@@ -143,6 +128,25 @@ protected:
     }
     static std::function<void()> Park() {
         return [] { PushEvent(MotionEvent(-20000, -20000)); };
+    }
+
+    // With VARDELLO_SCREENSHOTS naming a folder, the screen as it is now
+    // goes there as LANGUAGE_NAME.png, for a reader to look at.
+    void KeepScreenshot(const std::string& name) {
+        const char* folder = std::getenv("VARDELLO_SCREENSHOTS");
+        if (folder == nullptr) return;
+        const std::vector<uint16_t> screen = Screen();
+        PngImage image(mManager.GetWidth(0), mManager.GetHeight(0), 3);
+        for (size_t i = 0; i < screen.size(); ++i) {
+            image.pixels[3 * i] = static_cast<uint8_t>((screen[i] >> 11) * 255 / 31);
+            image.pixels[3 * i + 1] = static_cast<uint8_t>(((screen[i] >> 5) & 63) * 255 / 63);
+            image.pixels[3 * i + 2] = static_cast<uint8_t>((screen[i] & 31) * 255 / 31);
+        }
+        std::string file = mLanguage + "_" + name;
+        file.erase(std::remove(file.begin(), file.end(), ','), file.end());
+        std::replace(file.begin(), file.end(), ' ', '_');
+        std::string error;
+        EXPECT_TRUE(WritePng(std::string(folder) + "/" + file + ".png", image, &error)) << error;
     }
 
     std::vector<uint16_t> Pixels(uint32_t surface) {
@@ -191,6 +195,7 @@ protected:
     void ExpectCaptionsInsideTheFrame(const std::vector<uint16_t>& background, const std::vector<uint32_t>& captions,
                                       const char* where) {
         SCOPED_TRACE(where);
+        KeepScreenshot(where);
         const std::vector<uint16_t> screen = Screen();
         const int width = mManager.GetWidth(0);
         ASSERT_EQ(screen.size(), background.size());
@@ -201,8 +206,9 @@ protected:
         const int middle = static_cast<int>(543 + offset.x), gap = static_cast<int>(294 + offset.y);
         const int inside = Brightness(at(background, middle, gap));
         int frameLeft = middle, frameRight = middle;
-        while (frameLeft > middle - kReach && Brightness(at(background, frameLeft - 1, gap)) < inside + 40) --frameLeft;
-        while (frameRight < middle + kReach && Brightness(at(background, frameRight + 1, gap)) < inside + 40) ++frameRight;
+        const auto plain = [&](int x) { return Brightness(at(background, x, gap)) < inside + 40; };
+        while (frameLeft > middle - kReach && plain(frameLeft - 1)) --frameLeft;
+        while (frameRight < middle + kReach && plain(frameRight + 1)) ++frameRight;
         ASSERT_GT(frameLeft, middle - kReach) << "a frame left of the column";
         ASSERT_LT(frameRight, middle + kReach) << "a frame right of the column";
 
@@ -234,11 +240,8 @@ protected:
     std::unique_ptr<QLResourceManager> mLanguageResources;
     std::unique_ptr<KRCampaign> mCampaign;
     std::function<void()> mOnFrame;
-    std::vector<Action> mActions;
-    size_t mNext = 0;
-    int mHeld = 0;
-    int mIdle = 0;
-    KRMenuScreen mShown = KRMenuScreenNone;
+    std::string mLanguage = "english";
+    ScreenActions mScript;
 };
 
 // The campaign map on an episode and once the campaign is won; the menu in
@@ -257,32 +260,38 @@ TEST_F(MenuLanguagesTest, EveryCaptionStandsInsideItsPanelsFrameInBothLanguages)
             mProfile->mulCurrentLevel = c.current;
             mProfile->mulLevelReached = c.reached;
             const std::vector<uint16_t> background = MapBackground();
-            Script({{KRMenuScreenCampaignMap, Park()},
+            mScript.Set({{KRMenuScreenCampaignMap, Park()},
                     {KRMenuScreenCampaignMap,
                      [&] { ExpectCaptionsInsideTheFrame(background, {c.first, 116, 117, 118, 119, 120}, c.name); }},
                     {KRMenuScreenCampaignMap, ClickQuit()}});
-            EXPECT_FALSE(RunModal([this] { return mMenu->DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false); }));
-            EXPECT_TRUE(AllRan()) << c.name;
+            EXPECT_FALSE(RunScreen([this] {
+                return mMenu->DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false);
+            }));
+            EXPECT_TRUE(mScript.AllRan()) << c.name;
         }
         struct LevelCase {
             const char* name;
+            const char* asking;  // once quit asks again
             KRInGameMenuCode code;
             std::vector<uint32_t> captions;
         };
-        for (const LevelCase& c : {LevelCase{"in play", KRInGameMenuCodePlay, {115, 116, 117, 118, 119, 120}},
-                                   LevelCase{"in the briefing", KRInGameMenuCodeBriefing, {115, 116, 139, 118, 141, 120}}}) {
+        const LevelCase levelCases[] = {
+            {"in play", "in play, quit asking", KRInGameMenuCodePlay, {115, 116, 117, 118, 119, 120}},
+            {"in the briefing", "in the briefing, quit asking", KRInGameMenuCodeBriefing,
+             {115, 116, 139, 118, 141, 120}}};
+        for (const LevelCase& c : levelCases) {
             const std::vector<uint16_t> once = LevelMenuBackground(1), twice = LevelMenuBackground(2);
             std::vector<uint32_t> asking = c.captions;
             asking[5] = 140;
-            Script({{KRMenuScreenGameMenu, Park()},
+            mScript.Set({{KRMenuScreenGameMenu, Park()},
                     {KRMenuScreenGameMenu, [&] { ExpectCaptionsInsideTheFrame(once, c.captions, c.name); }},
                     {KRMenuScreenGameMenu, ClickQuit()},
                     {KRMenuScreenGameMenu, Park()},
-                    {KRMenuScreenGameMenu, [&] { ExpectCaptionsInsideTheFrame(twice, asking, c.name); }},
+                    {KRMenuScreenGameMenu, [&] { ExpectCaptionsInsideTheFrame(twice, asking, c.asking); }},
                     {KRMenuScreenGameMenu, ClickQuit()}});
             mManager.Fill(0, nullptr, kLevelGrey, 0);
-            EXPECT_FALSE(RunModal([this, &c] { return mMenu->DisplayGameMenu(c.code, nullptr, false); }));
-            EXPECT_TRUE(AllRan()) << c.name;
+            EXPECT_FALSE(RunScreen([this, &c] { return mMenu->DisplayGameMenu(c.code, nullptr, false); }));
+            EXPECT_TRUE(mScript.AllRan()) << c.name;
         }
     }
 }
@@ -320,21 +329,23 @@ TEST_F(MenuLanguagesTest, TheMenuOverTheMillYardShowsNoHintUnderItsPanel) {
             auto* lane = static_cast<KRSectorScript*>(engine->mpFastFindGrid->mArrayScriptObjects[6]);
             lane->Enter(engine->mpBrannock);
         }
-        if (inPlay < 0 && frame > 3 && engine->mbHintShown != 0 && mShown == KRMenuScreenNone) {
+        if (inPlay < 0 && frame > 3 && engine->mbHintShown != 0 && mScript.Shown() == KRMenuScreenNone) {
             inPlay = hintInk();
+            KeepScreenshot("mill yard hint in play");
             PushEvents(Tap(SDL_SCANCODE_ESCAPE));
         }
     };
-    Script({{KRMenuScreenGameMenu, [&] {
+    mScript.Set({{KRMenuScreenGameMenu, [&] {
                  onMenu = hintInk();
+                 KeepScreenshot("mill yard menu over the hint");
                  PushEvent(QuitEvent());
              }}});
-    Watchdog watchdog(60, true);
+    Watchdog watchdog(300, true);
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
     EXPECT_FALSE(watchdog.Cancel());
     zarsdlfw_quit = 0;
     mOnFrame = nullptr;
-    EXPECT_TRUE(AllRan());
+    EXPECT_TRUE(mScript.AllRan());
     EXPECT_GT(inPlay, 30) << "the hint's line in play";
     EXPECT_EQ(onMenu, 0) << "none under the menu";
 }
