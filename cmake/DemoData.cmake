@@ -87,13 +87,16 @@ add_dependencies(demo_data demo_fonts)
 # captioned slide shows (in English, and in French under
 # localisation/french/) and the loading pictures, authored by qlkcamp; the
 # films they name (logos, rolling demo, episodes, outro, credits), painted
-# by demo_films.
+# by demo_films, and the French ones of those with words (all but the
+# logos, which show names only).
 set(DEMO_CAMPAIGN_STAMP ${CMAKE_BINARY_DIR}/demo_campaign.stamp)
 add_custom_command(
   OUTPUT ${DEMO_CAMPAIGN_STAMP}
   COMMAND $<TARGET_FILE:qlkcamp> demo ${DEMO_DIR} ${DEMO_FONT_FACES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/cinematics
+          ${DEMO_DIR}/localisation/french/data/cinematics
   COMMAND $<TARGET_FILE:demo_films> ${DEMO_DIR}/data/cinematics ${DEMO_FONT_FACES}
+  COMMAND $<TARGET_FILE:demo_films> ${DEMO_DIR}/localisation/french/data/cinematics ${DEMO_FONT_FACES} french
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_CAMPAIGN_STAMP}
   DEPENDS qlkcamp demo_films ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
   COMMENT "Authoring the campaigns, films, slide shows and loading pictures"
@@ -105,8 +108,11 @@ add_dependencies(demo_data demo_campaign)
 # display's widget pictures (widget_art), the front-end menus' cursor,
 # backgrounds, boxes and widget looks (menu_art, which adds its records to
 # widget_art's description) and the level's ground marks (marker_art, which
-# adds its records after menu_art's), made by qlres.
+# adds its records after menu_art's), made by qlres; and its French copy
+# under localisation/french/, whose widgets carry their words in French
+# (widget_art's French pictures, painted in widget_art/french_interface/).
 set(DEMO_WIDGETS_ART ${CMAKE_BINARY_DIR}/widget_art)
+set(DEMO_WIDGETS_FRENCH_ART ${DEMO_WIDGETS_ART}/french_interface)
 set(DEMO_WIDGETS_STAMP ${CMAKE_BINARY_DIR}/demo_widgets.stamp)
 add_custom_command(
   OUTPUT ${DEMO_WIDGETS_STAMP}
@@ -118,6 +124,12 @@ add_custom_command(
   COMMAND $<TARGET_FILE:marker_art> ${DEMO_WIDGETS_ART} ${DEMO_WIDGETS_ART}/interface.txt
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/interface
   COMMAND $<TARGET_FILE:qlres> make ${DEMO_WIDGETS_ART}/interface.txt ${DEMO_DIR}/data/interface/default.res
+  COMMAND $<TARGET_FILE:widget_art> ${DEMO_WIDGETS_FRENCH_ART} french
+  COMMAND $<TARGET_FILE:menu_art> ${DEMO_WIDGETS_FRENCH_ART} ${DEMO_WIDGETS_FRENCH_ART}/default.txt ${DEMO_FONT_FACES}
+  COMMAND $<TARGET_FILE:marker_art> ${DEMO_WIDGETS_FRENCH_ART} ${DEMO_WIDGETS_FRENCH_ART}/interface.txt
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/localisation/french/data/interface
+  COMMAND $<TARGET_FILE:qlres> make ${DEMO_WIDGETS_FRENCH_ART}/interface.txt
+          ${DEMO_DIR}/localisation/french/data/interface/default.res
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_WIDGETS_STAMP}
   DEPENDS widget_art menu_art marker_art qlres ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
   COMMENT "Painting the widget and menu pictures and making the interface resource file"

@@ -1,11 +1,13 @@
 // demo_films: paints the demo folder's films and writes them as Ogg files.
-//   demo_films OUT_DIR [FONT_DIR]
+//   demo_films OUT_DIR [FONT_DIR [LANGUAGE]]
 // writes OUT_DIR/NAME.ogv for the logo films (the game's title, the maker's
 // mark), the rolling demo, each episode (a moving scene over its landscape
 // with its name), the outro (a closing scene) and the credits (our own
 // text, scrolling). 160 x 120 at 25 pictures a second, with a quiet tone:
 // small and quick to write. Text is drawn with the DejaVu fonts (FONT_DIR,
-// default the system's folder).
+// default the system's folder). LANGUAGE "french" writes the films whose
+// words are translated, in French, for the French folder; the logos, which
+// show only names, stay the English folder's.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "FilmWriter.h"
+#include "Latin1.h"
 #include "TrueTypeText.h"
 
 namespace {
@@ -68,9 +71,15 @@ public:
         }
     }
 
-    // Text centred on `centre` with its baseline on `baseline`, at `alpha`.
-    void Text(const TrueTypeText& font, const std::string& text, double size, double centre, int baseline, Colour c,
+    // Text (UTF-8) centred on `centre` with its baseline on `baseline`, at
+    // `alpha`; a line too long for the picture is drawn smaller to fit.
+    void Text(const TrueTypeText& font, const std::string& utf8, double size, double centre, int baseline, Colour c,
               double alpha) {
+        std::string text;
+        Latin1FromUtf8(utf8, text);
+        constexpr double kRoom = kWidth - 8;
+        const double natural = font.Width(text, static_cast<float>(size));
+        if (natural > kRoom) size *= kRoom / natural;
         const double left = centre - font.Width(text, static_cast<float>(size)) / 2.0;
         for (int pass = 0; pass < 2; ++pass)
             font.Draw(text, static_cast<float>(size), static_cast<float>(left + (pass == 0 ? 1 : 0)),
@@ -116,7 +125,46 @@ Film Episode(const Fonts& fonts, const std::string& name, const std::string& tit
             }};
 }
 
-std::vector<Film> Films(const Fonts& fonts) {
+// The words of the films in one language (UTF-8).
+struct FilmTexts {
+    const char* tale;  // the rolling demo
+    // The episodes' titles, as their campaign names them.
+    const char *pass, *ashes, *salt, *mill, *train;
+    const char* quiet;  // the outro's closing line
+    // The four places the squad went through, in the outro and the credits.
+    std::vector<const char*> places;
+    // The credits' lines, the places' where a line is null.
+    std::vector<const char*> credits;
+};
+
+const FilmTexts kEnglish{
+    "A tale of the pass",
+    "The Pass at Dawn",
+    "Ashes on the Wind",
+    "The Salt Road",
+    "The Burning Mill",
+    "The Evening Train",
+    "The pass is quiet again",
+    {"The walls below the pass", "The farmyard at dusk", "The mill yard at night", "The railway yard"},
+    {"VARDELLO", "Ashes of the Pass", "", "Made by", "the Zarhollow developers", "", "The levels", nullptr, "",
+     "Demo art and films", "painted by our tools", "", "Fonts: DejaVu", "", "Thank you for playing"},
+};
+
+const FilmTexts kFrench{
+    "Une histoire du col",
+    "Le Col à l'aube",
+    "Cendres au vent",
+    "La Route du sel",
+    "Le Moulin en flammes",
+    "Le Train du soir",
+    "Le col a retrouvé le calme",
+    {"Les murs sous le col", "La ferme au crépuscule", "La cour du moulin la nuit", "La gare de triage"},
+    {"VARDELLO", "Ashes of the Pass", "", "Réalisé par", "les développeurs de Zarhollow", "", "Les niveaux", nullptr,
+     "", "Dessins et films de la démo", "peints par nos outils", "", "Polices : DejaVu", "", "Merci d'avoir joué"},
+};
+
+// The logos show names only: the game's title and the maker's.
+std::vector<Film> Logos(const Fonts& fonts) {
     std::vector<Film> films;
     // The game's title rising out of the dark over the pass.
     films.push_back({"logo_halvorne", 25, [&fonts](Canvas& c, int i, int n) {
@@ -142,22 +190,22 @@ std::vector<Film> Films(const Fonts& fonts) {
                          c.Text(fonts.sans, "ZARHOLLOW", 12, kWidth / 2.0, 96, kBrassLight, Fade(i, n, 0, 0) *
                                 std::clamp((i - 12) / 8.0, 0.0, 1.0));
                      }});
-    films.push_back(Episode(fonts, "rolling_demo", "A tale of the pass", {30, 20, 40}, {200, 110, 60}, {60, 40, 50},
-                            4, 50));
-    films.push_back(Episode(fonts, "episode01", "The Pass at Dawn", {40, 50, 90}, {230, 150, 90}, {70, 60, 80}, 1,
-                            50));
-    films.push_back(Episode(fonts, "interlude", "Ashes on the Wind", {50, 44, 44}, {120, 100, 90}, {40, 36, 36}, 2,
-                            25));
-    films.push_back(Episode(fonts, "episode02", "The Salt Road", {120, 150, 180}, {230, 220, 190}, {150, 130, 110},
-                            3, 50));
-    films.push_back(Episode(fonts, "episode03", "The Burning Mill", {30, 10, 10}, {200, 70, 30}, {50, 20, 20}, 5,
-                            50));
+    return films;
+}
+
+// The films with words of a language.
+std::vector<Film> Films(const Fonts& fonts, const FilmTexts& texts) {
+    std::vector<Film> films;
+    films.push_back(Episode(fonts, "rolling_demo", texts.tale, {30, 20, 40}, {200, 110, 60}, {60, 40, 50}, 4, 50));
+    films.push_back(Episode(fonts, "episode01", texts.pass, {40, 50, 90}, {230, 150, 90}, {70, 60, 80}, 1, 50));
+    films.push_back(Episode(fonts, "interlude", texts.ashes, {50, 44, 44}, {120, 100, 90}, {40, 36, 36}, 2, 25));
+    films.push_back(Episode(fonts, "episode02", texts.salt, {120, 150, 180}, {230, 220, 190}, {150, 130, 110}, 3, 50));
+    films.push_back(Episode(fonts, "episode03", texts.mill, {30, 10, 10}, {200, 70, 30}, {50, 20, 20}, 5, 50));
     // The railway yard at evening: a steel-blue sky over a dusty plain.
-    films.push_back(Episode(fonts, "episode04", "The Evening Train", {50, 70, 110}, {220, 170, 110}, {90, 70, 50}, 7,
-                            50));
+    films.push_back(Episode(fonts, "episode04", texts.train, {50, 70, 110}, {220, 170, 110}, {90, 70, 50}, 7, 50));
     // The closing scene: the sun setting behind the pass, the ember at rest.
     // Eight seconds: the closing line, then each place for two seconds.
-    films.push_back({"outro", 200, [&fonts](Canvas& c, int i, int n) {
+    films.push_back({"outro", 200, [&fonts, &texts](Canvas& c, int i, int n) {
                          const double t = i / double(n - 1);
                          c.Landscape(Mix({60, 40, 80}, {10, 8, 20}, t), Mix({240, 150, 80}, {60, 30, 40}, t),
                                      {40, 30, 40}, 0.0, 6);
@@ -165,37 +213,31 @@ std::vector<Film> Films(const Fonts& fonts) {
                          for (int dy = -9; dy <= 9; ++dy)
                              for (int dx = -9; dx <= 9; ++dx)
                                  if (dx * dx + dy * dy <= 81 && sunY + dy < 60) c.Blend(80 + dx, sunY + dy, {255, 200, 120}, 0.8);
-                         c.Text(fonts.serif, "The pass is quiet again", 11, kWidth / 2.0, 24, kParchment,
-                                Fade(i, n, 10, 10));
+                         c.Text(fonts.serif, texts.quiet, 11, kWidth / 2.0, 24, kParchment, Fade(i, n, 10, 10));
                          // The four places the squad went through, one after the other.
-                         static const char* const kPlaces[] = {"The walls below the pass", "The farmyard at dusk",
-                                                               "The mill yard at night", "The railway yard"};
                          const int place = std::min(3, i * 4 / n);
-                         c.Text(fonts.sans, kPlaces[place], 8, kWidth / 2.0, 108, kBrassLight,
-                                Fade(i - place * n / 4, n / 4, 6, 6));
+                         c.Text(fonts.sans, texts.places[static_cast<size_t>(place)], 8, kWidth / 2.0, 108,
+                                kBrassLight, Fade(i - place * n / 4, n / 4, 6, 6));
                      }});
     // Our own credits, scrolling up at a pace one can read until the last
     // line stands in the middle, which then stays for two seconds.
     {
-        static const char* const kLines[] = {
-            "VARDELLO", "Ashes of the Pass", "", "Made by", "the Zarhollow developers", "",
-            "The levels", "The walls below the pass", "The farmyard at dusk",
-            "The mill yard at night", "The railway yard", "",
-            "Demo art and films", "painted by our tools", "", "Fonts: DejaVu", "", "Thank you for playing",
-        };
-        static constexpr int kCount = static_cast<int>(std::size(kLines));
+        std::vector<std::string> lines;
+        for (const char* line : texts.credits) {
+            if (line != nullptr) lines.emplace_back(line);
+            else lines.insert(lines.end(), texts.places.begin(), texts.places.end());
+        }
+        const int count = static_cast<int>(lines.size());
         static constexpr int kSpacing = 12, kFirst = 132, kLast = 66, kHold = 50;
         static constexpr double kSpeed = 1.5;
-        static constexpr int kScroll = static_cast<int>((kFirst + (kCount - 1) * kSpacing - kLast) / kSpeed);
-        films.push_back({"credits", kScroll + kHold, [&fonts](Canvas& c, int i, int) {
+        const int scroll = static_cast<int>((kFirst + (count - 1) * kSpacing - kLast) / kSpeed);
+        films.push_back({"credits", scroll + kHold, [&fonts, lines, scroll](Canvas& c, int i, int) {
                              for (int y = 0; y < kHeight; ++y)
                                  for (int x = 0; x < kWidth; ++x) c.Set(x, y, {10, 8, 12});
-                             const int top = kFirst - static_cast<int>(std::lround(std::min(i, kScroll) * kSpeed));
-                             for (int k = 0; k < kCount; ++k) {
-                                 const char* line = kLines[k];
-                                 c.Text(k == 0 ? fonts.serifBold : fonts.sans, line, k == 0 ? 14 : 9, kWidth / 2.0,
-                                        top + k * kSpacing, k == 0 ? kBrassLight : kParchment, 1.0);
-                             }
+                             const int top = kFirst - static_cast<int>(std::lround(std::min(i, scroll) * kSpeed));
+                             for (size_t k = 0; k < lines.size(); ++k)
+                                 c.Text(k == 0 ? fonts.serifBold : fonts.sans, lines[k], k == 0 ? 14 : 9, kWidth / 2.0,
+                                        top + static_cast<int>(k) * kSpacing, k == 0 ? kBrassLight : kParchment, 1.0);
                          }});
     }
     return films;
@@ -204,8 +246,9 @@ std::vector<Film> Films(const Fonts& fonts) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: demo_films OUT_DIR [FONT_DIR]\n");
+    const bool french = argc == 4 && std::string(argv[3]) == "french";
+    if (argc < 2 || argc > 4 || (argc == 4 && !french)) {
+        std::fprintf(stderr, "usage: demo_films OUT_DIR [FONT_DIR [french]]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -218,7 +261,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "demo_films: %s\n", error.c_str());
         return 1;
     }
-    for (const Film& film : Films(fonts)) {
+    std::vector<Film> films = Films(fonts, french ? kFrench : kEnglish);
+    if (!french) {
+        std::vector<Film> logos = Logos(fonts);
+        films.insert(films.begin(), logos.begin(), logos.end());
+    }
+    for (const Film& film : films) {
         FilmOptions options;
         options.width = kWidth;
         options.height = kHeight;

@@ -230,9 +230,11 @@ void FinalSection(CampaignWriter& campaign, const LanguageTexts& texts, const ch
 // The campaign map shared by every episode, under "Data\Interface\Maps\".
 constexpr const char* kMapName = "Vardello.16";
 
-void Episode(CampaignWriter& campaign, const std::string& section, const std::string& title,
-             const std::string& level, const std::string& film, const std::string& slides, int x, int y) {
-    campaign.Section(section).Key("title", Latin1(title));
+// An episode's section is named by its title: the load screen lists each
+// episode's start under its section's name.
+void Episode(CampaignWriter& campaign, const std::string& title, const std::string& level, const std::string& film,
+             const std::string& slides, int x, int y) {
+    campaign.Section(Latin1(title)).Key("title", Latin1(title));
     if (!level.empty()) campaign.Key("level", level);
     campaign.Key("cinematic", film).Key("slide", slides).Key("slidedelay", "4").Key("map", kMapName);
     if (x >= 0) campaign.Key("Xposition", std::to_string(x)).Key("Yposition", std::to_string(y));
@@ -329,30 +331,22 @@ bool CampaignsAndSlides(const std::filesystem::path& root, const LanguageTexts& 
     // interlude after the second.
     CampaignWriter demo;
     demo.Comment(" Vardello demo campaign");
-    Episode(demo, "Episode01", texts.pass, "Level_00", "episode01.bik", "Slides\\Episode01.pak", kSites[0].x,
-            kSites[0].y);
-    Episode(demo, "Interlude", texts.ashes, "", "interlude.bik", "Slides\\Interlude.pak", -1, -1);
-    Episode(demo, "Episode02", texts.salt, "Level_01", "episode02.bik", "Slides\\Episode02.pak", kSites[1].x,
-            kSites[1].y);
+    Episode(demo, texts.pass, "Level_00", "episode01.bik", "Slides\\Episode01.pak", kSites[0].x, kSites[0].y);
+    Episode(demo, texts.ashes, "", "interlude.bik", "Slides\\Interlude.pak", -1, -1);
+    Episode(demo, texts.salt, "Level_01", "episode02.bik", "Slides\\Episode02.pak", kSites[1].x, kSites[1].y);
     // The mill yard at night, with its guards.
-    Episode(demo, "Episode03", texts.mill, "Level_02", "episode03.bik", "Slides\\Episode03.pak", kSites[2].x,
-            kSites[2].y);
+    Episode(demo, texts.mill, "Level_02", "episode03.bik", "Slides\\Episode03.pak", kSites[2].x, kSites[2].y);
     // The railway yard, all six characters together.
-    Episode(demo, "Episode04", texts.train, "Level_03", "episode04.bik", "Slides\\Episode04.pak", kSites[3].x,
-            kSites[3].y);
+    Episode(demo, texts.train, "Level_03", "episode04.bik", "Slides\\Episode04.pak", kSites[3].x, kSites[3].y);
     FinalSection(demo, texts, "Slides\\DemoEnd.pak");
 
     CampaignWriter full;
     full.Comment(" Vardello campaign");
-    Episode(full, "Episode01", texts.pass, "Level_00", "episode01.bik", "Slides\\Episode01.pak", kSites[0].x,
-            kSites[0].y);
-    Episode(full, "Episode02", texts.salt, "Level_01", "episode02.bik", "Slides\\Episode02.pak", kSites[1].x,
-            kSites[1].y);
-    Episode(full, "Interlude", texts.ashes, "", "interlude.bik", "Slides\\Interlude.pak", -1, -1);
-    Episode(full, "Episode03", texts.mill, "Level_02", "episode03.bik", "Slides\\Episode03.pak", kSites[2].x,
-            kSites[2].y);
-    Episode(full, "Episode04", texts.train, "Level_03", "episode04.bik", "Slides\\Episode04.pak", kSites[3].x,
-            kSites[3].y);
+    Episode(full, texts.pass, "Level_00", "episode01.bik", "Slides\\Episode01.pak", kSites[0].x, kSites[0].y);
+    Episode(full, texts.salt, "Level_01", "episode02.bik", "Slides\\Episode02.pak", kSites[1].x, kSites[1].y);
+    Episode(full, texts.ashes, "", "interlude.bik", "Slides\\Interlude.pak", -1, -1);
+    Episode(full, texts.mill, "Level_02", "episode03.bik", "Slides\\Episode03.pak", kSites[2].x, kSites[2].y);
+    Episode(full, texts.train, "Level_03", "episode04.bik", "Slides\\Episode04.pak", kSites[3].x, kSites[3].y);
     FinalSection(full, texts, "Slides\\Exit.pak");
 
     std::error_code ec;

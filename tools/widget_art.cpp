@@ -1,9 +1,11 @@
 // widget_art: paints the pictures of the heads-up display's widgets and
 // writes the description from which qlres makes the interface resource
 // file.
-//   widget_art OUT_DIR
+//   widget_art OUT_DIR [LANGUAGE]
 // writes OUT_DIR/*.16 (16-bit pictures) and OUT_DIR/default.txt; then
 //   qlres make OUT_DIR/default.txt .../data/interface/default.res
+// LANGUAGE "french" paints the words on the widgets in French (the French
+// resource file's pictures); the default is English.
 // Every state of a widget has its own look (grey disabled, warm at rest,
 // bright under the pointer, dark and sunk when pushed), outside corners
 // are the colour key so that the pixel hit test follows the shape, and
@@ -34,7 +36,7 @@ constexpr uint16_t kShadowKey = 0x001F;  // drawn at half strength by the shadow
 
 uint16_t Pack(Rgb c) { return PictureSixteenWriter::Rgb565(c.r, c.g, c.b); }
 // A painted colour moved off the two keys it might pack to.
-uint16_t PackPainted(Rgb c) {
+uint16_t PackWord(Rgb c) {
     const uint16_t value = Pack(c);
     return value == kKey || value == kShadowKey ? static_cast<uint16_t>(value ^ 0x0800) : value;
 }
@@ -62,6 +64,20 @@ const std::map<char, const char*>& Glyphs() {
         {'<', "..#.#.#...#...#"}, {'>', "#...#...#.#.#.."}, {'^', ".#.#.#........."}, {'v', "......#.#.#...."},
     };
     return glyphs;
+}
+
+// The accented capitals (Latin-1) of the French words: the plain letter
+// with its mark, 3 x 2, one row above it.
+struct AccentedGlyph {
+    char letter;
+    const char* mark;
+};
+const std::map<char, AccentedGlyph>& AccentedGlyphs() {
+    static const std::map<char, AccentedGlyph> accented = {
+        {'\xC9', {'E', "..#.#."}},  // acute
+        {'\xC8', {'E', "#...#."}},  // grave
+    };
+    return accented;
 }
 
 class Canvas {
@@ -105,15 +121,22 @@ public:
         const int width = static_cast<int>(text.size()) * 4 * scale - scale;
         int x = cx - width / 2;
         const int y = cy - 5 * scale / 2;
+        const auto pattern = [&](const char* rows, int height, int top) {
+            for (int row = 0; row < height; ++row)
+                for (int column = 0; column < 3; ++column)
+                    if (rows[row * 3 + column] == '#')
+                        for (int dy = 0; dy < scale; ++dy)
+                            for (int dx = 0; dx < scale; ++dx)
+                                Put(x + column * scale + dx, top + row * scale + dy, Pack(c));
+        };
         for (char ch : text) {
+            const auto accented = AccentedGlyphs().find(ch);
+            if (accented != AccentedGlyphs().end()) {
+                pattern(accented->second.mark, 2, y - 3 * scale);
+                ch = accented->second.letter;
+            }
             const auto found = Glyphs().find(ch);
-            if (found != Glyphs().end())
-                for (int row = 0; row < 5; ++row)
-                    for (int column = 0; column < 3; ++column)
-                        if (found->second[row * 3 + column] == '#')
-                            for (int dy = 0; dy < scale; ++dy)
-                                for (int dx = 0; dx < scale; ++dx)
-                                    Put(x + column * scale + dx, y + row * scale + dy, Pack(c));
+            if (found != Glyphs().end()) pattern(found->second, 5, y);
             x += 4 * scale;
         }
     }
@@ -130,14 +153,14 @@ public:
         if (x < 0 || y < 0 || x >= Width() || y >= Height() || alpha <= 0.0f) return;
         alpha = std::min(alpha, 1.0f);
         if (IsKey(x, y) || mPicture.Pixels()[static_cast<size_t>(y) * Width() + x] == kShadowKey) {
-            if (alpha >= 0.5f) Put(x, y, PackPainted(c));
+            if (alpha >= 0.5f) Put(x, y, PackWord(c));
             return;
         }
         const Rgb under = Get(x, y);
         const auto mix = [alpha](uint8_t a, uint8_t b) {
             return static_cast<uint8_t>(std::lround(a + (b - a) * alpha));
         };
-        Put(x, y, PackPainted(Rgb{mix(under.r, c.r), mix(under.g, c.g), mix(under.b, c.b)}));
+        Put(x, y, PackWord(Rgb{mix(under.r, c.r), mix(under.g, c.g), mix(under.b, c.b)}));
     }
     // An icon with its top left corner at (x0, y0).
     void Icon(const IconImage& icon, int x0, int y0) {
@@ -164,6 +187,32 @@ constexpr int kDots = 12;
 // Ysolde, Quintaro, Lirae.
 const Rgb kCharacterColours[6] = {{70, 110, 160}, {150, 80, 150}, {90, 140, 70},
                                   {200, 120, 60}, {110, 100, 90}, {60, 150, 150}};
+
+// The words painted on the widgets, as the English art writes them, and
+// the French art's for them (Latin-1 capitals); a word without one (a
+// name) is the same in French.
+const std::map<std::string, std::string>& FrenchWords() {
+    static const std::map<std::string, std::string> words = {
+        {"MAP", "CARTE"},        {"VIEW", "VUE"},           {"SQUAD", "ESCOUADE"},      {"FISTS", "POINGS"},
+        {"KNIFE", "COUTEAU"},    {"THROW", "LANCER"},       {"WATCH", "MONTRE"},        {"RIFLE", "FUSIL"},
+        {"BALLOON", "BALLON"},   {"FLASK", "FLASQUE"},      {"HEAL", "SOIGNER"},        {"SCARECROW", "\xC9POUVANTAIL"},
+        {"TIE", "LIGOTER"},      {"SNAKE", "SERPENT"},      {"KEG", "TONNEAU"},         {"CARDS", "CARTES"},
+        {"CHARM", "CHARME"},     {"MIRROR", "MIROIR"},      {"KICK", "COUP DE PIED"},   {"SIESTA", "SIESTE"},
+        {"TURN HIT", "MOULINET"}, {"STONE", "PIERRE"},      {"WHISTLE", "SIFFLET"},     {"PEANUTS", "CACAHU\xC8TES"},
+        {"SORREL", "ALEZAN"},
+    };
+    return words;
+}
+
+// The language the words are painted in, chosen on the command line.
+bool gFrench = false;
+
+// A word of the English art in the chosen language.
+std::string Word(const std::string& english) {
+    if (!gFrench) return english;
+    const auto found = FrenchWords().find(english);
+    return found != FrenchWords().end() ? found->second : english;
+}
 
 // The pictures and the description's lines for them.
 class Writer : public PictureDescriptionWriter {
@@ -469,7 +518,7 @@ void ActionButtons(Writer& writer) {
                     Rgb c = Shade(face, 1.0f + 0.35f * light);
                     if (d > kButtonRadius - 2.5f) c = Shade(rim, 1.0f + 0.3f * -light);
                     else if (d > kButtonRadius - 3.5f) c = Shade(rim, 0.35f);
-                    canvas.Put(x, y, PackPainted(c));
+                    canvas.Put(x, y, PackWord(c));
                 }
             if (armed && !disabled)
                 for (int y = 0; y < 30; ++y)
@@ -532,7 +581,7 @@ void PanelBase(Canvas& canvas, Rgb field, Rgb rim, bool band) {
             }
             // A brass bezel round each hole.
             if (band && hole <= kButtonRadius + 2.0f) c = Shade(rim, hole <= kButtonRadius + 1.0f ? 0.5f : 1.1f);
-            canvas.Put(x, y, PackPainted(c));
+            canvas.Put(x, y, PackWord(c));
         }
 }
 
@@ -542,7 +591,7 @@ void Plaque(Canvas& canvas, int x0, int y0, int x1, int y1, const std::string& w
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const bool edge = x == x0 || y == y0 || x == x1 - 1 || y == y1 - 1;
-            canvas.Put(x, y, PackPainted(edge ? Shade(kBrass, 0.45f) : Shade(kBrass, 1.15f - 0.3f * (y - y0) / (y1 - y0))));
+            canvas.Put(x, y, PackWord(edge ? Shade(kBrass, 0.45f) : Shade(kBrass, 1.15f - 0.3f * (y - y0) / (y1 - y0))));
         }
     canvas.Text(word, (x0 + x1) / 2, (y0 + y1) / 2, 1, kInk);
 }
@@ -557,11 +606,11 @@ void Cameo(Canvas& canvas, int character, bool hurt, int cx, int cy, int radius)
             const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
             if (d > radius + 2.0f) continue;
             if (d > radius) {
-                canvas.Put(x, y, PackPainted(Shade(kBrass, d > radius + 1.0f ? 0.6f : 1.2f)));
+                canvas.Put(x, y, PackWord(Shade(kBrass, d > radius + 1.0f ? 0.6f : 1.2f)));
                 continue;
             }
             const int sx = std::clamp((x - (cx - 36)) / 2, 0, 35), sy = std::clamp((y - (cy - 30)) / 2, 0, 31);
-            if (!card.IsKey(sx, sy)) canvas.Put(x, y, PackPainted(card.Get(sx, sy)));
+            if (!card.IsKey(sx, sy)) canvas.Put(x, y, PackWord(card.Get(sx, sy)));
         }
 }
 
@@ -574,7 +623,7 @@ Canvas CharacterPanel(int character, bool hurt) {
     const Rgb field = hurt ? Rgb{150, 40, 32} : Shade(kCharacterColours[character], 0.9f);
     PanelBase(canvas, field, kBrass, true);
     Cameo(canvas, character, hurt, 34, 33, 29);
-    Plaque(canvas, 4, 68, 56, 80, kSquadNames[character]);
+    Plaque(canvas, 4, 68, 56, 80, Word(kSquadNames[character]));
     return canvas;
 }
 
@@ -614,7 +663,7 @@ void UpperPannel(Writer& writer) {
         Canvas canvas(180, 118);
         PanelBase(canvas, Shade(kCharacterColours[skill.character], 0.9f), kBrass, true);
         canvas.Icon(PaintSkillIcon(skill.icon, 54), 8, 6);
-        Plaque(canvas, 4, 68, 56, 80, skill.skill);
+        Plaque(canvas, 4, 68, 56, 80, Word(skill.skill));
         line += " " + writer.Save(canvas, "pannel_" + std::to_string(skill.pannel));
     }
     for (uint32_t look = 0; look < 4; ++look) {
@@ -624,7 +673,7 @@ void UpperPannel(Writer& writer) {
         PanelBase(canvas, look == 3 ? kGreyFace : Shade(kPaper, look == 1 ? 0.8f : 0.65f), rim, false);
         canvas.Icon(PaintSkillIcon(SkillIcon::Squad, 40, look == 3), 6, 4);
         canvas.Icon(PaintSkillIcon(SkillIcon::Colt, 38, look == 3), 40, 26);
-        Plaque(canvas, 4, 68, 56, 80, "SQUAD");
+        Plaque(canvas, 4, 68, 56, 80, Word("SQUAD"));
         line += " " + writer.Save(canvas, "pannel_" + std::to_string(39 + look));
     }
     writer.Line(line);
@@ -681,9 +730,9 @@ void ReloadPictures(Writer& writer) {
                 const float angle = std::atan2(dy, dx);
                 // Two arcs, each ending in an arrow's head.
                 const float along = std::fmod(angle + 6.2832f, 3.1416f);
-                if (d >= 10.0f && d <= 12.5f && along > 0.5f) activator.Put(x, y, PackPainted(Shade(kBrass, 1.3f)));
+                if (d >= 10.0f && d <= 12.5f && along > 0.5f) activator.Put(x, y, PackWord(Shade(kBrass, 1.3f)));
                 if (along < 0.5f && d >= 8.5f && d <= 14.0f && along > (d - 8.5f) / 11.0f)
-                    activator.Put(x, y, PackPainted(Shade(kBrass, 1.3f)));
+                    activator.Put(x, y, PackWord(Shade(kBrass, 1.3f)));
             }
         ring += " " + writer.Save(activator, "reload_activator_" + n);
     }
@@ -967,12 +1016,12 @@ void Minimap(Writer& writer) {
     for (uint32_t look = 0; look < 2; ++look) {
         Canvas canvas(60, 24);
         canvas.Panel(0, 0, 60, 24, Face(kBrass, look == 0 ? 1 : 2), false);
-        canvas.Text("MAP", 30, 12, 2, kInk);
+        canvas.Text(Word("MAP"), 30, 12, 2, kInk);
         line += " " + writer.Save(canvas, "minimap_button_" + std::to_string(look));
     }
     Canvas plate(34, 14);
     plate.Panel(0, 0, 34, 14, kPaper, false);
-    plate.Text("MAP", 17, 7, 1, kInk);
+    plate.Text(Word("MAP"), 17, 7, 1, kInk);
     line += " " + writer.Save(plate, "minimap_plate");
     writer.Line(line);
 
@@ -992,10 +1041,11 @@ void Minimap(Writer& writer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: widget_art OUT_DIR\n");
+    if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "french")) {
+        std::fprintf(stderr, "usage: widget_art OUT_DIR [french]\n");
         return 2;
     }
+    gFrench = argc == 3;
     const fs::path folder = argv[1];
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -1009,7 +1059,7 @@ int main(int argc, char** argv) {
     Plate(writer, 17, 40, 24, kWood, "");
     Plate(writer, 14, 36, 32, kWood, "");
     Plate(writer, 55, 30, 44, kWood, "");
-    Button(writer, "button", 96, 4, 30, 16, kBrass, "VIEW");
+    Button(writer, "button", 96, 4, 30, 16, kBrass, Word("VIEW"));
     Button(writer, "button", 50, 4, 30, 22, kPaper, "12");
     Button(writer, "button", 56, 4, 24, 20, kBrass, "+");
     Button(writer, "button", 57, 4, 24, 20, kBrass, "-");

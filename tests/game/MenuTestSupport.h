@@ -1,6 +1,7 @@
 // Shared pieces of the front-end screen tests: plain and marked pictures,
-// key taps, a modal screen run under a watchdog, and a fixture holding a
-// menu object on the started shell.
+// key taps, a modal screen run under a watchdog, actions played on the
+// screens a frame hook sees, and a fixture holding a menu object on the
+// started shell.
 #pragma once
 
 #include <SDL.h>
@@ -9,9 +10,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "UITestSupport.h"
@@ -65,6 +68,49 @@ inline void PushEvent(SDL_Event event) { EXPECT_EQ(SDL_PushEvent(&event), 1) << 
 inline void PushEvents(const std::vector<SDL_Event>& events) {
     for (const SDL_Event& event : events) PushEvent(event);
 }
+
+// An action on a menu screen.
+struct ScreenAction {
+    KRMenuScreen screen;
+    std::function<void()> act;
+};
+
+// Plays actions one at a time from the shell's per-frame hook: each once
+// its screen (the menu's innermost, KRMenu::muwScreen) has held 4 frames.
+// With none left, a screen still open after 300 frames is asked to quit,
+// so that a test fails instead of hanging.
+class ScreenActions {
+public:
+    void Set(std::vector<ScreenAction> actions) {
+        mActions = std::move(actions);
+        mNext = 0;
+        mHeld = 0;
+        mShown = KRMenuScreenNone;
+    }
+    void Frame() {
+        const auto screen =
+            static_cast<KRMenuScreen>(KRMenu::mpInstance != nullptr ? KRMenu::mpInstance->muwScreen : 0);
+        mHeld = screen == mShown ? mHeld + 1 : 0;
+        mShown = screen;
+        if (mNext >= mActions.size()) {
+            if (++mIdle == 300) PushEvent(QuitEvent());
+            return;
+        }
+        if (screen != mActions[mNext].screen || mHeld < 4) return;
+        mHeld = 0;
+        mIdle = 0;
+        mActions[mNext++].act();
+    }
+    bool AllRan() const { return mNext == mActions.size(); }
+    // The screen shown at the last frame.
+    KRMenuScreen Shown() const { return mShown; }
+
+private:
+    std::vector<ScreenAction> mActions;
+    size_t mNext = 0;
+    int mHeld = 0, mIdle = 0;
+    KRMenuScreen mShown = KRMenuScreenNone;
+};
 
 // Runs a modal screen; one that does not end by itself within `seconds`
 // is closed and fails the test.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,9 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/session/KRCampaign.h"
 #include "game/session/KRGame.h"
+#include "game/session/KRPlayerProfile.h"
+#include "game/session/KRSaveGame.h"
+#include "game/Toolbox.h"
 #include "game/level/KRMinimap.h"
 #include "LevelWriter.h"
 #include "SpriteWriter.h"
@@ -515,7 +519,7 @@ TEST_F(DemoDataTest, TheMarkerIconsAndTheGroundMarkAreThere) {
 // entry's label of the load screen, the option rows...), in both languages
 // the full game speaks.
 TEST_F(DemoDataTest, StringTableHoldsEveryMenuLabel) {
-    std::vector<uint32_t> used = {107, 108, 110, 111, 112, 145, 146, 147, 148, 150, 190, 191, 192, 193};
+    std::vector<uint32_t> used = {107, 108, 110, 111, 112, 145, 146, 147, 148, 150, 190, 191, 192, 193, 210};
     const std::pair<uint32_t, uint32_t> runs[] = {{0, 106}, {115, 133}, {138, 141}, {153, 160}, {165, 168}};
     for (const auto& [first, last] : runs)
         for (uint32_t id = first; id <= last; ++id) used.push_back(id);
@@ -619,7 +623,9 @@ TEST_F(DemoDataTest, TheOutroAndTheCreditsLastLongEnoughToReadToTheirEnd) {
         const char* film;
         int64_t atLeast;  // microseconds
     };
-    for (const Case& c : {Case{"data/cinematics/outro.ogv", 6000000}, Case{"data/cinematics/credits.ogv", 8000000}}) {
+    for (const Case& c : {Case{"data/cinematics/outro.ogv", 6000000}, Case{"data/cinematics/credits.ogv", 8000000},
+                          Case{"localisation/french/data/cinematics/outro.ogv", 6000000},
+                          Case{"localisation/french/data/cinematics/credits.ogv", 8000000}}) {
         SCOPED_TRACE(c.film);
         Bytes bytes;
         std::string error;
@@ -721,6 +727,102 @@ TEST_F(DemoDataTest, TheDemosTextsComeInTheChosenLanguage) {
             << "a caption of its own";
     }
     gGlobalOptions = saved;
+}
+
+// Every picture and film with painted words has its French file, found
+// through the French folders the game searches and painted anew: the heads-
+// up display's pictures (the minimap's "MAP", the view button's "VIEW", the
+// skills' and the squad's plaques) in the French copy of the interface
+// resource file, which holds the menus' pictures as well; the debriefing
+// banners, the slides, and the films but the logos, which show names only.
+TEST_F(DemoDataTest, EveryPictureAndFilmWithWordsHasItsFrenchFile) {
+    const auto found = [](int32_t language, std::string name) {
+        QLFile::mvectorAlternatePath.clear();
+        VardelloAddLocalisationPaths(2, language);
+        return QLFile::GetValidPath(name) == QLFile::kNoError ? name : std::string();
+    };
+    // The file a data name found names on the disk: lower case, with slashes.
+    const auto bytes = [](std::string path) {
+        std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) {
+            return c == '\\' ? '/' : static_cast<char>(std::tolower(c));
+        });
+        Bytes read;
+        std::string error;
+        EXPECT_TRUE(ReadFileBytes(path, read, &error)) << error;
+        return read;
+    };
+    for (const char* name :
+         {"Data\\Interface\\default.res", "Data\\Interface\\Debriefing\\victory.sxt",
+          "Data\\Interface\\Debriefing\\gameover1.sxt", "Data\\Interface\\Slides\\Episode01.pak",
+          "Data\\Cinematics\\rolling_demo.ogv", "Data\\Cinematics\\episode01.ogv",
+          "Data\\Cinematics\\interlude.ogv", "Data\\Cinematics\\episode02.ogv",
+          "Data\\Cinematics\\episode03.ogv", "Data\\Cinematics\\episode04.ogv", "Data\\Cinematics\\outro.ogv",
+          "Data\\Cinematics\\credits.ogv"}) {
+        SCOPED_TRACE(name);
+        const std::string english = found(1, name), french = found(2, name);
+        ASSERT_FALSE(english.empty());
+        ASSERT_EQ(french.rfind("localisation\\french\\", 0), 0u) << french;
+        EXPECT_TRUE(bytes(french) != bytes(english)) << "painted in French";
+    }
+
+    QLFile::mvectorAlternatePath.clear();
+    VardelloAddLocalisationPaths(2, 2);
+    QLResourceManager french;
+    ASSERT_TRUE(french.AttachResourceFile("Data\\Interface\\default.res"));
+    const auto pixels = [this](QLResourceManager& resources, uint32_t id, uint32_t index) {
+        uint32_t surface = 0;
+        EXPECT_TRUE(resources.GetSurfaceForResource(id, index, surface)) << id << "/" << index;
+        return surface == 0 ? std::vector<uint16_t>{} : Read(surface);
+    };
+    struct Worded {
+        uint32_t id, index;
+        const char* words;
+    };
+    // Panel n of collection 1 is picture n - 1.
+    for (const Worded& w : {Worded{185, 0, "MAP"}, Worded{185, 2, "MAP"}, Worded{96, 1, "VIEW"},
+                            Worded{1, 7, "FISTS"}, Worded{1, 16, "SCARECROW"}, Worded{1, 31, "TURN HIT"},
+                            Worded{1, 36, "PEANUTS"}, Worded{1, 38, "SQUAD"}}) {
+        SCOPED_TRACE(w.words);
+        const std::vector<uint16_t> english = pixels(*mResources, w.id, w.index);
+        ASSERT_FALSE(english.empty());
+        EXPECT_EQ(Size(w.id, w.index).first * Size(w.id, w.index).second, static_cast<int>(english.size()));
+        const std::vector<uint16_t> translated = pixels(french, w.id, w.index);
+        ASSERT_EQ(translated.size(), english.size()) << "the same size";
+        EXPECT_TRUE(translated != english) << "painted in French";
+    }
+    // The names stay as they are; the menus' pictures are there too.
+    EXPECT_TRUE(pixels(french, 1, 0) == pixels(*mResources, 1, 0)) << "Brannock's panel";
+    for (const uint32_t id : {240u, 241u, 259u, 213u, 251u})
+        EXPECT_TRUE(pixels(french, id, 0) == pixels(*mResources, id, 0)) << id;
+    QLFile::mvectorAlternatePath.clear();
+    QLFile::AddAlternatePath("");
+}
+
+// The load list shows each episode's start by its campaign section's name,
+// which is the episode's title in the chosen language.
+TEST_F(DemoDataTest, TheLoadListNamesEachEpisodeByItsTitleInTheChosenLanguage) {
+    KRCampaign* const saved = KRCampaign::mpCampaignManager;
+    using Case = std::pair<int32_t, std::wstring>;  // the language, its first episode's title
+    for (const auto& [language, first] : {Case{1, L"The Pass at Dawn"}, Case{2, L"Le Col \xE0 l'aube"}}) {
+        SCOPED_TRACE(language);
+        QLFile::mvectorAlternatePath.clear();
+        VardelloAddLocalisationPaths(2, language);
+        KRCampaign campaign;
+        ASSERT_TRUE(campaign.AttachCampaignFile("Data\\Configuration\\demo.cpg"));
+        KRCampaign::mpCampaignManager = &campaign;
+        KRPlayerProfile profile(0, L"reader");
+        profile.mulLevelReached = static_cast<uint32_t>(campaign.mvectorEpisodes.size());
+        std::vector<std::wstring> rows, titles;
+        for (const KRSaveGame* start : profile.GetDefaultSaveGames()) rows.push_back(start->mwstrTitle);
+        for (const KRCampaignInfo& episode : campaign.mvectorEpisodes)
+            titles.push_back(Toolbox::Convert(episode.mstrTitle));
+        EXPECT_EQ(rows, titles);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0], first);
+    }
+    KRCampaign::mpCampaignManager = saved;
+    QLFile::mvectorAlternatePath.clear();
+    QLFile::AddAlternatePath("");
 }
 
 // Level_03's name and its intro's skip data (its script strings) and
@@ -1685,8 +1787,8 @@ TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
     std::vector<std::string> levels;
     for (const KRCampaignInfo& episode : campaign.mvectorEpisodes)
         if (!episode.mstrLevel.empty()) levels.push_back(episode.mstrName + " " + episode.mstrLevel);
-    EXPECT_EQ(levels, (std::vector<std::string>{"Episode01 Level_00", "Episode02 Level_01", "Episode03 Level_02",
-                                                "Episode04 Level_03"}));
+    EXPECT_EQ(levels, (std::vector<std::string>{"The Pass at Dawn Level_00", "The Salt Road Level_01",
+                                                "The Burning Mill Level_02", "The Evening Train Level_03"}));
 
     ScriptedLevel level("Level_02");
     ASSERT_TRUE(level.mbScriptLoaded);

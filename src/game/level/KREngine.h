@@ -752,6 +752,9 @@ public:
     uint8_t mbSavedMessage = 0;
     uint8_t mbLoadedMessage = 0;
     uint16_t muwMessageCountdown = 0;
+    // The next Draw leaves the hint and the messages out: the frame the
+    // in-game menu lays its panel over shows no text running under it.
+    uint8_t mbTextPanelsHiddenOnce = 0;
     // Saved with the level: set by the cut-scene commands, the door
     // pointer's choice and the watch's placement.
     uint8_t mbCutScene = 0;       // the engine is in a cut-scene

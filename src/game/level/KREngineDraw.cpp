@@ -136,7 +136,8 @@ bool KREngine::Draw(KRrawInput& input) {
             DrawRain();
         }
     }
-    DrawTextPanels();
+    if (mbTextPanelsHiddenOnce == 0) DrawTextPanels();
+    mbTextPanelsHiddenOnce = 0;
     mubScrollState = 5;
     return false;
 }

@@ -239,25 +239,11 @@ void KRMenu::AddButtonColumn(std::span<TextButton> buttons, std::span<const uint
 }
 
 void KRMenu::SetCaption(TextButton& button, const std::wstring& caption) {
+    // The button keeps the box its panel was laid out for: a caption too
+    // wide for it is cut at its edges rather than drawn over the panel's
+    // frame, so every caption is worded to fit.
     button.mstrName = caption;
     button.mRenderer.mText = caption;
-    // A caption wider than its button would wrap onto a second line that
-    // the button's height cuts off: the button widens about its centre to
-    // hold the caption on one line.
-    uint32_t width = 0;
-    const QLUIRendererText& renderer = button.mRenderer;
-    for (const QLFontRenderer* font :
-         {renderer.mpFontDisabled, renderer.mpFontNormal, renderer.mpFontFocused, renderer.mpFontPushed})
-        if (font != nullptr) width = std::max(width, font->GetWidth(caption));
-    const QLGeoBoundingBox2D box = button.mRenderer.GetPosition();
-    const float have = box.GetMax().x - box.GetMin().x;
-    if (have <= 0.0f || static_cast<float>(width) <= have) return;
-    const float grow = std::ceil((static_cast<float>(width) - have) / 2.0f) + 1.0f;
-    const auto wider = [grow](const QLGeoBoundingBox2D& b) {
-        return QLGeoBoundingBox2D(b.GetMin().x - grow, b.GetMin().y, b.GetMax().x + grow, b.GetMax().y);
-    };
-    button.mRenderer.SetPosition(wider(box));
-    button.mboxWidget = wider(button.mboxWidget);
 }
 
 void KRMenu::DrawPlayTime(unsigned surface, const QLGeoVector2D& resolution) const {

@@ -240,6 +240,7 @@ private:
                              QLInputKeyboardState* keyboard) const;
     // Text `id` of the menus' string table; empty when it cannot be had.
     std::wstring Label(uint32_t id) const;
+    // A button's new caption, in the box the button was laid out for.
     static void SetCaption(TextButton& button, const std::wstring& caption);
     // The play-time line ("Play time : 12 min") in the top-right corner of
     // the surface, with the marker icons' tooltip font; nothing without one.

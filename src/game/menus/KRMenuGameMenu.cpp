@@ -303,16 +303,13 @@ private:
         }
     }
 
-    // The panel darkens once more and quit asks to be clicked again.
+    // The panel darkens once more and quit asks to be clicked again. The
+    // screen takes the darker background in both buffers, without the old
+    // captions, so the new caption is not drawn over the old one.
     void ShowQuitConfirmation() {
         BlendPanel(mBackground);
-        BlendPanel(0);
-        if (mMenu.mpThreadedInput != nullptr) mMenu.mpThreadedInput->PushMouseBackground();
-        mDraw.Flip();
-        if (mMenu.mpThreadedInput != nullptr) mMenu.mpThreadedInput->PopMouseBackground();
-        BlendPanel(0);
         SetCaption(mButtons[kQuit], mMenu.Label(kReallyQuit));
-        for (TextButton& button : mButtons) button.Restore();
+        mUi.Restore();
         mbQuitShown = true;
     }
 

@@ -38,6 +38,10 @@ constexpr float kPlaqueTextIndent = 10.0f;
 constexpr uint32_t kSliderButtons = 261;
 constexpr uint32_t kHubTitle = 108;
 constexpr uint32_t kGraphicsTitle = 112;
+// The aspect rows' heading, in the player's language; a string table
+// without it heads them in English.
+constexpr uint32_t kAspectHeading = 210;
+constexpr const wchar_t* kAspectHeadingText = L"SCREEN ASPECT RATIO";
 
 enum HubButton { kGraphics = 0, kSound = 1, kShortcuts = 2, kBack = 3, kHubButtons = 4 };
 
@@ -255,7 +259,8 @@ private:
             label.mRenderer.SetFont(entries, entries, entries, entries);
             label.mRenderer.mulAlignment = QLFontRenderer::AlignCenter;
         };
-        heading(mAspectHeading, L"SCREEN ASPECT RATIO", 90);
+        const std::wstring aspect = mMenu.Label(kAspectHeading);
+        heading(mAspectHeading, aspect.empty() ? std::wstring(kAspectHeadingText) : aspect, 90);
         heading(mFlagsHeading, mMenu.Label(150), 254.5f);
         mWindow.AddWidget(&mAspectHeading);
         for (Radio& radio : mAspects) mWindow.AddWidget(&radio);

@@ -557,8 +557,12 @@ void KRGame::DrawFrame(LoopState& s) {
     const bool activeBefore = active != 0;
     if (!s.consoleOpen) {
         // The menu's backdrop is this frame: without the rain, which would
-        // stand still over the menu.
-        if (s.menuRequested) mpEngine->mbStormHiddenOnce = 1;
+        // stand still over the menu, nor the hint's line, which would run
+        // through its buttons.
+        if (s.menuRequested) {
+            mpEngine->mbStormHiddenOnce = 1;
+            mpEngine->mbTextPanelsHiddenOnce = 1;
+        }
         MarkLoop(LoopMark::DrawStart);
         mpEngine->Draw(s.record);
         MarkLoop(LoopMark::DrawEnd);

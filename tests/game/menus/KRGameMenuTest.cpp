@@ -110,7 +110,7 @@ protected:
         writer.AddPicture(248, Background(kSavesColour));
         writer.AddPicture(213, SolidPicture(kMarkerSize, kMarkerSize, kMarkerInk));
         // The level menu's panel and the objective frame's seven pieces.
-        writer.AddPicture(241, SolidPicture(170, 240, kPanelInk));
+        writer.AddPicture(241, SolidPicture(170, 240, mPanelFill));
         writer.AddCollection(251, std::vector<PictureSixteenWriter>(7, SolidPicture(10, 10, kFrameInk)));
         // The sentence table of the level's texts: 10 to 12.
         std::vector<std::u16string> sentences(13);
@@ -234,6 +234,9 @@ protected:
     }
 
     static inline GameMenuTest* gTest = nullptr;
+    // The level menu's panel: opaque, or the shadow key, which its blend
+    // lays translucent over what the screen shows.
+    uint16_t mPanelFill = kPanelInk;
     KRPlayerProfile mProfile{0, L"tester"};
     QLGeoPoint2D mPointer;
     std::vector<std::function<void()>> mSteps;
@@ -400,16 +403,15 @@ TEST_F(GameMenuTest, AFinishedCampaignOffersOnlyARestartFromEpisodeZero) {
     WriteCampaign({"one", "two", "three"});
     mProfile.mulLevelReached = 3;
     mProfile.mulCurrentLevel = 3;
-    Ink caption, firstRow;
+    Ink caption, inButton;
     // The button's row and room either side of it: the caption is wider
-    // than the button was.
+    // than the button.
     const QLGeoBoundingBox2D row(ButtonBox(0).GetMin().x - 60.0f, ButtonBox(0).GetMin().y, ButtonBox(0).GetMax().x + 60.0f,
                                  ButtonBox(0).GetMax().y);
-    const QLGeoBoundingBox2D line(row.GetMin().x, row.GetMin().y, row.GetMax().x, row.GetMin().y + 10.0f);
     Script(kMapColour, {
                            [&] {
                                caption = InkIn(row, kDisabledInk);
-                               firstRow = InkIn(line, kDisabledInk);
+                               inButton = InkIn(ButtonBox(0), kDisabledInk);
                            },
                            Click(ButtonCentre(0)),  // disabled: the map stays
                            Click(ButtonCentre(4)),
@@ -417,11 +419,12 @@ TEST_F(GameMenuTest, AFinishedCampaignOffersOnlyARestartFromEpisodeZero) {
     mMenu->mstringSaveGameFile = "Save_001.dat";
     EXPECT_TRUE(RunMap());
     EXPECT_TRUE(AllStepsRan());
-    // "s157 the whole campaign is complete" is 35 glyphs of 6 pixels, whole
-    // on the button's first text line: no word wrapped below, where the
-    // button's height would cut it.
-    EXPECT_GT(caption.span, 200) << "button 0 shows caption 157, disabled, on one line";
-    EXPECT_EQ(firstRow.count, caption.count) << "nothing on a second line";
+    // "s157 the whole campaign is complete" is 35 glyphs of 6 pixels, wider
+    // than the button: it stays in the button's box, where the panel
+    // around the column leaves it room, and is cut there.
+    EXPECT_GT(caption.count, 0) << "button 0 shows caption 157, disabled";
+    EXPECT_EQ(inButton.count, caption.count) << "no ink beside the button";
+    EXPECT_LE(caption.span, 153);
     EXPECT_EQ(mMenu->muwRequest, KRMenuRequestStartLevel);
     EXPECT_EQ(mMenu->muwRequestedLevel, 0);
     EXPECT_EQ(mMenu->mstringSaveGameFile, "");
@@ -558,6 +561,20 @@ protected:
         Script(kLevelColour, mLevelSteps);
         return RunModal([this, code, showAll] { return mMenu->DisplayGameMenu(code, nullptr, showAll); });
     }
+    // Pixels of the box that are neither `ink` nor the colour at its left
+    // edge, the panel's under the button.
+    int Ghost(const QLGeoBoundingBox2D& box, uint16_t ink) {
+        const std::vector<uint16_t> screen = Screen();
+        const int top = int(box.GetMin().y), left = int(box.GetMin().x);
+        const uint16_t panel = screen[size_t(top + 1) * kWidth + size_t(left)];
+        int count = 0;
+        for (int y = top; y < int(box.GetMax().y); ++y)
+            for (int x = left; x < int(box.GetMax().x); ++x) {
+                const uint16_t pixel = screen[size_t(y) * kWidth + size_t(x)];
+                if (pixel != ink && pixel != panel) ++count;
+            }
+        return count;
+    }
     // First and last rows of the objective frame holding `ink`, and the
     // first row after a gap.
     std::vector<int> InkRows(const std::vector<uint16_t>& screen, uint16_t ink) const {
@@ -580,12 +597,21 @@ struct QuitCase {
 };
 
 // Over a level the first click on quit asks (caption 140) and the second
-// leaves; the shell injects no menu key meanwhile.
+// leaves; the shell injects no menu key meanwhile. The panel is translucent:
+// the old caption under it goes before the new one is drawn.
 TEST_F(LevelMenuTest, QuitOverALevelAsksWithItsCaptionThenEndsWithFalse) {
+    mPanelFill = 31;
+    mMenu.reset();
+    mResources.reset();
+    ASSERT_NO_FATAL_FAILURE(WriteInterface());
+    mResources.emplace();
+    ASSERT_TRUE(mResources->AttachResourceFile("Data\\Interface\\default.res"));
+    MakeMenu();
     for (const QuitCase& c : {QuitCase{"play", KRInGameMenuCodePlay}, QuitCase{"briefing", KRInGameMenuCodeBriefing},
                               QuitCase{"retry", KRInGameMenuCodeRetry}}) {
         SCOPED_TRACE(c.name);
         Ink before, after;
+        int ghost = -1;
         uint8_t inMenu = 0;
         uint16_t screenAfterFirst = 0;
         mLevelSteps = {[&] { before = InkIn(ButtonBox(5), kNormalInk); }, Click(ButtonCentre(5))};
@@ -597,6 +623,7 @@ TEST_F(LevelMenuTest, QuitOverALevelAsksWithItsCaptionThenEndsWithFalse) {
         Wait(mLevelSteps, 3);
         mLevelSteps.push_back([&] {
             after = InkIn(ButtonBox(5), kNormalInk);
+            ghost = Ghost(ButtonBox(5), kNormalInk);
             inMenu = in_game_menu;
             screenAfterFirst = mMenu->muwScreen;
         });
@@ -606,6 +633,9 @@ TEST_F(LevelMenuTest, QuitOverALevelAsksWithItsCaptionThenEndsWithFalse) {
         EXPECT_TRUE(AllStepsRan());
         EXPECT_EQ(screenAfterFirst, KRMenuScreenGameMenu) << "the first click keeps the menu open";
         EXPECT_GT(after.span, before.span + 50) << "\"s140 really quit now\" replaces \"s120\"";
+        // "s120" lay under the new caption's second space: the darker panel
+        // shows there, not the old caption.
+        EXPECT_EQ(ghost, 0) << "pixels of neither the new caption nor the panel";
         EXPECT_EQ(inMenu, 1);
         EXPECT_EQ(in_game_menu, 0);
         EXPECT_EQ(mMenu->muwRequest, KRMenuRequestNone);

@@ -78,7 +78,8 @@ protected:
         MenuFixture::TearDown();
     }
 
-    void WriteData() {
+    // The strings of table 202 run from 0 to `lastString`.
+    void WriteData(int lastString = 200) {
         for (int which = 0; which < 2; ++which) {
             Bytes keys;
             KeySetRecord::Preset(which).Append(keys);
@@ -99,7 +100,7 @@ protected:
                       {{0, SolidPicture(8, 4, 0x8410)}, {1, SolidPicture(8, 4, 0x8410)}, {2, SolidPicture(8, 4, 0x8410)},
                        {3, SolidPicture(6, 2, 0x4000)}, {4, SolidPicture(6, 2, 0x4000)}, {5, SolidPicture(6, 2, 0x4000)}});
         std::vector<std::u16string> strings;
-        for (int id = 0; id <= 200; ++id) {
+        for (int id = 0; id <= lastString; ++id) {
             const std::string text = "s" + std::to_string(id);
             strings.emplace_back(text.begin(), text.end());
         }
@@ -294,6 +295,36 @@ TEST_F(OptionsTest, AClickedAspectRowStaysShownOnWithItsCaptionLevel) {
     const float middle = (plaque.GetMin().y + plaque.GetMax().y) / 2.0f;
     EXPECT_NEAR((inkTop + inkBottom + 1) / 2.0f, middle, 2.0f) << "level with its plaque";
     EXPECT_GE(inkLeft, plaque.GetMin().x + 6) << "clear of the plaque's left end";
+}
+
+// The aspect rows' heading is string 210 of the player's language; a table
+// without it (older data) heads them in English.
+TEST_F(OptionsTest, TheAspectHeadingIsString210OrTheEnglishWords) {
+    UseProfile();
+    const QLGeoBoundingBox2D heading(kAt640.At(20, 90), kAt640.At(180, 114));
+    struct Case {
+        const char* name;
+        int lastString;
+        int glyphs;  // of 6 x 10 pixels
+    };
+    for (const Case& c : {Case{"s210", 210, 4}, Case{"SCREEN ASPECT RATIO", 200, 17}}) {
+        SCOPED_TRACE(c.name);
+        mMenu.reset();
+        mResources.reset();
+        WriteData(c.lastString);
+        ASSERT_NO_FATAL_FAILURE(WriteBlockFonts(u" s0123456789:ACEINOPRST", 10, 6, {{"entries_1", kEntryInk}}));
+        mResources.emplace();
+        ASSERT_TRUE(mResources->AttachResourceFile("Data\\Interface\\default.res"));
+        QLThreadedInput::mpResourceManager = &*mResources;
+        MakeMenu();
+        int ink = -1;
+        std::vector<Step> s;
+        s.push_back(On(KRMenuScreenOptionGraphics));
+        s.push_back(Do([&] { ink = InkIn(heading, kEntryInk); }));
+        s.push_back(Key(SDL_SCANCODE_ESCAPE));
+        EXPECT_TRUE(Run(s, [this] { return mMenu->DisplayOptionGraphics(); }));
+        EXPECT_EQ(ink, c.glyphs * 60);
+    }
 }
 
 TEST_F(OptionsTest, OkWithoutAnAspectChangeAnswersFalseAndKeepsTheFlags) {

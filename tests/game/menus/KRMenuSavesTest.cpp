@@ -46,10 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 
 
-struct Action {
-    KRMenuScreen screen;
-    std::function<void()> act;
-};
+using Action = ScreenAction;
 
 class MenuSavesTest : public KRGameTest {
 protected:
@@ -76,27 +73,9 @@ protected:
     }
 
     // Each action waits for its screen to hold 4 frames, then acts.
-    void Script(std::vector<Action> actions) {
-        mActions = std::move(actions);
-        mNext = 0;
-        mHeld = 0;
-        mShown = KRMenuScreenNone;
-    }
-    void Frame() {
-        const auto screen =
-            static_cast<KRMenuScreen>(KRMenu::mpInstance != nullptr ? KRMenu::mpInstance->muwScreen : 0);
-        mHeld = screen == mShown ? mHeld + 1 : 0;
-        mShown = screen;
-        if (mNext >= mActions.size()) {
-            if (++mIdle == 300) PushEvent(QuitEvent());
-            return;
-        }
-        if (screen != mActions[mNext].screen || mHeld < 4) return;
-        mHeld = 0;
-        mIdle = 0;
-        mActions[mNext++].act();
-    }
-    bool AllRan() const { return mNext == mActions.size(); }
+    void Script(std::vector<Action> actions) { mScript.Set(std::move(actions)); }
+    void Frame() { mScript.Frame(); }
+    bool AllRan() const { return mScript.AllRan(); }
 
     static std::function<void()> Keys(std::vector<SDL_Scancode> keys) {
         return [keys] {
@@ -267,10 +246,7 @@ protected:
     }
 
     static inline MenuSavesTest* gTest = nullptr;
-    std::vector<Action> mActions;
-    size_t mNext = 0;
-    int mHeld = 0, mIdle = 0;
-    KRMenuScreen mShown = KRMenuScreenNone;
+    ScreenActions mScript;
     float mFactor = 1.0f;
 };
 
