@@ -8,20 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <functional>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "CampaignTestSupport.h"
 #include "CampaignWriter.h"
-#include "FolderCopy.h"
-#include "MenuTestSupport.h"
-#include "ProfileWriter.h"
 #include "SavedGameDamage.h"
 #include "ScbAssembler.h"
 #include "ScbWriter.h"
@@ -31,12 +24,9 @@
 #include "game/session/KRGame.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
-#include "platform/RMIX.h"
 #include "platform/zarsdlfw.h"
-#include "platform/zarsdlfw_boot.h"
-#include "ui/fonts/QLFont.h"
-#include "ui/fonts/QLFontRenderer.h"
 #include "ui/input/QLInput.h"
+#include "WholeGameTestSupport.h"
 
 namespace {
 
@@ -70,6 +60,7 @@ struct Player {
     std::vector<Step> steps;
     size_t next = 0;
     Seen seen;
+    std::string trace;  // the screens that came up, for a failure's message
 
     void OnFrame() {
         const KRMenu* menu = KRMenu::mpInstance;
@@ -85,22 +76,11 @@ struct Player {
         if (next < steps.size() && steps[next].ready()) steps[next++].act();
     }
     std::string Waiting() const { return (next < steps.size() ? steps[next].what : "nothing") + "; screens" + trace; }
-    std::string trace;
 };
 
 Player* gPlayer = nullptr;
 
-void Click(Spot spot) {
-    QLGeoVector2D offset(192.0f, 80.0f);
-    if (const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.PeekActiveProfile())
-        offset = profile->mGraphicConfig.mvectorOffset;
-    // From the top-left corner, where the pointer and the cursor agree.
-    PushEvent(MotionEvent(-20000, -20000));
-    PushEvent(MotionEvent(static_cast<int>(std::lround((spot.x + offset.x) / vardello_mouse_factor)),
-                          static_cast<int>(std::lround((spot.y + offset.y) / vardello_mouse_factor))));
-    PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
-    PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
-}
+void Click(Spot spot) { ClickDesignPoint(spot.x, spot.y); }
 
 Step On(KRMenuScreen screen, const std::string& what, std::function<void()> act, int frames = 4) {
     return {what, [screen, frames] { return gPlayer->seen.screen == screen && gPlayer->seen.held >= frames; },
@@ -135,24 +115,39 @@ std::vector<std::wstring> ShownRows() {
     return rows;
 }
 
-std::vector<Step> PlayEpisode() {
-    return {ClickOn(KRMenuScreenMainMenu, "main menu: play", kMainPlay),
-            ClickOn(KRMenuScreenCampaignMap, "map: play episode", kMapPlayEpisode)};
-}
-// The menu key, then quit twice (the second click confirms).
-std::vector<Step> LeaveTheLevel(int frames = 5) {
-    return {InLevel("level: the menu key", frames, [] { PushEvents(Tap(SDL_SCANCODE_ESCAPE)); }),
-            ClickOn(KRMenuScreenGameMenu, "menu: quit", kMenuQuit),
-            ClickOn(KRMenuScreenGameMenu, "menu: really quit", kMenuQuit, 25)};
-}
-Step QuitTheGame() { return ClickOn(KRMenuScreenMainMenu, "main menu: quit", kMainQuit); }
-
 std::vector<Step> Joined(std::initializer_list<std::vector<Step>> parts) {
     std::vector<Step> steps;
     for (const std::vector<Step>& part : parts)
         for (const Step& step : part) steps.push_back(step);
     return steps;
 }
+
+std::vector<Step> PlayEpisode() {
+    return {ClickOn(KRMenuScreenMainMenu, "main menu: play", kMainPlay),
+            ClickOn(KRMenuScreenCampaignMap, "map: play episode", kMapPlayEpisode)};
+}
+// The menu key once the level has run `frames` frames; `first` sees the
+// level before.
+Step MenuKey(int frames = 5, std::function<void()> first = [] {}) {
+    return InLevel("level: the menu key", frames, [first] {
+        first();
+        PushEvents(Tap(SDL_SCANCODE_ESCAPE));
+    });
+}
+// Quit on the in-game menu; the second click confirms.
+std::vector<Step> QuitFromTheMenu() {
+    return {ClickOn(KRMenuScreenGameMenu, "menu: quit", kMenuQuit),
+            ClickOn(KRMenuScreenGameMenu, "menu: really quit", kMenuQuit, 25)};
+}
+// From the in-game menu, the load or save screen: its rows, then back.
+std::vector<Step> ListRows(Spot button, KRMenuScreen screen, std::vector<std::wstring>& rows) {
+    return {ClickOn(KRMenuScreenGameMenu, "menu: the list's button", button),
+            On(screen, "the list: its rows; back", [&rows] {
+                rows = ShownRows();
+                Click(kListBack);
+            })};
+}
+Step QuitTheGame() { return ClickOn(KRMenuScreenMainMenu, "main menu: quit", kMainQuit); }
 
 // The key the active profile binds to the quick save.
 SDL_Scancode QuickSaveKey() {
@@ -195,28 +190,13 @@ Bytes Remade(const Bytes& save, uint16_t hour, const std::string& title) {
     return bytes;
 }
 
-class FailedSavesPlayedTest : public DataFolderTest {
+class FailedSavesPlayedTest : public WholeGameTest {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(RMIX_init(nullptr, nullptr, nullptr), 0) << "SDL_AUDIODRIVER=dummy?"; }
-    static void TearDownTestSuite() { RMIX_exit(); }
-
+    // The farmyard as the one episode, in both languages (the French
+    // campaign is read in the English one's place), playing its quiet
+    // script.
     void SetUp() override {
-        DataFolderTest::SetUp();
-        // Start-up adds the search prefixes itself.
-        QLFile::mvectorAlternatePath.clear();
-        CopyFolderTree(VARDELLO_DEMO_DATA, mRoot);
-        // No film: the map's button goes straight to the level.
-        fs::remove_all(mRoot / "data/cinematics");
-        // Programs side by side on one display take the focus from each
-        // other; a focus change would push Escape into the menus.
-        SDL_SetEventFilter(NoFocusChanges, nullptr);
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        mBootMode = vardello_boot_mode;
-        mLanguage = boot_language;
-        active = 1;
-        zarsdlfw_quit = 0;
-
-        // The campaign in both languages: the French one is read in its place.
+        WholeGameTest::SetUp();
         for (const auto& [folder, title] : {std::pair{"", "The Farmyard"}, {"localisation/french/", "La Basse-cour"}}) {
             CampaignWriter campaign;
             campaign.Section("Episode01")
@@ -233,29 +213,15 @@ protected:
     }
 
     void TearDown() override {
-        zarsdlfw_frame_hook = nullptr;
         gPlayer = nullptr;
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        zarsdlfw_quit = 0;
-        active = 1;
-        vardello_boot_mode = mBootMode;
-        boot_language = mLanguage;
-        SDL_SetEventFilter(nullptr, nullptr);
-        DataFolderTest::TearDown();
+        WholeGameTest::TearDown();
     }
 
     // The one profile, at the first episode, listing its own saves.
     void Profile(const std::vector<std::string>& saves) {
-        ProfileRecord record;
-        record.name = ProfileRecord::Units("Cade Brannock");
-        record.keys = KeySetRecord::Preset(1);
-        for (const std::string& save : saves) record.saves.emplace_back(0, save);
-        record.nextSaveNumber = static_cast<uint32_t>(saves.size());
-        ProfileArchive archive;
-        archive.profiles.push_back(record);
-        archive.nextProfileNumber = 1;
-        archive.active = 0;
-        ASSERT_TRUE(WriteFileBytes(mPrefPath + "Profiles", archive.Build()));
+        std::vector<std::pair<uint32_t, std::string>> listed;
+        for (const std::string& save : saves) listed.emplace_back(0, save);
+        WriteOneProfile(1, 0, 0, listed);
     }
     // Where the profile's saves go.
     std::string Folder() const { return mPrefPath + "Profile_00_"; }
@@ -265,7 +231,7 @@ protected:
     void Play(uint8_t language, std::vector<Step> steps) {
         vardello_boot_mode = 1;
         boot_language = language;
-        mPlayer = Player{std::move(steps), 0, Seen{}};
+        mPlayer = Player{std::move(steps), 0, Seen{}, {}};
         gPlayer = &mPlayer;
         zarsdlfw_frame_hook = [] {
             if (gPlayer != nullptr) gPlayer->OnFrame();
@@ -287,7 +253,7 @@ protected:
         Play(0, Joined({PlayEpisode(),
                         {InLevel("level: the quick-save key", 5, [] { PushEvent(KeyDown(QuickSaveKey())); }),
                          InLevel("level: the key let go", 7, [] { PushEvent(KeyEvent(SDL_KEYUP, QuickSaveKey())); })},
-                        LeaveTheLevel(12), {QuitTheGame()}}));
+                        {MenuKey(12)}, QuitFromTheMenu(), {QuitTheGame()}}));
         EXPECT_TRUE(ReadFileBytes(Folder() + "quicksave", save));
         fs::remove(Folder() + "quicksave");
         return save;
@@ -295,22 +261,7 @@ protected:
 
     Player mPlayer;
     LogCapture mLog;
-    int32_t mBootMode = 0;
-    uint8_t mLanguage = 0;
 };
-
-// The message box's text area, 248 x 81, in its font: every line within
-// it, no word wider than it.
-void ExpectFitsTheBox(const std::wstring& text) {
-    QLFont font;
-    ASSERT_TRUE(font.LoadFromFile("Data\\Interface\\Fonts\\entries_1.fnt"));
-    QLFontRenderer renderer(&font, 0);
-    const unsigned lines =
-        renderer.Render_b(text, 0, QLGeoBoundingBox2D(0.0f, 0.0f, 248.0f, 81.0f), QLFontRenderer::AlignCenter, 0);
-    EXPECT_LE(lines * font.GetHeight(), 81u) << lines << " lines";
-    std::wistringstream words(text);
-    for (std::wstring word; words >> word;) EXPECT_LE(renderer.GetWidth(word), 248u);
-}
 
 }  // namespace
 
@@ -335,7 +286,7 @@ TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) 
                L"Damaged"},
           Case{1,
                L"La partie sauvegard\u00e9e \u00ab\u00a0On the roof\u00a0\u00bb est ab\u00eem\u00e9e ou "
-               L"incompl\u00e8te. La partie reprend depuis la sauvegarde \u00ab\u00a0By the gate\u00a0\u00bb.",
+               L"incompl\u00e8te. La partie reprend depuis \u00ab\u00a0By the gate\u00a0\u00bb.",
                L"Endommag\u00e9e"}}) {
         SCOPED_TRACE(c.language == 0 ? "English" : "French");
         TearDown();
@@ -350,38 +301,20 @@ TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) 
         std::wstring notice;
         std::vector<std::wstring> saveRows, loadRows;
         std::string second;
-        Play(c.language,
-             Joined({PlayEpisode(),
-                     {On(KRMenuScreenConfirmation, "the box over the level: OK",
-                         [&] {
-                             notice = BoxText();
-                             CloseTheBox();
-                         }),
-                      InLevel("level: the menu key", 5, [] { PushEvents(Tap(SDL_SCANCODE_ESCAPE)); }),
-                      ClickOn(KRMenuScreenGameMenu, "menu: save", kMenuSave),
-                      On(KRMenuScreenSaveMenu, "save: the rows; back",
-                         [&] {
-                             saveRows = ShownRows();
-                             Click(kListBack);
-                         }),
-                      ClickOn(KRMenuScreenGameMenu, "menu: load", kMenuLoad),
-                      On(KRMenuScreenLoadMenu, "load: the rows; back",
-                         [&] {
-                             loadRows = ShownRows();
-                             Click(kListBack);
-                         }),
-                      ClickOn(KRMenuScreenGameMenu, "menu: quit", kMenuQuit),
-                      ClickOn(KRMenuScreenGameMenu, "menu: really quit", kMenuQuit, 25)},
-                     PlayEpisode(),
-                     {InLevel("level again: the menu key", 5,
-                              [&] {
-                                  second = KRMenu::mpInstance->mstringSaveGameFile;
-                                  PushEvents(Tap(SDL_SCANCODE_ESCAPE));
-                              }),
-                      ClickOn(KRMenuScreenGameMenu, "menu: quit", kMenuQuit),
-                      ClickOn(KRMenuScreenGameMenu, "menu: really quit", kMenuQuit, 25), QuitTheGame()}}));
+        Play(c.language, Joined({PlayEpisode(),
+                                 {On(KRMenuScreenConfirmation, "the box over the level: OK",
+                                     [&] {
+                                         notice = BoxText();
+                                         CloseTheBox();
+                                     }),
+                                  MenuKey()},
+                                 ListRows(kMenuSave, KRMenuScreenSaveMenu, saveRows),
+                                 ListRows(kMenuLoad, KRMenuScreenLoadMenu, loadRows), QuitFromTheMenu(),
+                                 PlayEpisode(),
+                                 {MenuKey(5, [&] { second = KRMenu::mpInstance->mstringSaveGameFile; })},
+                                 QuitFromTheMenu(), {QuitTheGame()}}));
         EXPECT_EQ(notice, c.notice);
-        ExpectFitsTheBox(notice);
+        ExpectFitsTheMessageBox(notice);
         const std::wstring roofRow = std::wstring(L"On the roof|") + c.damaged;
         EXPECT_EQ(saveRows, (std::vector<std::wstring>{roofRow, L"By the gate|05/06/2025 11:00:00"}));
         EXPECT_EQ(loadRows, (std::vector<std::wstring>{L"Episode01", L"Quick Save|05/06/2025 10:00:00", roofRow,
@@ -447,7 +380,7 @@ TEST_F(FailedSavesPlayedTest, TheMainMenuSaysWhyNothingCouldBeLoadedInThePlayers
                                      }),
                                   QuitTheGame()}}));
         EXPECT_EQ(box, c.box);
-        ExpectFitsTheBox(box);
+        ExpectFitsTheMessageBox(box);
         EXPECT_EQ(mLog.Count(c.logged), 1u) << testing::PrintToString(mLog.Lines());
     }
 }
@@ -460,15 +393,7 @@ TEST_F(FailedSavesPlayedTest, TheSaveScreenListsASaveWithACutHeaderAsDamaged) {
     ASSERT_TRUE(WriteFileBytes(Folder() + "Save_000.dat", Truncated(save, SavedGameStampOffset(save) / 2)));
     Profile({"Save_000.dat"});
     std::vector<std::wstring> rows;
-    Play(0, Joined({PlayEpisode(),
-                    {InLevel("level: the menu key", 5, [] { PushEvents(Tap(SDL_SCANCODE_ESCAPE)); }),
-                     ClickOn(KRMenuScreenGameMenu, "menu: save", kMenuSave),
-                     On(KRMenuScreenSaveMenu, "save: the rows; back",
-                        [&] {
-                            rows = ShownRows();
-                            Click(kListBack);
-                        }),
-                     ClickOn(KRMenuScreenGameMenu, "menu: quit", kMenuQuit),
-                     ClickOn(KRMenuScreenGameMenu, "menu: really quit", kMenuQuit, 25), QuitTheGame()}}));
+    Play(0, Joined({PlayEpisode(), {MenuKey()}, ListRows(kMenuSave, KRMenuScreenSaveMenu, rows), QuitFromTheMenu(),
+                    {QuitTheGame()}}));
     EXPECT_EQ(rows, (std::vector<std::wstring>{L"Save_000.dat|Damaged"}));
 }

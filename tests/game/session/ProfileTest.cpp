@@ -57,6 +57,15 @@ protected:
     void WriteSave(unsigned profile, const std::string& file, const SaveHeader& header = SaveHeader()) {
         ASSERT_TRUE(WriteFileBytes(SavePath(profile, file), header.Build()));
     }
+    // A new own save of `level` whose file holds `header`, filed by its time.
+    KRCustomSaveGame* OwnSave(KRPlayerProfile& profile, unsigned level, const SaveHeader& header) {
+        KRCustomSaveGame* save = profile.AddCustomSaveGame(level);
+        WriteSave(profile.mulNumber, save->GetFileName(), header);
+        profile.RemoveCustomSaveGameFromIndex(save);
+        save->ReflectFromSaveGameFile();
+        profile.AddCustomSaveGameToIndex(save);
+        return save;
+    }
     static SaveHeader At(uint16_t day, uint16_t month, uint16_t hour, uint16_t minute, uint16_t second) {
         SaveHeader header;
         header.stamp = {2024, month, 0, day, hour, minute, second, 0};
@@ -423,17 +432,9 @@ TEST_F(ProfileTest, QuickSaveLevelComesFromItsLevelName) {
 
 TEST_F(ProfileTest, SavesAreOrderedNewestFirstAndNumbersGrow) {
     KRPlayerProfile profile(0, L"P");
-    KRCustomSaveGame* early = profile.AddCustomSaveGame(2);
-    KRCustomSaveGame* late = profile.AddCustomSaveGame(2);
-    KRCustomSaveGame* other = profile.AddCustomSaveGame(3);
-    WriteSave(0, early->GetFileName(), At(5, 6, 10, 0, 0));
-    WriteSave(0, late->GetFileName(), At(5, 6, 11, 0, 0));
-    WriteSave(0, other->GetFileName(), At(5, 6, 12, 0, 0));
-    for (KRCustomSaveGame* save : {early, late, other}) {
-        profile.RemoveCustomSaveGameFromIndex(save);
-        save->ReflectFromSaveGameFile();
-        profile.AddCustomSaveGameToIndex(save);
-    }
+    KRCustomSaveGame* early = OwnSave(profile, 2, At(5, 6, 10, 0, 0));
+    KRCustomSaveGame* late = OwnSave(profile, 2, At(5, 6, 11, 0, 0));
+    KRCustomSaveGame* other = OwnSave(profile, 3, At(5, 6, 12, 0, 0));
     QLList<KRDynamicSaveGame*> level2 = profile.GetDynamicSaveGames(2);
     ASSERT_EQ(level2.Count(), 2);
     EXPECT_EQ(level2[0], late);
@@ -529,17 +530,9 @@ TEST_F(ProfileTest, DamagedSavesAreNeverTheLatestAndAreListedLast) {
 // first, the quick save before an own save of the same time.
 TEST_F(ProfileTest, ASaveThatFailedToLoadIsPassedOverUntilWrittenAgain) {
     KRPlayerProfile profile(0, L"P");
-    KRCustomSaveGame* early = profile.AddCustomSaveGame(0);
-    KRCustomSaveGame* late = profile.AddCustomSaveGame(0);
-    KRCustomSaveGame* other = profile.AddCustomSaveGame(1);
-    WriteSave(0, early->GetFileName(), At(5, 6, 11, 0, 0));
-    WriteSave(0, late->GetFileName(), At(5, 6, 12, 0, 0));
-    WriteSave(0, other->GetFileName(), At(5, 6, 13, 0, 0));
-    for (KRCustomSaveGame* save : {early, late, other}) {
-        profile.RemoveCustomSaveGameFromIndex(save);
-        save->ReflectFromSaveGameFile();
-        profile.AddCustomSaveGameToIndex(save);
-    }
+    KRCustomSaveGame* early = OwnSave(profile, 0, At(5, 6, 11, 0, 0));
+    KRCustomSaveGame* late = OwnSave(profile, 0, At(5, 6, 12, 0, 0));
+    KRCustomSaveGame* other = OwnSave(profile, 1, At(5, 6, 13, 0, 0));
     SaveHeader quick = At(5, 6, 11, 0, 0);
     quick.levelName = "Level_01";
     WriteSave(0, "quicksave", quick);
