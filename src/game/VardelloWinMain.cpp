@@ -148,11 +148,7 @@ void PlayOneLevel(KRCampaign& campaign, KRPlayerProfile* profile, Managers& mana
     if (profile != nullptr) profile->StartPlayTimeRecording();
     const uint32_t result = game->GameLoop();
     // A level that could not be loaded says why when the menus come back.
-    if (!game->mstrLoadFailure.empty()) {
-        const std::string& reason = game->mstrLoadFailure;
-        menu.mwstrPendingMessage.clear();
-        for (const char c : reason) menu.mwstrPendingMessage += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    }
+    if (!game->mwstrLoadFailure.empty()) menu.mwstrPendingMessage = game->mwstrLoadFailure;
 
     switch (result) {
         case KRGame::kWon: {

@@ -84,6 +84,9 @@ bool RFILE_fix_path(const char* path) {
 
 RFILE_handle_t* RFILE_open_from_file(const char* path, const char* mode) {
     if (!RFILE_fix_path(path)) return nullptr;
+    // A folder opens for reading as a stream whose size is no file's.
+    struct stat status {};
+    if (::stat(RFILE_fixed_name, &status) == 0 && S_ISDIR(status.st_mode)) return nullptr;
     SDL_RWops* stream = SDL_RWFromFile(RFILE_fixed_name, mode);
     if (stream == nullptr) return nullptr;
     auto* handle = static_cast<RFILE_handle_t*>(SDL_malloc(sizeof(RFILE_handle_t)));

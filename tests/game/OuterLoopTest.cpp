@@ -2210,8 +2210,9 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     EXPECT_TRUE(seen->selectedAfter);
 }
 
-// A level file missing or cut short: reported by name, and the main menu
-// comes again with the reason in its message box.
+// A level file missing or cut short: reported by name in the log, and the
+// main menu comes again with a sentence naming the episode in its message
+// box.
 TEST_F(OuterLoopTest, AMissingOrDamagedLevelLeadsBackToTheMainMenu) {
     for (bool missing : {true, false}) {
         SCOPED_TRACE(missing ? "missing" : "cut to half");
@@ -2235,13 +2236,11 @@ TEST_F(OuterLoopTest, AMissingOrDamagedLevelLeadsBackToTheMainMenu) {
         Run(1, std::move(steps));
         EXPECT_EQ(SeenCount("main"), 2u) << Trace();
         EXPECT_EQ(mLog.Count("The level \"Level_00\" could not be loaded"), 1u);
-        std::string reason;
-        for (const wchar_t c : shown) reason += static_cast<char>(c);
+        EXPECT_EQ(shown, L"The level \"Episode 0\" could not be loaded: its file is missing or damaged.");
         if (missing)
-            EXPECT_EQ(reason, "Unable to locate state file Data\\Levels\\Level_00.krd");
+            EXPECT_EQ(mLog.Count("Unable to locate state file Data\\Levels\\Level_00.krd"), 1u);
         else
-            EXPECT_NE(reason.find("Level_00.krd"), std::string::npos) << reason;
-        EXPECT_NE(mLog.Count(reason), 0u) << "the logged reason: " << reason;
+            EXPECT_NE(mLog.Count("Level_00.krd"), 0u) << testing::PrintToString(mLog.Lines());
     }
 }
 
@@ -2544,7 +2543,8 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
 }  // namespace
 
 // A quick save damaged on the disk: the quick load falls back to the level's
-// restart point, and a message box over the level names the file and says
+// restart point, and a message box over the level names the save by its
+// header's title and says
 // in the player's language that it is damaged, in the box's four lines of
 // its font (the engine's technical reason stays in the log); its button
 // closes it and the level goes on.
@@ -2555,8 +2555,8 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
         const wchar_t* notice;
     };
     for (const Case& c :
-         {Case{0, L"The saved game \"quicksave\" is damaged or cut short. The level starts again from its beginning."},
-          Case{1, L"La partie sauvegard\u00e9e \u00ab\u00a0quicksave\u00a0\u00bb est ab\u00eem\u00e9e ou incompl\u00e8te. "
+         {Case{0, L"The saved game \"Quick Save\" is damaged or cut short. The level starts again from its beginning."},
+          Case{1, L"La partie sauvegard\u00e9e \u00ab\u00a0Quick Save\u00a0\u00bb est ab\u00eem\u00e9e ou incompl\u00e8te. "
                   L"Le niveau reprend depuis son d\u00e9but."}}) {
         SCOPED_TRACE(c.language == 0 ? "English" : "French");
         TearDown();

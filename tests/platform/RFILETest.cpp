@@ -43,6 +43,14 @@ TEST_F(RFILETest, OpensTheRewrittenPath) {
     EXPECT_EQ(RFILE_close(handle), 0);
 }
 
+// A folder where a file is asked for is no file: reading it would take its
+// stream's size, far beyond any file's, as the amount to read.
+TEST_F(RFILETest, AFolderDoesNotOpenAsAFile) {
+    const std::string folder = mPrefPath + "Profile_00_Briefing_Restart";
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    for (const char* mode : {"rb", "r+b"}) EXPECT_EQ(RFILE_open_from_file(folder.c_str(), mode), nullptr) << mode;
+}
+
 TEST_F(RFILETest, PreferencesPathsKeepTheirCase) {
     std::string path = mPrefPath + "Demo_Profiles.DAT";
     WriteFile(path, "x");

@@ -184,6 +184,9 @@ public:
     // A KRMenuScreen: what the player sees, for whoever drives the menus
     // from outside (the end-to-end tests). Kept by the modal loop.
     mutable uint16_t muwScreen = KRMenuScreenNone;
+    // The rows of the load or save screen's list while it shows, for the
+    // same readers; null otherwise.
+    const QLList<std::wstring>* mpShownRows = nullptr;
 
 private:
     // Each screen's state and steps, in a file of its own.

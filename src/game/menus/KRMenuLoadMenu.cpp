@@ -20,8 +20,6 @@ namespace {
 constexpr uint32_t kRowIndented = 0x1000;
 // Strings 23 to 25 of table 202: load, delete, back.
 constexpr uint32_t kCaptions[3] = {23, 24, 25};
-// String 192: what a save whose file cannot be read shows for its time.
-constexpr uint32_t kDamaged = 192;
 // The summaries' font, after the list's.
 constexpr size_t kEntries = 3;
 
@@ -47,17 +45,7 @@ private:
         uint32_t episode = 0;
         for (KRSaveGame* start : mProfile.GetDefaultSaveGames()) {
             AddRow(start->mwstrTitle, start, 0);
-            for (KRDynamicSaveGame* save : mProfile.GetDynamicSaveGames(episode)) {
-                if (!save->IsDamaged()) {
-                    AddRow(save->mwstrTitle + L"|" + save->GetTimeWideString(), save, kRowIndented);
-                    continue;
-                }
-                // Its title was never read: the file's name stands for it.
-                const std::string& file = save->GetFileName();
-                const std::wstring title = save->mwstrTitle.empty() ? std::wstring(file.begin(), file.end())
-                                                                    : save->mwstrTitle;
-                AddRow(title + L"|" + mMenu.Label(kDamaged), save, kRowIndented);
-            }
+            for (KRDynamicSaveGame* save : mProfile.GetDynamicSaveGames(episode)) AddSaveRow(save, kRowIndented);
             ++episode;
         }
     }

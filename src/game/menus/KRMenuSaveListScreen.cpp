@@ -3,6 +3,7 @@
 
 #include "engine/QLDrawManager.h"
 #include "game/session/KRCustomSaveGame.h"
+#include "game/session/KRDynamicSaveGame.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/session/KRSaveGame.h"
@@ -18,6 +19,8 @@ constexpr uint32_t kPanPicture = 248;
 constexpr uint32_t kListLook = 247;
 // String 158 of table 202 asks to delete.
 constexpr uint32_t kAskDelete = 158;
+// String 192: what a save that cannot be loaded shows for its time.
+constexpr uint32_t kDamaged = 192;
 
 }  // namespace
 
@@ -57,6 +60,16 @@ void KRMenu::SaveListScreen::AddRow(const std::wstring& text, KRSaveGame* entry,
     mList.mlistFlags.InsertLast(flags);
 }
 
+void KRMenu::SaveListScreen::AddSaveRow(KRDynamicSaveGame* save, uint32_t flags) {
+    if (!save->IsDamaged()) {
+        AddRow(save->mwstrTitle + L"|" + save->GetTimeWideString(), save, flags);
+        return;
+    }
+    const std::string& file = save->GetFileName();
+    const std::wstring title = save->mwstrTitle.empty() ? std::wstring(file.begin(), file.end()) : save->mwstrTitle;
+    AddRow(title + L"|" + mMenu.Label(kDamaged), save, flags);
+}
+
 void KRMenu::SaveListScreen::FinishSetUp() {
     QLThreadedInput::SetCursor(KRpointerArrow, true);
     CopyCursorIntoUi(mUi);
@@ -64,6 +77,7 @@ void KRMenu::SaveListScreen::FinishSetUp() {
 }
 
 bool KRMenu::SaveListScreen::Run() {
+    mMenu.mpShownRows = &mList.mlistTexts;
     mMenu.RunScreenLoop(mScreen, mUi, mMouse, mKeyboard, mFinished,
                         {.onReport =
                              [this](const QLUIEvent& event) {
@@ -71,6 +85,7 @@ bool KRMenu::SaveListScreen::Run() {
                                  return !mFinished;
                              },
                          .overlay = [this] { DrawOverlay(); }});
+    mMenu.mpShownRows = nullptr;
     return mResult;
 }
 

@@ -21,6 +21,7 @@
 #include "ui/widgets/QLUI.h"
 #include "ui/widgets/QLUIRendererText.h"
 
+class KRDynamicSaveGame;
 class KRSaveGame;
 struct QLUIEvent;
 
@@ -51,6 +52,9 @@ protected:
     // two disabled until a save is chosen.
     void AddButtons(std::span<const uint32_t, kButtons> captions);
     void AddRow(const std::wstring& text, KRSaveGame* entry, uint32_t flags);
+    // A save's row: its title and time; a damaged one's title (its file's
+    // name when the header gave none) and string 192, "Damaged".
+    void AddSaveRow(KRDynamicSaveGame* save, uint32_t flags);
     void FinishSetUp();
 
     virtual void OnReport(const QLUIEvent& event) = 0;

@@ -43,7 +43,7 @@ public:
         AddList(240, 165, false);
         AddButtons(kCaptions);
         if (const QLList<KRCustomSaveGame*>* saves = mProfile.GetCustomSaveGames(mProfile.mulCurrentLevel))
-            for (KRCustomSaveGame* save : *saves) AddRow(save->mwstrTitle + L"|" + save->GetTimeWideString(), save, 0);
+            for (KRCustomSaveGame* save : *saves) AddSaveRow(save, 0);
         FinishSetUp();
     }
 

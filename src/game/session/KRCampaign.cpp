@@ -1,6 +1,7 @@
 #include "game/session/KRCampaign.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -86,6 +87,18 @@ KRCampaign::KRCampaign()
 KRCampaign::~KRCampaign() {
     // The menus reach the campaign through this pointer: it must not outlive it.
     if (mpCampaignManager == this) mpCampaignManager = nullptr;
+}
+
+int KRCampaign::FindEpisodeOfLevel(const std::string& level) const {
+    const auto same = [&level](const std::string& other) {
+        return other.size() == level.size() &&
+               std::equal(other.begin(), other.end(), level.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    for (size_t i = 0; i < mvectorEpisodes.size(); ++i)
+        if (!level.empty() && same(mvectorEpisodes[i].mstrLevel)) return static_cast<int>(i);
+    return -1;
 }
 
 bool KRCampaign::IsDataName(const std::string& name) {

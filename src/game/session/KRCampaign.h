@@ -89,6 +89,9 @@ public:
     // Removes the first `count` samples; the rest move to the front.
     static void erase_front(std::vector<int16_t>& samples, size_t count);
 
+    // The first episode playing `level` (letter case aside); -1 when none.
+    int FindEpisodeOfLevel(const std::string& level) const;
+
     // A name from the campaign that may be joined to a data folder: not
     // absolute, no drive and no ".." component.
     static bool IsDataName(const std::string& name);

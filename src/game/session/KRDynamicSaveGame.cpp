@@ -1,6 +1,7 @@
 #include "game/session/KRDynamicSaveGame.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "game/session/KRSaveGameManager.h"
@@ -34,6 +35,17 @@ KRDynamicSaveGame::~KRDynamicSaveGame() {
 std::string KRDynamicSaveGame::GetPath() const { return mpManager->GetSaveGameDirectory() + mstrFileName; }
 
 bool KRDynamicSaveGame::IsValid() const { return QLFile::Exists(GetPath()); }
+
+bool KRDynamicSaveGame::IsDamaged() const {
+    return mbDamaged ||
+           (mbLoadFailed && std::memcmp(&mTimeStamp, &mFailedTimeStamp, sizeof(SYSTEMTIME_SUBST)) == 0);
+}
+
+void KRDynamicSaveGame::MarkLoadFailed() {
+    ReflectFromSaveGameFile();
+    mbLoadFailed = true;
+    mFailedTimeStamp = mTimeStamp;
+}
 
 void KRDynamicSaveGame::ReflectFromSaveGameFile() {
     const std::string path = GetPath();

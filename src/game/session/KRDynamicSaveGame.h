@@ -29,7 +29,13 @@ public:
     // The thumbnail; nothing without one.
     bool RenderSummary(unsigned surface, const QLGeoBoundingBox2D& box) const override;
     void DestroySummary() override;
-    bool IsDamaged() const override { return mbDamaged; }
+    // Its header cannot be read, or it failed to load in this run.
+    bool IsDamaged() const override;
+    // The file as it is now (its header is read again) could not be loaded:
+    // it counts as damaged for the rest of the run whatever a later header
+    // read finds, until a save is written anew under its name (the header
+    // then carries another time).
+    void MarkLoadFailed();
 
     // Reads the header: level name, time stamp and title. A missing file
     // changes nothing; a damaged one is reported, marks the save damaged
@@ -52,4 +58,6 @@ public:
     int32_t mlThumbnailSurface = -1;
     bool mbReflected = false;
     bool mbDamaged = false;  // the file's header could not be read
+    bool mbLoadFailed = false;
+    SYSTEMTIME_SUBST mFailedTimeStamp{};  // the header's time when the load failed
 };

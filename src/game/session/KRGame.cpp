@@ -16,6 +16,7 @@
 #include "game/level/KRDialogue.h"
 #include "game/level/KRDrawManager.h"
 #include "game/level/KREngine.h"
+#include "game/session/KRCampaign.h"
 #include "game/session/KRGameMenuInterface.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/sound/KRSound.h"
@@ -34,6 +35,9 @@ namespace {
 // No part names the HUD's font; the dialogue font reads well over the
 // level.
 const char* const kHudFont = "Data\\Interface\\Fonts\\dialog.fnt";
+
+// The menus' sentence (table 202) for a level that could not be loaded.
+constexpr uint32_t kLevelFailedLabel = 202;
 
 // The version line's 0xFF4488 in the screen's RGB565.
 constexpr uint16_t kVersionColour = 0xFA31;
@@ -136,14 +140,20 @@ void KRGame::LoadLevel() {
     // Clicks are timed on the game's clock, which tests replace.
     mpEngine->mpfnNow = [] { return mClock.now(); };
     if (mpDrawManager != nullptr) mpDrawManager->Print("Using state file named %s", mstrLevelName.c_str());
-    {
-        QLErrorCapture errors;
-        mbLevelLoaded = mpEngine->LoadStateFromFile(mstrLevelName);
-        if (!mbLevelLoaded)
-            mstrLoadFailure = errors.First().empty() ? "The level \"" + mstrLevelName + "\" could not be loaded"
-                                                     : errors.First();
-    }
+    // The engine logs why; the player is told in one sentence.
+    mbLevelLoaded = mpEngine->LoadStateFromFile(mstrLevelName);
+    if (!mbLevelLoaded)
+        mwstrLoadFailure = Sentence(kLevelFailedLabel,
+                                    L"The level \"%s\" could not be loaded: its file is missing or damaged.", LevelTitle());
     QLThreadedInput::SetMouseEnabled(true);
+}
+
+std::wstring KRGame::LevelTitle() const {
+    if (const KRCampaign* campaign = KRCampaign::mpCampaignManager)
+        if (const int episode = campaign->FindEpisodeOfLevel(mstrLevelName);
+            episode >= 0 && !campaign->mvectorEpisodes[static_cast<size_t>(episode)].mstrTitle.empty())
+            return Toolbox::Convert(campaign->mvectorEpisodes[static_cast<size_t>(episode)].mstrTitle);
+    return Toolbox::Convert(mstrLevelName);
 }
 
 void KRGame::CreateBottomBar(QLResourceManager* resources) {

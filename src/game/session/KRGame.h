@@ -32,6 +32,7 @@
 #include "ui/widgets/QLWidgetToggleButton.h"
 
 class KRDrawManager;
+class KRDynamicSaveGame;
 class QLFile;
 class KREngine;
 class KRGameInputTranslator;
@@ -126,14 +127,16 @@ public:
     // display before the panel's record. False on a short read or a wrong
     // marker, with nothing rebuilt.
     bool Serialize(QLFile& file, KRrawInput* input);
-    // Reads a saved game into the running level; when that fails, the
-    // level's restart point instead, so no half-read level goes on, and the
-    // player is told which file failed and whether it is damaged or another
-    // level's or version's, in one sentence of the menus' strings
-    // (mwstrLoadNotice, shown once the level has been drawn); the engine's
-    // own reason goes to the log only. False, with the reason in
-    // mstrLoadFailure, when neither could be read.
-    bool LoadSavedGame(const std::string& name, KRrawInput* record, const char* failure);
+    // Reads a saved game into the running level; when that fails, with
+    // `otherSaves` the level's other saves newest first, then the level's
+    // restart point, so no half-read level goes on. A damaged save of the
+    // catalogue is marked as failed for the run. The player is told which
+    // save failed (by its title) and whether it is damaged or another
+    // level's or version's, and what the game goes on from, in sentences of
+    // the menus' strings (mwstrLoadNotice, shown once the level has been
+    // drawn); the engine's own reason goes to the log only. False, with the
+    // sentence in mwstrLoadFailure, when nothing could be read.
+    bool LoadSavedGame(const std::string& name, KRrawInput* record, const char* failure, bool otherSaves = false);
     // The restart point's name and the quick save's.
     static std::string RestartPointName();
     static constexpr const char* kQuickSave = "quicksave";
@@ -192,9 +195,9 @@ public:
 
     std::string mstrLevelName;
     bool mbLevelLoaded = false;
-    // Why the level did not load (the first error reported while loading),
-    // for the menus to show the player.
-    std::string mstrLoadFailure;
+    // Why the level did not load or went back to the menus, one sentence
+    // of the menus' strings for the player (the technical line is logged).
+    std::wstring mwstrLoadFailure;
     // A save that could not be read and gave way to the restart point: the
     // message box's text, shown over the next frame drawn, then cleared.
     std::wstring mwstrLoadNotice;
@@ -380,6 +383,20 @@ private:
     void TakeScreenSize();
     void StartCaptureAndConsole();
     void LoadLevel();
+    // The running level as the player knows it: its episode's title, else
+    // its name.
+    std::wstring LevelTitle() const;
+    // String `id` of the menus' table (202) with `name` in place of its one
+    // "%s"; the English text when the table has none, or a text whose '%'
+    // marks differ from the English's.
+    static std::wstring Sentence(uint32_t id, const wchar_t* english, const std::wstring& name = {});
+    // A saved game the engine could not read: logged with `failure`, and a
+    // damaged one of the catalogue marked as failed for the run. True when
+    // its header names another level or a newer version.
+    bool RefuseSavedGame(const std::string& name, const char* failure);
+    // The running level's other loadable saves (but `failed`), newest
+    // first, until one is read; null when none is.
+    KRDynamicSaveGame* LoadOtherSavedGame(const std::string& failed, KRrawInput* record, const char* failure);
     void CreateBottomBar(QLResourceManager* resources);
     void CreatePanelsAndButtons(QLResourceManager* resources);
     void LinkRadioRings();

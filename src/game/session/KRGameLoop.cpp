@@ -211,8 +211,9 @@ KRGame::LoopResult KRGame::PrepareLoop(LoopState& s) {
         if (menu->GetLoadRequest(pending)) {
             menu->ClearLoadRequest();
             // The restart point holds no input record: it is read without one.
+            // A save that fails gives way to the level's next newest one.
             if (!LoadSavedGame(pending.empty() ? RestartPointName() : pending, pending.empty() ? nullptr : &s.record,
-                               "STRENG VERBOTEN : Load failed !"))
+                               "STRENG VERBOTEN : Load failed !", !pending.empty()))
                 return {true, EndLoop(kToMenus)};
         }
     }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/QLError.h"
 #include "engine/QLFieldTransfer.h"
 #include "engine/QLFile.h"
@@ -19,16 +21,33 @@ constexpr uint32_t kQuickNormal = 107;
 // The bits that count as one selected each; 32 names nobody.
 constexpr uint16_t kSelectionBits[7] = {1, 2, 4, 8, 16, 32, 64};
 // The sentences of the interface's strings (table 202) that tell the
-// player why a save gave way to the restart point.
+// player why a save gave way to another save or to the restart point, or
+// why the game went back to the menus.
 constexpr uint32_t kDamagedSaveLabel = 194;
 constexpr uint32_t kRestartLabel = 195;
 constexpr uint32_t kForeignSaveLabel = 196;
+constexpr uint32_t kOtherSaveLabel = 200;
+constexpr uint32_t kNothingLoadedLabel = 201;
+constexpr uint32_t kRestartFailedLabel = 203;
 
-std::wstring NoticeSentence(uint32_t id, const wchar_t* english) {
-    std::wstring text;
-    if (QLResourceManager::mpResourceManager != nullptr)
-        QLResourceManager::mpResourceManager->GetStringForResource(202, id, text);
-    return text.empty() ? std::wstring(english) : text;
+// The catalogue's entry of a save file named as the menus name it; null
+// for another file or without an active profile.
+KRDynamicSaveGame* CataloguedSave(const std::string& name) {
+    KRPlayerProfile* profile = SavedGameProfile();
+    return profile != nullptr ? profile->FindDynamicSaveGame(name) : nullptr;
+}
+
+// A save as the player knows it: the title of its whole header (the quick
+// save's is "Quick Save"); the file's own name, not where the machine
+// keeps it, where the header cannot be read or the catalogue does not list
+// the file.
+std::wstring SaveTitle(const std::string& name, KRDynamicSaveGame* save) {
+    if (save != nullptr) {
+        save->ReflectFromSaveGameFile();
+        if (save->mbReflected && !save->mbDamaged && !save->mwstrTitle.empty()) return save->mwstrTitle;
+    }
+    const std::string file = name.substr(name.find_last_of("/\\") + 1);
+    return std::wstring(file.begin(), file.end());
 }
 
 // A save the engine refused whose header is whole but names another level,
@@ -151,29 +170,78 @@ bool KRGame::Serialize(QLFile& file, KRrawInput* input) {
 
 std::string KRGame::RestartPointName() { return GetBriefingDirectory() + "Restart"; }
 
-bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const char* failure) {
-    if (mpEngine == nullptr) return false;
-    // The engine logs why it failed; the player is told in a sentence of
-    // the menus' strings below.
-    if (mpEngine->Serialize(name, record, false)) return true;
+std::wstring KRGame::Sentence(uint32_t id, const wchar_t* english, const std::wstring& name) {
+    std::wstring text;
+    if (QLResourceManager::mpResourceManager != nullptr)
+        QLResourceManager::mpResourceManager->GetStringForResource(202, id, text);
+    // The strings' text is filled here, never handed to a formatter; it is
+    // taken only with as many '%' as the English, the one "%s" among them.
+    const std::wstring model = english;
+    const auto marks = [](const std::wstring& t) { return std::count(t.begin(), t.end(), L'%'); };
+    const bool named = model.find(L"%s") != std::wstring::npos;
+    if (text.empty() || marks(text) != marks(model) || (named && text.find(L"%s") == std::wstring::npos)) text = model;
+    if (named) text.replace(text.find(L"%s"), 2, name);
+    return text;
+}
+
+bool KRGame::RefuseSavedGame(const std::string& name, const char* failure) {
     const bool foreign = IsForeignSave(SavedGamePath(name), mpEngine->mstrLevelName);
     QLError(false, kSource, __LINE__, "%s ('%s' %s)", failure, name.c_str(),
             foreign ? "belongs to another level or version" : "is damaged or cut short");
-    // What was read so far is not a level: the restart point replaces it.
-    if (name != RestartPointName() && mpEngine->Serialize(RestartPointName(), nullptr, false)) {
-        mwstrLoadNotice = NoticeSentence(foreign ? kForeignSaveLabel : kDamagedSaveLabel,
-                                         foreign ? L"The saved game \"%s\" was made in another level or by "
-                                                   L"another version of the game."
-                                                 : L"The saved game \"%s\" is damaged or cut short.");
-        // The file's own name, not where the machine keeps it.
-        const std::string file = name.substr(name.find_last_of("/\\") + 1);
-        if (const size_t at = mwstrLoadNotice.find(L"%s"); at != std::wstring::npos)
-            mwstrLoadNotice.replace(at, 2, std::wstring(file.begin(), file.end()));
-        mwstrLoadNotice += L" " + NoticeSentence(kRestartLabel, L"The level starts again from its beginning.");
+    // Not tried again in this run: the newest-save look-ups pass it over.
+    if (KRDynamicSaveGame* save = CataloguedSave(name); save != nullptr && !foreign) save->MarkLoadFailed();
+    return foreign;
+}
+
+KRDynamicSaveGame* KRGame::LoadOtherSavedGame(const std::string& failed, KRrawInput* record, const char* failure) {
+    KRPlayerProfile* profile = SavedGameProfile();
+    if (profile == nullptr) return nullptr;
+    for (KRDynamicSaveGame* save : profile->GetLoadableSaveGames(profile->mulCurrentLevel)) {
+        if (save->GetFileName() == failed) continue;
+        if (mpEngine->Serialize(save->GetFileName(), record, false)) return save;
+        RefuseSavedGame(save->GetFileName(), failure);
+    }
+    return nullptr;
+}
+
+bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const char* failure, bool otherSaves) {
+    if (mpEngine == nullptr) return false;
+    // The engine logs why it failed; the player is told in sentences of the
+    // menus' strings below.
+    if (mpEngine->Serialize(name, record, false)) return true;
+    const bool foreign = RefuseSavedGame(name, failure);
+    if (name == RestartPointName()) {
+        mwstrLoadFailure =
+            Sentence(kRestartFailedLabel, L"The level \"%s\" could not be started again from its beginning.", LevelTitle());
+        QLError(false, kSource, __LINE__, "The restart point of \"%s\" could not be loaded: back to the menus",
+                mstrLevelName.c_str());
+        return false;
+    }
+    const std::wstring title = SaveTitle(name, CataloguedSave(name));
+    mwstrLoadNotice = Sentence(foreign ? kForeignSaveLabel : kDamagedSaveLabel,
+                               foreign ? L"The saved game \"%s\" was made in another level or by another version of "
+                                         L"the game."
+                                       : L"The saved game \"%s\" is damaged or cut short.",
+                               title);
+    // What was read so far is not a level: another save or the restart
+    // point replaces it.
+    if (KRDynamicSaveGame* other = otherSaves ? LoadOtherSavedGame(name, record, failure) : nullptr) {
+        mwstrLoadNotice += L" " + Sentence(kOtherSaveLabel, L"The game goes on from the saved game \"%s\".",
+                                           SaveTitle(other->GetFileName(), other));
         return true;
     }
-    mstrLoadFailure = "The saved game \"" + name + "\" could not be loaded, nor the level's restart point";
-    QLError(false, kSource, __LINE__, "%s: back to the menus", mstrLoadFailure.c_str());
+    if (mpEngine->Serialize(RestartPointName(), nullptr, false)) {
+        mwstrLoadNotice += L" " + Sentence(kRestartLabel, L"The level starts again from its beginning.");
+        return true;
+    }
+    mwstrLoadNotice.clear();
+    mwstrLoadFailure = Sentence(kNothingLoadedLabel,
+                                L"The saved game \"%s\" could not be loaded, and the level could not be started "
+                                L"again from its beginning.",
+                                title);
+    QLError(false, kSource, __LINE__,
+            "The saved game \"%s\" could not be loaded, nor the level's restart point: back to the menus",
+            name.c_str());
     return false;
 }
 

@@ -25,10 +25,13 @@ const std::string kSkipDataFolder = "Data\\Levels\\Briefing\\";
 
 }  // namespace
 
-std::string SavedGameFolder() {
+KRPlayerProfile* SavedGameProfile() {
     auto* profiles = dynamic_cast<KRPlayerProfileManager*>(KRPlayerProfileManagerInterface::mpProfileManager);
-    const KRPlayerProfile* profile = profiles != nullptr ? profiles->PeekActiveProfile() : nullptr;
-    if (profile != nullptr) return profile->GetSaveGameDirectory();
+    return profiles != nullptr ? profiles->PeekActiveProfile() : nullptr;
+}
+
+std::string SavedGameFolder() {
+    if (const KRPlayerProfile* profile = SavedGameProfile()) return profile->GetSaveGameDirectory();
     const std::string folder = KRPlayerProfileManager::GetProfilesDirectory();
     return !folder.empty() ? folder : zarsdlfw_get_pref_path();
 }

@@ -75,6 +75,9 @@ std::string GetBriefingDirectory();
 // an active profile the preferences folder (the profiles' folder), never
 // the data folder, which may be read-only and is shared by every profile.
 std::string SavedGameFolder();
+// The active profile, whose catalogue lists the saves of that folder; null
+// when there is none.
+KRPlayerProfile* SavedGameProfile();
 
 // A level script's skip data ("Data\Levels\Briefing\" and a name) is
 // written where the restart point is, in the active profile's save folder

@@ -135,6 +135,28 @@ KRDynamicSaveGame* KRSaveGameManager::GetLatestDynamicSaveGame() const {
     return custom;
 }
 
+QLList<KRDynamicSaveGame*> KRSaveGameManager::GetLoadableSaveGames(unsigned level) const {
+    QLList<KRDynamicSaveGame*> result;
+    mpQuickSave->ReflectFromSaveGameFile();
+    const bool quick = mpQuickSave->mulLevel == level && mpQuickSave->IsValid() && !mpQuickSave->IsDamaged();
+    if (const QLList<KRCustomSaveGame*>* saves = GetCustomSaveGames(level))
+        for (KRCustomSaveGame* save : *saves) {
+            if (save->IsDamaged()) continue;
+            if (quick && result.Find(mpQuickSave) < 0 && mpQuickSave->GetTimeVariant() >= save->GetTimeVariant())
+                result.InsertLast(mpQuickSave);
+            result.InsertLast(save);
+        }
+    if (quick && result.Find(mpQuickSave) < 0) result.InsertLast(mpQuickSave);
+    return result;
+}
+
+KRDynamicSaveGame* KRSaveGameManager::FindDynamicSaveGame(const std::string& fileName) const {
+    if (fileName == mpQuickSave->GetFileName()) return mpQuickSave;
+    for (KRCustomSaveGame* save : mlistCustom)
+        if (save->GetFileName() == fileName) return save;
+    return nullptr;
+}
+
 bool KRSaveGameManager::Serialize(QLFile& file) {
     auto fail = [&file]() {
         QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());

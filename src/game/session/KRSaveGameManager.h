@@ -48,6 +48,12 @@ public:
     // The newest save whose header could be read; null when there is none.
     KRCustomSaveGame* GetLatestCustomSaveGame() const;
     KRDynamicSaveGame* GetLatestDynamicSaveGame() const;
+    // The level's saves that can be loaded (header read, no failed load in
+    // this run), newest first; the quick save before an own save of the
+    // same time.
+    QLList<KRDynamicSaveGame*> GetLoadableSaveGames(unsigned level) const;
+    // The quick save or the own save of that file name; null for another.
+    KRDynamicSaveGame* FindDynamicSaveGame(const std::string& fileName) const;
     KRQuickSaveGame* GetQuickSaveGame() const { return mpQuickSave; }
 
     // The profile record's part: u32 next save number, u32 count, records.

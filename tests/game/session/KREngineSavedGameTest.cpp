@@ -350,8 +350,9 @@ TEST_F(KREngineSavedGameTest, DamagedFilesAreRefused) {
     EXPECT_TRUE(game.LoadSavedGame(KRGame::kQuickSave, &mRecord, "STRENG VERBOTEN : QuickSave failed !"));
     EXPECT_EQ(engine.mpPellam->mpSprite->mPositionMap, restart);
     EXPECT_EQ(mLog.Count("STRENG VERBOTEN : QuickSave failed !"), 1u);
+    // Named by the title its header holds.
     EXPECT_EQ(game.mwstrLoadNotice,
-              L"The saved game \"quicksave\" is damaged or cut short. The level starts again from its beginning.");
+              L"The saved game \"Quick Save\" is damaged or cut short. The level starts again from its beginning.");
     // Another level's file is named as such to the player.
     EXPECT_TRUE(game.LoadSavedGame("other", &mRecord, "STRENG VERBOTEN : Load failed !"));
     EXPECT_EQ(engine.mpPellam->mpSprite->mPositionMap, restart);
@@ -361,7 +362,12 @@ TEST_F(KREngineSavedGameTest, DamagedFilesAreRefused) {
     // Neither readable: the game says so and goes back to the menus.
     WriteAll(Path(KRGame::RestartPointName()), Bytes(good.begin(), good.begin() + 40));
     EXPECT_FALSE(game.LoadSavedGame(KRGame::kQuickSave, &mRecord, "STRENG VERBOTEN : QuickSave failed !"));
-    EXPECT_NE(game.mstrLoadFailure.find("quicksave"), std::string::npos) << game.mstrLoadFailure;
+    EXPECT_EQ(game.mwstrLoadFailure, L"The saved game \"Quick Save\" could not be loaded, and the level could not be "
+                                     L"started again from its beginning.");
+    EXPECT_EQ(mLog.Count("The saved game \"quicksave\" could not be loaded, nor the level's restart point"), 1u);
+    // The restart point itself: the level is named.
+    EXPECT_FALSE(game.LoadSavedGame(KRGame::RestartPointName(), nullptr, "STRENG VERBOTEN : Load failed !"));
+    EXPECT_EQ(game.mwstrLoadFailure, L"The level \"Level_01\" could not be started again from its beginning.");
 }
 
 // The game's own saves live in the profile's save folder only: a quick

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "DataFolderTest.h"
 #include "LogCapture.h"
@@ -55,6 +56,15 @@ protected:
     }
     void WriteSave(unsigned profile, const std::string& file, const SaveHeader& header = SaveHeader()) {
         ASSERT_TRUE(WriteFileBytes(SavePath(profile, file), header.Build()));
+    }
+    // A new own save of `level` whose file holds `header`, filed by its time.
+    KRCustomSaveGame* OwnSave(KRPlayerProfile& profile, unsigned level, const SaveHeader& header) {
+        KRCustomSaveGame* save = profile.AddCustomSaveGame(level);
+        WriteSave(profile.mulNumber, save->GetFileName(), header);
+        profile.RemoveCustomSaveGameFromIndex(save);
+        save->ReflectFromSaveGameFile();
+        profile.AddCustomSaveGameToIndex(save);
+        return save;
     }
     static SaveHeader At(uint16_t day, uint16_t month, uint16_t hour, uint16_t minute, uint16_t second) {
         SaveHeader header;
@@ -422,17 +432,9 @@ TEST_F(ProfileTest, QuickSaveLevelComesFromItsLevelName) {
 
 TEST_F(ProfileTest, SavesAreOrderedNewestFirstAndNumbersGrow) {
     KRPlayerProfile profile(0, L"P");
-    KRCustomSaveGame* early = profile.AddCustomSaveGame(2);
-    KRCustomSaveGame* late = profile.AddCustomSaveGame(2);
-    KRCustomSaveGame* other = profile.AddCustomSaveGame(3);
-    WriteSave(0, early->GetFileName(), At(5, 6, 10, 0, 0));
-    WriteSave(0, late->GetFileName(), At(5, 6, 11, 0, 0));
-    WriteSave(0, other->GetFileName(), At(5, 6, 12, 0, 0));
-    for (KRCustomSaveGame* save : {early, late, other}) {
-        profile.RemoveCustomSaveGameFromIndex(save);
-        save->ReflectFromSaveGameFile();
-        profile.AddCustomSaveGameToIndex(save);
-    }
+    KRCustomSaveGame* early = OwnSave(profile, 2, At(5, 6, 10, 0, 0));
+    KRCustomSaveGame* late = OwnSave(profile, 2, At(5, 6, 11, 0, 0));
+    KRCustomSaveGame* other = OwnSave(profile, 3, At(5, 6, 12, 0, 0));
     QLList<KRDynamicSaveGame*> level2 = profile.GetDynamicSaveGames(2);
     ASSERT_EQ(level2.Count(), 2);
     EXPECT_EQ(level2[0], late);
@@ -520,6 +522,51 @@ TEST_F(ProfileTest, DamagedSavesAreNeverTheLatestAndAreListedLast) {
     saves = profile->GetDynamicSaveGames(0);
     ASSERT_EQ(saves.Count(), 3);
     EXPECT_EQ(saves[2], quick);
+}
+
+// A save that failed to load in this run is passed over by the newest-save
+// look-ups and listed as damaged, though its header still reads, until a
+// save is written anew under its name. A level's loadable saves come newest
+// first, the quick save before an own save of the same time.
+TEST_F(ProfileTest, ASaveThatFailedToLoadIsPassedOverUntilWrittenAgain) {
+    KRPlayerProfile profile(0, L"P");
+    KRCustomSaveGame* early = OwnSave(profile, 0, At(5, 6, 11, 0, 0));
+    KRCustomSaveGame* late = OwnSave(profile, 0, At(5, 6, 12, 0, 0));
+    KRCustomSaveGame* other = OwnSave(profile, 1, At(5, 6, 13, 0, 0));
+    SaveHeader quick = At(5, 6, 11, 0, 0);
+    quick.levelName = "Level_01";
+    WriteSave(0, "quicksave", quick);
+    KRQuickSaveGame* quickSave = profile.GetQuickSaveGame();
+    const auto loadable = [&profile](unsigned level) {
+        std::vector<KRDynamicSaveGame*> saves;
+        for (KRDynamicSaveGame* save : profile.GetLoadableSaveGames(level)) saves.push_back(save);
+        return saves;
+    };
+    EXPECT_EQ(loadable(0), (std::vector<KRDynamicSaveGame*>{late, quickSave, early}));
+    EXPECT_EQ(loadable(1), (std::vector<KRDynamicSaveGame*>{other}));
+    EXPECT_EQ(profile.FindDynamicSaveGame("quicksave"), quickSave);
+    EXPECT_EQ(profile.FindDynamicSaveGame(late->GetFileName()), late);
+    EXPECT_EQ(profile.FindDynamicSaveGame("Briefing_Restart"), nullptr);
+
+    other->MarkLoadFailed();
+    late->MarkLoadFailed();
+    late->ReflectFromSaveGameFile();
+    EXPECT_TRUE(late->IsDamaged()) << "a header read keeps the mark";
+    EXPECT_EQ(profile.GetLatestDynamicSaveGame(), quickSave);
+    EXPECT_EQ(loadable(0), (std::vector<KRDynamicSaveGame*>{quickSave, early}));
+    EXPECT_TRUE(loadable(1).empty());
+    EXPECT_EQ(profile.GetDynamicSaveGames(0).Find(late), 1) << "still listed, in its place";
+
+    quickSave->MarkLoadFailed();
+    EXPECT_EQ(profile.GetLatestDynamicSaveGame(), early);
+    EXPECT_EQ(loadable(0), (std::vector<KRDynamicSaveGame*>{early}));
+    // A quick save made again afterwards is the newest again.
+    quick = At(5, 6, 14, 0, 0);
+    quick.levelName = "Level_01";
+    WriteSave(0, "quicksave", quick);
+    EXPECT_EQ(profile.GetLatestDynamicSaveGame(), quickSave);
+    EXPECT_FALSE(quickSave->IsDamaged());
+    EXPECT_EQ(loadable(0), (std::vector<KRDynamicSaveGame*>{quickSave, early}));
 }
 
 TEST_F(ProfileTest, CatalogueDropsVanishedAndForeignFileNames) {
