@@ -81,8 +81,7 @@ int KRSoundCache::SoundLoadString(QLRecordReader& reader, std::string& text) {
 RMIX_sound_t* KRSoundCache::load_sound_file(const std::string& path) {
     QLFile file;
     if (file.Open(path, QLFile::kRead) != QLFile::kNoError) return nullptr;
-    // No sample the mixer can hold is larger; a folder opened by its name
-    // tells a size of all ones.
+    // No sample the mixer can hold is larger.
     if (file.mulSize > kMaxSampleFile) {
         QLError(false, kSource, __LINE__, "%s: %u bytes, more than a sample can hold", path.c_str(), file.mulSize);
         return nullptr;

@@ -153,7 +153,7 @@ TEST_F(CacheTest, ABankEntryThatLeavesTheDataFolderOrNamesNoFileIsNotRead) {
         EXPECT_FALSE(entry->IsLoaded()) << id;
     }
     EXPECT_EQ(mLog.Count("refused path", "leaves the data folder"), 2u);
-    EXPECT_EQ(mLog.Count("Data\\Sounds\\: 4294967295 bytes, more than a sample can hold"), 1u) << "the folder itself";
+    EXPECT_EQ(mLog.Count("more than a sample can hold"), 0u) << "the folder itself does not open";
 }
 
 // A sample that cannot be played is reported once, naming its file, however
