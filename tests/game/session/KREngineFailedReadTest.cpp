@@ -23,6 +23,7 @@
 #include "game/characters/KRTobin.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
+#include "game/npc/KRArtificialIntelligence.h"
 #include "game/scripting/KRScript.h"
 #include "game/spatial/KRpathRequest.h"
 #include "game/sprite/KRSprite.h"
@@ -36,6 +37,14 @@ protected:
         KRGameTest::SetUp();
         // The saves go to the preferences folder, as in play.
         gGlobalOptions.mstrSavePrefix = zarsdlfw_get_pref_path();
+        // A save stores the AI's random seed, taken from the clock: fixed,
+        // a level read from a save plays the same ticks each run.
+        mSeedClock = KRArtificialIntelligence::mpfnSeedClock;
+        KRArtificialIntelligence::mpfnSeedClock = [] { return 1234u; };
+    }
+    void TearDown() override {
+        KRArtificialIntelligence::mpfnSeedClock = mSeedClock;
+        KRGameTest::TearDown();
     }
 
     KREngine& Level(const std::string& name) {
@@ -110,19 +119,24 @@ protected:
     }
 
     KRrawInput mRecord{};
+    uint32_t (*mSeedClock)() = nullptr;
 };
 
 // A save cut at the middle and at the last byte of each of its rows is
 // read through the game's load, which falls back to the restart point; the
-// level is then the restart point's, though its identifiers overlap the
-// save's (the level's start played 6 ticks, the save 12).
+// level is then the restart point's, though the identifiers overlap: both
+// files are of one start, Pellam sent walking, the save 12 ticks on, the
+// restart point 7, when the commands the animals run later are made but
+// wait to go, run by nobody yet.
 TEST_F(KREngineFailedReadTest, ACutSaveGivesWayToTheRestartPointWithNothingOfItsOwn) {
     KREngine& engine = Level("Level_01");
+    WalkPellam(engine, 0);
     ASSERT_TRUE(engine.Serialize("start", nullptr, true));
-    WalkPellam(engine, 12);
+    for (int tick = 0; tick < 12; ++tick) engine.PerformHourglass();
     ASSERT_TRUE(engine.Serialize("played", &mRecord, true));
     ASSERT_TRUE(engine.Serialize("start", nullptr, false));
-    for (int tick = 0; tick < 6; ++tick) engine.PerformHourglass();
+    for (int tick = 0; tick < 7; ++tick) engine.PerformHourglass();
+    ASSERT_FALSE(engine.mpSequenceManager->mlstToGo.IsEmpty()) << "the animals' commands wait to go";
     ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
     ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, false));
     const std::vector<std::string> restart = LevelReferences(engine);
