@@ -270,7 +270,7 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     if (reading && mpSavedRows != nullptr) mpSavedRows->pop_back();
 
     FinishSavedGame(input, reading);
-    mbLevelHalfRead = false;
+    if (reading) mbLevelHalfRead = false;
     return true;
 }
 

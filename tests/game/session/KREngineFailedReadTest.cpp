@@ -97,6 +97,13 @@ protected:
                                            << (at < expected.size() ? expected[at] : "(none)") << "\"";
     }
 
+    // The first reference to something the level no longer holds.
+    static std::string FirstGone(const std::vector<std::string>& references) {
+        for (const std::string& line : references)
+            if (line.find(": gone") != std::string::npos) return line;
+        return "";
+    }
+
     struct Counters {
         uint32_t creation, order, sequence, element;
         bool operator==(const Counters&) const = default;
@@ -155,10 +162,12 @@ TEST_F(KREngineFailedReadTest, ACutSaveGivesWayToTheRestartPointWithNothingOfIts
     }
 }
 
-// A failed path request, filed as the tick files one, is saved; the save
-// is read cut past that row and play goes on: the tick settles and deletes
-// the request the cut read made. The identifier counters are as before the
-// failed read, and a good read afterwards gives the good file's level.
+// A failed path request, filed as the tick files one, and a request
+// queued for the path finder are saved; the save is read cut past the
+// failed requests' row: nothing then names what the read deleted, and the
+// identifier counters are as before it. Play goes on, the tick settling
+// and deleting the request the cut read made, and a good read afterwards
+// gives the good file's level.
 TEST_F(KREngineFailedReadTest, PlayAfterAFailedReadLeavesTheNextReadNothingToWriteThrough) {
     KREngine& engine = Level("Level_01");
     WalkPellam(engine, 12);
@@ -174,6 +183,9 @@ TEST_F(KREngineFailedReadTest, PlayAfterAFailedReadLeavesTheNextReadNothingToWri
     request->mGoal = request->mStart + QLGeoVector2D(300.0f, 0.0f);
     request->mulFailureTick = engine.mulTick;
     engine.mlstFailedPathRequests.InsertLast(request);
+    auto* queued = new KRpathRequest(*request);
+    queued->muwSizeIndex = actor->mpSprite->GetPathFinderIndex(actor->mpRunningElement->meSubjectPosture);
+    ASSERT_TRUE(engine.mpPathFinder->AddPathRequest(queued));
     ASSERT_TRUE(engine.Serialize("good", &mRecord, true));
     const std::vector<KREngine::SavedRow> rows = ReadRows(engine, "good", &mRecord);
     const std::vector<std::string> good = LevelReferences(engine);
@@ -187,6 +199,7 @@ TEST_F(KREngineFailedReadTest, PlayAfterAFailedReadLeavesTheNextReadNothingToWri
         const Counters before = TakeCounters();
         EXPECT_FALSE(engine.Serialize("cut", &mRecord, false));
         EXPECT_TRUE(engine.mbLevelHalfRead);
+        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
         EXPECT_TRUE(TakeCounters() == before) << "the identifier counters as before the read";
         for (int tick = 0; tick < 110; ++tick) engine.PerformHourglass();
         ASSERT_TRUE(engine.Serialize("good", &mRecord, false));
