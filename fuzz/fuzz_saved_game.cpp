@@ -9,7 +9,16 @@
 // script fills and the save's objectives row reads; after each input the
 // level's restart point is read back, as the game does after a failed
 // load, so every input meets the same level. That read must succeed
-// whatever the input left behind.
+// whatever the input left behind, and give the level the restart point
+// read alone gives, reference for reference (LevelReferences.h): a read
+// that leaves something of itself to the next shows as a wrong pointer.
+//
+// Built as fuzz_game_load, the input goes through the game's own load,
+// `KRGame::LoadSavedGame`: the input read, and when that fails, the save
+// told foreign or damaged and the restart point read in its place.
+//
+// With a file on the command line in place of a folder, the target reads
+// that input alone (an input CI kept from a failed run) and ends.
 //
 // The seeds are written here by the engine itself, since a save needs the
 // level loaded: the level as it starts, the level played a few ticks on
@@ -20,6 +29,7 @@
 // into the first corpus folder on the command line. They are plain saves
 // of the demo level, so `qlksave dump SEED DEMO_FOLDER` lists their rows.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +39,7 @@
 #include <vector>
 
 #include "FuzzFolder.h"
+#include "LevelReferences.h"
 #include "SavedGameDamage.h"
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
@@ -57,6 +68,8 @@ KRSound* gSound = nullptr;
 QLResourceManager* gResources = nullptr;
 QLThreadedInput* gInput = nullptr;
 KRrawInput gRecord{};
+// The level's references with the restart point read alone.
+std::vector<std::string> gRestartReferences;
 
 // libFuzzer ends the process with exit(): the game goes first, so that the
 // path finder's worker is joined before the statics it waits on (its wake-up
@@ -83,11 +96,13 @@ Bytes ReadAll(const std::string& path) {
 
 // The first folder among the arguments: where libFuzzer reads its corpus
 // and writes new inputs. Every corpus folder is made: libFuzzer refuses a
-// missing one, and the seed stage writes none for this target.
+// missing one, and the seed stage writes none for this target. A file is
+// an input to replay, and no folder.
 std::string CorpusFolder(int argc, char** argv) {
     std::string first;
     for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-') continue;
+        std::error_code error;
+        if (argv[i][0] == '-' || fs::is_regular_file(argv[i], error)) continue;
         fs::create_directories(argv[i]);
         if (first.empty()) first = argv[i];
     }
@@ -186,6 +201,18 @@ void WriteSeeds(KREngine& engine, const std::string& folder) {
     }
 }
 
+// The level is the restart point's, as that file read alone gives it.
+void ExpectRestartReferences(const KREngine& engine) {
+    const std::vector<std::string> found = LevelReferences(engine);
+    if (found == gRestartReferences) return;
+    size_t at = 0;
+    while (at < found.size() && at < gRestartReferences.size() && found[at] == gRestartReferences[at]) ++at;
+    std::fprintf(stderr, "The restart point read after this input is not the one read alone: \"%s\" where it has \"%s\"\n",
+                 at < found.size() ? found[at].c_str() : "(nothing)",
+                 at < gRestartReferences.size() ? gRestartReferences[at].c_str() : "(nothing)");
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -223,14 +250,27 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     if (!engine.Serialize(KRGame::RestartPointName(), nullptr, true)) std::abort();
     WriteSeeds(engine, CorpusFolder(*argc, *argv));
     if (!engine.Serialize(KRGame::RestartPointName(), nullptr, false)) std::abort();
+    gRestartReferences = LevelReferences(engine);
+    for (const std::string& line : gRestartReferences)
+        if (line.find(": gone") != std::string::npos) std::abort();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFolder::Write(KRGame::SaveFolder() + "fuzz", data, size);
     KREngine& engine = *gGame->mpEngine;
+#ifdef VARDELLO_FUZZ_GAME_LOAD
+    // The restart point is whole: the game's load always ends in a level.
+    if (!gGame->LoadSavedGame("fuzz", &gRecord, "fuzz")) std::abort();
+    // Fallen back, the level is the restart point's already.
+    const bool fellBack = !gGame->mwstrLoadNotice.empty();
+    gGame->mwstrLoadNotice.clear();
+    if (!fellBack && !engine.Serialize(KRGame::RestartPointName(), nullptr, false)) std::abort();
+#else
     engine.Serialize("fuzz", &gRecord, false);
     if (!engine.Serialize(KRGame::RestartPointName(), nullptr, false)) std::abort();
+#endif
+    ExpectRestartReferences(engine);
     RMIX_update();
     return 0;
 }

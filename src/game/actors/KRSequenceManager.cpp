@@ -13,6 +13,7 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
+#include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRpathRequest.h"
 
 namespace {
@@ -61,16 +62,7 @@ KRSequenceManager::KRSequenceManager() {
 
 KRSequenceManager::~KRSequenceManager() {
     DeleteAllSequences();
-    mlstOrderSlots.Destroy();
-    mlstOrderIDs.Destroy();
-    mlstElementSlots.Destroy();
-    mlstElementSlotFlags.Destroy();
-    mlstElementIDs.Destroy();
-    mlstSequenceSlots.Destroy();
-    mlstSequenceIDs.Destroy();
-    mlstLoadedOrders.Destroy();
-    mlstLoadedElements.Destroy();
-    mlstLoadedSequences.Destroy();
+    ForgetPreSerializedPointers();
     if (mpInstance == this) mpInstance = nullptr;
     if (mpSequenceManagerInterface == this) mpSequenceManagerInterface = nullptr;
 }
@@ -200,9 +192,12 @@ void KRSequenceManager::Scrub(const QLList<KRSequence*>& doomed) {
         RemoveIf(engine->mlstTimedElements, named);
         for (int i = 0; i < engine->mlstFailedPathRequests.Count();)
             if (named(engine->mlstFailedPathRequests[i]->mpSequenceElement))
-                engine->mlstFailedPathRequests.Delete(i);
+                engine->DeleteFailedPathRequest(i);
             else
                 ++i;
+        if (named(engine->mpCameraWaiter)) engine->mpCameraWaiter = nullptr;
+        // A queued route is handed back to nobody.
+        if (engine->mpPathFinder != nullptr) engine->mpPathFinder->ForgetSequenceElements(elements);
     }
     // Links from the sequences that stay.
     for (KRSequence* sequence : mlstSequences) {
@@ -473,6 +468,19 @@ void KRSequenceManager::ForgetSlot(KROrder** slot) {
         }
 }
 
+void KRSequenceManager::ForgetPreSerializedPointers() {
+    mlstOrderSlots.Destroy();
+    mlstOrderIDs.Destroy();
+    mlstElementSlots.Destroy();
+    mlstElementSlotFlags.Destroy();
+    mlstElementIDs.Destroy();
+    mlstSequenceSlots.Destroy();
+    mlstSequenceIDs.Destroy();
+    mlstLoadedOrders.Destroy();
+    mlstLoadedElements.Destroy();
+    mlstLoadedSequences.Destroy();
+}
+
 bool KRSequenceManager::SetAllPreSerializedPointers() {
     // The first object of each identifier, in the order the search walks.
     std::unordered_map<uint32_t, KRSequence*> sequences;
@@ -556,8 +564,6 @@ bool KRSequenceManager::SetAllPreSerializedPointers() {
                     mark[element] = 2;
             }
     }
-    mlstLoadedOrders.Destroy();
-    mlstLoadedElements.Destroy();
-    mlstLoadedSequences.Destroy();
+    ForgetPreSerializedPointers();
     return true;
 }

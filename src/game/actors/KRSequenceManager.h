@@ -95,8 +95,11 @@ public:
     // the manager does not hold (an actor's post-seek sequence), and a
     // deferred reference whose holder goes.
     void ForgetLoaded(const KRSequence* sequence);
-    void ForgetSlot(KRSequenceElement** slot);
+    void ForgetSlot(KRSequenceElement** slot) override;
     void ForgetSlot(KROrder** slot);
+    // Every deferred reference and what a read registered as loaded: a
+    // read starts without them, and a failed one leaves none to the next.
+    void ForgetPreSerializedPointers();
     // The load fix-up: the deferred references, then the element links
     // and postponement chains checked and repaired (one report each).
     bool SetAllPreSerializedPointers();

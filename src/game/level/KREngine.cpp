@@ -99,7 +99,7 @@ KREngine::~KREngine() {
 void KREngine::RemoveFailedPathRequest(KRElementActor* actor) {
     for (int i = 0; i < mlstFailedPathRequests.Count();)
         if (mlstFailedPathRequests[i]->mpActor == actor)
-            mlstFailedPathRequests.Delete(i);
+            DeleteFailedPathRequest(i);
         else
             ++i;
 }

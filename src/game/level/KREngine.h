@@ -243,6 +243,9 @@ public:
     // Deletes every failed path request of the actor (an element that
     // waited for a path stops, fails or is postponed).
     void RemoveFailedPathRequest(KRElementActor* actor);
+    // Deletes one failed path request, forgetting the deferred reference a
+    // read may still have to its asking element.
+    void DeleteFailedPathRequest(int index);
 
     // One tick of the level: 0 it goes on, 1 it is lost, 2 it is won.
     int PerformHourglass();
@@ -263,10 +266,15 @@ public:
     // half read (the game loop then reads its restart point). `input` may
     // be null: its rows are then absent.
     bool Serialize(const std::string& name, KRrawInput* input, bool save);
+    // The last read failed past its header: what it read stays, and the
+    // level is neither the one before it nor the file's. A read that fails
+    // sooner (a file missing, another level's) leaves the level as it was.
+    bool mbLevelHalfRead = false;
     // "Briefing_Current", written when a cut-scene starts.
     bool SaveStateBeforeBriefing();
     // Reads it back: the briefing starts again. False when it was never
-    // written in this level (or cannot be read).
+    // written in this level (the level as it was) or cannot be read
+    // (mbLevelHalfRead tells which).
     bool RestoreBriefing();
     // The saved game's texts: u16 n then n bytes ending in a zero; u16 n
     // then n UTF-16 units. Reading keeps what precedes the first zero.
@@ -1263,6 +1271,17 @@ private:
     bool TransferSavedWeather(QLFieldTransfer& t);
     bool TransferSavedAIAndPathFinder(QLFieldTransfer& t, KRSequenceManager* sequences);
     bool SerializeFailedPathRequests(QLFile& file);
+    // The failed requests' targets, read before the elements made in play
+    // are made again: their creation numbers, resolved once those exist.
+    std::vector<uint32_t> mvecFailedRequestTargets;
+    void ResolveFailedRequestTargets();
+    // What a failed read leaves of itself goes: its deferred references,
+    // and the identifier counters it set from the file.
+    struct IdCounters {
+        uint32_t mulCreation = 0, mulOrder = 0, mulSequence = 0, mulElement = 0;
+    };
+    static IdCounters TakeIdCounters();
+    void ForgetFailedRead(const IdCounters& before);
     bool SerializeInputFlags(QLFieldTransfer& transfer, KRrawInput& input);
     bool SerializeObjectives(QLFile& file);
     void FinishSavedGame(KRrawInput* input, bool reading);

@@ -226,8 +226,14 @@ void KREngine::ProcessPathRequests(const QLGeoBoundingBox2D& view) {
             asker->SetCommand(KRcommandMovePathIn);
             if (asker->GetState() == kStateRunning) asker->SetState(kStateFailed, 1);
         }
-        mlstFailedPathRequests.Delete(i);
+        DeleteFailedPathRequest(i);
     }
+}
+
+void KREngine::DeleteFailedPathRequest(int index) {
+    if (KRSequenceManagerEngineInterface* pipeline = GetSequencePipeline())
+        pipeline->ForgetSlot(&mlstFailedPathRequests[index]->mpSequenceElement);
+    mlstFailedPathRequests.Delete(index);
 }
 
 void KREngine::HandBackPath(KRpathRequest* request, const QLGeoPolyLine2DList& points) {

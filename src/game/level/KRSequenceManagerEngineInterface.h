@@ -30,6 +30,8 @@ public:
     virtual void LaunchSequenceOf(KRSequenceElement* const* elements, int count) = 0;
     // One element in a sequence of its own, taken over and launched.
     virtual KRSequence* LaunchSequenceElement(KRSequenceElement* element) = 0;
+    // A deferred reference whose holder goes (a failed path request).
+    virtual void ForgetSlot(KRSequenceElement** slot) = 0;
 };
 
 // Null for null. Defined in actors/.

@@ -18,6 +18,7 @@
 #include "game/menus/KRMenu.h"
 #include "game/menus/KRWidgetMenuTextButton.h"
 #include "game/session/KRCampaign.h"
+#include "game/session/KRGame.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/sprite/KRTitbits.h"
@@ -209,8 +210,12 @@ private:
             }
             mMenu.ResumeScreenAfterSubScreen(mUi);
         } else if (IsFrom(source, kRestart)) {
-            if (KREngine* engine = KREngine::mpEngine) engine->Serialize(GetBriefingDirectory() + "Restart", nullptr, false);
-            mResult = mFinished = true;
+            // The restart point is the level's last resort: when it cannot
+            // be read, the level ends for the menus, which say why.
+            KRGame* game = KRGame::mpInstance;
+            mResult = game != nullptr &&
+                      game->LoadSavedGame(KRGame::RestartPointName(), nullptr, "STRENG VERBOTEN : Load failed !");
+            mFinished = true;
         } else if (IsFrom(source, kGiveUp)) {
             mResult = false;
             mFinished = true;

@@ -14,6 +14,7 @@
 #include "game/menus/KRFrameWnd.h"
 #include "game/menus/KRMenu.h"
 #include "game/menus/KRWidgetMenuTextButton.h"
+#include "game/session/KRGame.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "ui/fonts/QLFont.h"
@@ -291,9 +292,14 @@ private:
             }
         } else if (IsFrom(source, kRestart)) {
             if (mCode == KRInGameMenuCodeBriefing) {
-                // A briefing never saved leaves the level as it is.
-                if (KREngine::mpEngine != nullptr) KREngine::mpEngine->RestoreBriefing();
-                Finish(true);
+                // A briefing never saved leaves the level as it is; one that
+                // failed half read gives way to the restart point, and when
+                // that fails too the level ends for the menus, which say why.
+                KREngine* engine = KREngine::mpEngine;
+                KRGame* game = KRGame::mpInstance;
+                const bool halfRead = engine != nullptr && !engine->RestoreBriefing() && engine->mbLevelHalfRead;
+                Finish(!halfRead || (game != nullptr && game->LoadSavedGame(KRGame::RestartPointName(), nullptr,
+                                                                             "STRENG VERBOTEN : Load failed !")));
                 return;
             }
             mMenu.muwRequestedLevel = static_cast<uint16_t>(mpProfile != nullptr ? mpProfile->mulCurrentLevel : 0);

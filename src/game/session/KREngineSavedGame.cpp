@@ -12,6 +12,9 @@
 #include "engine/QLPictureSixteen.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KROrder.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRpointTrajectory.h"
 #include "game/characters/KRElementActorPC.h"
@@ -201,6 +204,12 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
         if (!done) QLError(false, kSource, __LINE__, "Unable to write the saved game '%s'", name.c_str());
     } else {
         muwHint = 0;
+        mbLevelHalfRead = false;
+        // A read starts clean: nothing an earlier one deferred is resolved
+        // by this one.
+        if (mpSequenceManager) mpSequenceManager->ForgetPreSerializedPointers();
+        mvecFailedRequestTargets.clear();
+        const IdCounters before = TakeIdCounters();
         // Read whole with one read; the sections' records are then read
         // from memory.
         QLFile file;
@@ -211,6 +220,7 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
             done = TransferSavedGame(file, input);
             file.Close();
         }
+        if (!done) ForgetFailedRead(before);
         // The saved game holds no verdict: one given before the load (a
         // defeat whose screen restarts the level) must not end it again.
         if (done) mbWonNow = mbLostNow = 0;
@@ -236,6 +246,8 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     QLFieldTransfer t(file, "header");
     MarkSavedRow(t, "header");
     if (!TransferSavedHeader(t, file)) return false;
+    // From here on a failed read has changed the level.
+    if (reading) mbLevelHalfRead = true;
     // A zoom transition is cut short: the surfaces it made go (the view
     // surface it borrows stays).
     if (mbZoomOutPending || mbZoomInPending) CutZoomTransitionShort();
@@ -244,7 +256,9 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
         !TransferSavedEngineParts(t, input))
         return false;
     MarkSavedRow(t, "created elements");
-    if (!TransferElements(t) || !TransferSavedSelection(t)) return false;
+    if (!TransferElements(t)) return false;
+    if (reading) ResolveFailedRequestTargets();
+    if (!TransferSavedSelection(t)) return false;
     // Rows 51 to 69 name sequence elements.
     KRSequenceManager* sequences = mpSequenceManager.get();
     if (sequences == nullptr) return t.Fail("the level has no sequence manager");
@@ -256,7 +270,39 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     if (reading && mpSavedRows != nullptr) mpSavedRows->pop_back();
 
     FinishSavedGame(input, reading);
+    if (reading) mbLevelHalfRead = false;
     return true;
+}
+
+KREngine::IdCounters KREngine::TakeIdCounters() {
+    return {gulCreationCounter, KROrder::mulNextID, KRSequence::mulNextID, KRSequenceElement::mulNextID};
+}
+
+void KREngine::ForgetFailedRead(const IdCounters& before) {
+    if (mpSequenceManager) mpSequenceManager->ForgetPreSerializedPointers();
+    mvecFailedRequestTargets.clear();
+    // The counters as they were, raised only above an identifier that
+    // what the read left still carries: nothing made next may take one in
+    // use.
+    const auto above = [](uint32_t& counter, uint32_t id) {
+        if (id != 0xFFFFFFFF && counter <= id) counter = id + 1;
+    };
+    gulCreationCounter = before.mulCreation;
+    for (const QLArray<KRElement*>* elements : {&marrayElements, &marrayTemplates})
+        for (const KRElement* element : *elements)
+            if (element != nullptr) above(gulCreationCounter, element->mulCreationID);
+    KROrder::mulNextID = before.mulOrder;
+    KRSequence::mulNextID = before.mulSequence;
+    KRSequenceElement::mulNextID = before.mulElement;
+    if (!mpSequenceManager) return;
+    for (const KRSequence* sequence : mpSequenceManager->mlstSequences) {
+        above(KRSequence::mulNextID, sequence->mulID);
+        for (const QLList<KRSequenceElement*>* elements : {&sequence->mlstElements, &sequence->mlstCopies})
+            for (const KRSequenceElement* element : *elements) {
+                above(KRSequenceElement::mulNextID, element->mulID);
+                for (const KROrder* order : element->mlstOrders) above(KROrder::mulNextID, order->mulID);
+            }
+    }
 }
 
 void KREngine::CutZoomTransitionShort() {
@@ -611,9 +657,8 @@ bool KREngine::SerializeFailedPathRequests(QLFile& file) {
     uint16_t count = static_cast<uint16_t>(std::min(mlstFailedPathRequests.Count(), 0xFFFF));
     if (!t.Count(count, kFailedRequestSize)) return false;
     if (reading) {
-        for (KRpathRequest* request : mlstFailedPathRequests)
-            if (request != nullptr) sequences->ForgetSlot(&request->mpSequenceElement);
-        mlstFailedPathRequests.Destroy();
+        while (!mlstFailedPathRequests.IsEmpty()) DeleteFailedPathRequest(mlstFailedPathRequests.Count() - 1);
+        mvecFailedRequestTargets.clear();
     }
     for (uint16_t i = 0; i < count; ++i) {
         KRpathRequest* request = reading ? new KRpathRequest : mlstFailedPathRequests[i];
@@ -624,13 +669,32 @@ bool KREngine::SerializeFailedPathRequests(QLFile& file) {
             !t.Field(request->mulOrderParameter) || !t.Field(request->mubPriority) || !t.Field(request->muwSector) ||
             !t.Field(request->muwSizeIndex) || !t.Field(request->muwLayer) || !t.Field(request->muwSpare) ||
             !t.Field(request->mulFailureTick) || !Point(t, request->mGoal) || !Point(t, request->mStart) ||
-            !Reference(t, request->mpActor) || !Reference(t, request->mpTarget))
+            !Reference(t, request->mpActor))
             return false;
+        // The target may be an element made in play, which the file makes
+        // again further on: its number is resolved then.
+        if (reading) {
+            uint32_t target = 0;
+            if (!t.Field(target)) return false;
+            mvecFailedRequestTargets.push_back(target);
+        } else if (!Reference(t, request->mpTarget)) {
+            return false;
+        }
         if (reading ? !sequences->PreSerializePointer(t.Reader(), &request->mpSequenceElement, false)
                     : !sequences->PreSerializePointer(t.Pause(), &request->mpSequenceElement, false))
             return false;
     }
     return true;
+}
+
+void KREngine::ResolveFailedRequestTargets() {
+    const int count = std::min(mlstFailedPathRequests.Count(), static_cast<int>(mvecFailedRequestTargets.size()));
+    for (int i = 0; i < count; ++i) {
+        const uint32_t number = mvecFailedRequestTargets[static_cast<size_t>(i)];
+        mlstFailedPathRequests[i]->mpTarget =
+            number == 0xFFFFFFFF ? nullptr : ConvertToPointer(number, marrayElements, marrayTemplates);
+    }
+    mvecFailedRequestTargets.clear();
 }
 
 bool KREngine::SerializeInputFlags(QLFieldTransfer& t, KRrawInput& input) {

@@ -1013,6 +1013,13 @@ void KRPathFinder::CancelPathRequest(KRElementActor* actor) {
     }
 }
 
+void KRPathFinder::ForgetSequenceElements(const std::unordered_set<const KRSequenceElement*>& gone) {
+    // The worker copies the posted request under the same lock.
+    std::lock_guard<std::mutex> lock(mVarpathfinder);
+    for (KRpathRequest* request : mListRequests)
+        if (gone.count(request->mpSequenceElement) != 0) request->mpSequenceElement = nullptr;
+}
+
 void KRPathFinder::PostNext(const QLGeoBoundingBox2D& view) {
     const int n = mListRequests.Count();
     if (n == 0) return;

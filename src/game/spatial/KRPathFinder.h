@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 
 #include "engine/QLArray.h"
 #include "engine/QLList.h"
@@ -148,6 +149,9 @@ public:
     // The first waiting request of the actor is deleted; the one being
     // served is handed back with the result flag 0.
     void CancelPathRequest(KRElementActor* actor);
+    // The queued requests asked by these elements, which are deleted, are
+    // answered to nobody: their routes are handed back without an asker.
+    void ForgetSequenceElements(const std::unordered_set<const KRSequenceElement*>& gone);
     // Once per frame: hands back a finished route (the request in *out,
     // which the caller deletes; answers the result flag) and posts the
     // next request.

@@ -645,6 +645,72 @@ TEST_F(MenuSavesTest, TheBriefingMenuSkipsWithSkipDataAndRestartsTheBriefing) {
     EXPECT_EQ(KRElementOf(engine.mpPellam)->mpSprite->mPositionMap, began);
 }
 
+// The restarts over a file that fails past its header leave no half-read
+// level going on. The briefing menu's restart: the restart point in the
+// briefing's place, and when that fails too the level ends for the menus,
+// which say why; a briefing never saved leaves the level as it is. The
+// defeat screen's restart, whose file is the restart point: the menus.
+TEST_F(MenuSavesTest, ARestartWhoseFileFailsHalfReadFallsBackOrEndsTheLevel) {
+    UseScreen(1024, 640);
+    KREngine& engine = *mGame->mpEngine;
+    KRElement* pellam = KRElementOf(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    const QLGeoPoint2D start = pellam->mpSprite->mPositionMap;
+    const auto moveBy = [&](float dx) {
+        pellam->mpSprite->SetPositionMap(start + QLGeoVector2D(dx, 0.0f));
+        pellam->mpSprite->ComputePositionAll();
+    };
+    const std::string restart = SavedGamePath(KRGame::RestartPointName());
+    const std::string current = SavedGamePath(GetBriefingDirectory() + "Current");
+    ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
+    moveBy(20.0f);
+    ASSERT_TRUE(engine.SaveStateBeforeBriefing());
+    Bytes restartBytes, currentBytes;
+    ASSERT_TRUE(ReadFileBytes(restart, restartBytes));
+    ASSERT_TRUE(ReadFileBytes(current, currentBytes));
+    // Short by its last bytes: read up to the path finder's part.
+    const auto cut = [](const Bytes& bytes) { return Bytes(bytes.begin(), bytes.end() - 8); };
+
+    struct Case {
+        const char* what;
+        bool briefingSaved;
+        bool briefingCut;
+        bool restartCut;
+        bool stays;
+        float at;  // Pellam's place after it, from the restart point's
+    };
+    for (const Case& c : {Case{"the briefing cut: the restart point", true, true, false, true, 0.0f},
+                          Case{"never saved: the level as it is", false, false, false, true, 40.0f},
+                          Case{"both cut: the menus", true, true, true, false, 0.0f}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFileBytes(restart, c.restartCut ? cut(restartBytes) : restartBytes));
+        if (c.briefingSaved)
+            ASSERT_TRUE(WriteFileBytes(current, c.briefingCut ? cut(currentBytes) : currentBytes));
+        else
+            fs::remove(current);
+        moveBy(40.0f);
+        mGame->mstrLoadFailure.clear();
+        mMenu->muwRequest = KRMenuRequestNone;
+        Script({{KRMenuScreenGameMenu, ClickMenuButton(4)}});
+        EXPECT_EQ(RunGameMenu(KRInGameMenuCodeBriefing), c.stays);
+        EXPECT_TRUE(AllRan());
+        if (c.stays) EXPECT_EQ(pellam->mpSprite->mPositionMap, start + QLGeoVector2D(c.at, 0.0f));
+        EXPECT_EQ(mGame->mstrLoadFailure.empty(), c.stays) << mGame->mstrLoadFailure;
+    }
+
+    // The defeat screen's restart button (655, 485), as at 1024 x 640.
+    mGame->mstrLoadFailure.clear();
+    Script({{KRMenuScreenDebriefing, [] {
+                 PushEvent(MotionEvent(-20000, -20000));
+                 PushEvent(MotionEvent(656, 486));
+                 PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
+                 PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
+             }}});
+    EXPECT_FALSE(RunScreen([this] { return mMenu->DisplayDebriefing(false); }));
+    EXPECT_TRUE(AllRan());
+    EXPECT_NE(mGame->mstrLoadFailure.find(KRGame::RestartPointName()), std::string::npos) << mGame->mstrLoadFailure;
+}
+
 // The menu that offers only load, restart and quit: its quick-load key
 // asks for the quick save when there is one, else does nothing.
 TEST_F(MenuSavesTest, TheRetryMenusQuickLoadKeyLoadsTheQuickSave) {

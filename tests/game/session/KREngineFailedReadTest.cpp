@@ -1,0 +1,279 @@
+// A saved game that fails to read leaves nothing of itself behind, on the
+// demo data's levels: the next read (the restart point the game falls back
+// to, or a good save) gives the level that file read alone gives, compared
+// reference by reference through the identifiers they name
+// (LevelReferences.h), and nothing the failed read made is written through
+// once play has freed it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FileBytes.h"
+#include "KRGameTestSupport.h"
+#include "LevelReferences.h"
+#include "game/KRcommand.h"
+#include "game/actors/KROrder.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRTobin.h"
+#include "game/level/KRElement.h"
+#include "game/level/KREngine.h"
+#include "game/npc/KRArtificialIntelligence.h"
+#include "game/scripting/KRScript.h"
+#include "game/spatial/KRpathRequest.h"
+#include "game/sprite/KRSprite.h"
+#include "platform/zarsdlfw.h"
+
+namespace {
+
+class KREngineFailedReadTest : public KRGameTest {
+protected:
+    void SetUp() override {
+        KRGameTest::SetUp();
+        // The saves go to the preferences folder, as in play.
+        gGlobalOptions.mstrSavePrefix = zarsdlfw_get_pref_path();
+        // A save stores the AI's random seed, taken from the clock: fixed,
+        // a level read from a save plays the same ticks each run.
+        mSeedClock = KRArtificialIntelligence::mpfnSeedClock;
+        KRArtificialIntelligence::mpfnSeedClock = [] { return 1234u; };
+    }
+    void TearDown() override {
+        KRArtificialIntelligence::mpfnSeedClock = mSeedClock;
+        KRGameTest::TearDown();
+    }
+
+    KREngine& Level(const std::string& name) {
+        KRGame& game = Game(name);
+        EXPECT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
+        return *game.mpEngine;
+    }
+
+    // Pellam selected and sent walking off, then `ticks` ticks.
+    void WalkPellam(KREngine& engine, int ticks) {
+        engine.StateSelectActor(2);
+        const QLGeoPoint2D start = engine.mpPellam->mpSprite->mPositionMap;
+        engine.PerformGroupMove(mRecord, QLGeoPoint2D(start.x - 90.0f, start.y + 40.0f), 3);
+        for (int tick = 0; tick < ticks; ++tick) engine.PerformHourglass();
+    }
+
+    static std::string Path(const std::string& name) { return KRGame::SaveFolder() + name; }
+    static Bytes Saved(const std::string& name) {
+        Bytes bytes;
+        EXPECT_TRUE(ReadFileBytes(Path(name), bytes));
+        return bytes;
+    }
+    // The save's first `size` bytes as "cut".
+    static void WriteCut(const Bytes& save, uint64_t size) {
+        ASSERT_TRUE(WriteFileBytes(Path("cut"), Bytes(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(size))));
+    }
+    // The rows of a save, as a whole read of it maps them.
+    std::vector<KREngine::SavedRow> ReadRows(KREngine& engine, const std::string& name, KRrawInput* input) {
+        std::vector<KREngine::SavedRow> rows;
+        engine.mpSavedRows = &rows;
+        EXPECT_TRUE(engine.Serialize(name, input, false)) << name;
+        engine.mpSavedRows = nullptr;
+        return rows;
+    }
+    // The middle of the row named `name`.
+    static uint64_t MiddleOf(const std::vector<KREngine::SavedRow>& rows, const std::string& name) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.mstrName == name; });
+        EXPECT_NE(row, rows.end()) << name;
+        return row != rows.end() ? row->mullOffset + row->mullLength / 2 : 0;
+    }
+
+    // The two levels' references alike, else the first line where they part.
+    static testing::AssertionResult SameReferences(const std::vector<std::string>& found,
+                                                   const std::vector<std::string>& expected) {
+        if (found == expected) return testing::AssertionSuccess();
+        size_t at = 0;
+        while (at < found.size() && at < expected.size() && found[at] == expected[at]) ++at;
+        return testing::AssertionFailure() << "line " << at << ": \"" << (at < found.size() ? found[at] : "(none)")
+                                           << "\" where the file alone gives \""
+                                           << (at < expected.size() ? expected[at] : "(none)") << "\"";
+    }
+
+    // The first reference to something the level no longer holds.
+    static std::string FirstGone(const std::vector<std::string>& references) {
+        for (const std::string& line : references)
+            if (line.find(": gone") != std::string::npos) return line;
+        return "";
+    }
+
+    struct Counters {
+        uint32_t creation, order, sequence, element;
+        bool operator==(const Counters&) const = default;
+    };
+    static Counters TakeCounters() {
+        return {gulCreationCounter, KROrder::mulNextID, KRSequence::mulNextID, KRSequenceElement::mulNextID};
+    }
+
+    // The camera's travel frame by frame to its end, which releases its
+    // waiter.
+    void ArriveCamera(KREngine& engine) {
+        // The level's opening dialogue holds the camera: skipped, as the
+        // player skips it.
+        engine.mDialogue.SkipDialogue();
+        for (int frame = 0; frame < 400 && engine.mpointCameraTarget.x != -1.0f; ++frame) {
+            engine.PerformManageKeyScrolling(mRecord);
+            engine.Draw(mRecord);
+        }
+        EXPECT_EQ(engine.mpointCameraTarget.x, -1.0f) << "the camera arrived";
+    }
+
+    KRrawInput mRecord{};
+    uint32_t (*mSeedClock)() = nullptr;
+};
+
+// A save cut at the middle and at the last byte of each of its rows is
+// read through the game's load, which falls back to the restart point; the
+// level is then the restart point's, though the identifiers overlap: both
+// files are of one start, Pellam sent walking, the save 12 ticks on, the
+// restart point 7, when the commands the animals run later are made but
+// wait to go, run by nobody yet.
+TEST_F(KREngineFailedReadTest, ACutSaveGivesWayToTheRestartPointWithNothingOfItsOwn) {
+    KREngine& engine = Level("Level_01");
+    WalkPellam(engine, 0);
+    ASSERT_TRUE(engine.Serialize("start", nullptr, true));
+    for (int tick = 0; tick < 12; ++tick) engine.PerformHourglass();
+    ASSERT_TRUE(engine.Serialize("played", &mRecord, true));
+    ASSERT_TRUE(engine.Serialize("start", nullptr, false));
+    for (int tick = 0; tick < 7; ++tick) engine.PerformHourglass();
+    ASSERT_FALSE(engine.mpSequenceManager->mlstToGo.IsEmpty()) << "the animals' commands wait to go";
+    ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
+    ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, false));
+    const std::vector<std::string> restart = LevelReferences(engine);
+
+    const Bytes played = Saved("played");
+    std::set<uint64_t> cuts;
+    for (const KREngine::SavedRow& row : ReadRows(engine, "played", &mRecord)) {
+        if (row.mullLength == 0) continue;
+        for (const uint64_t cut : {row.mullOffset + row.mullLength / 2, row.mullOffset + row.mullLength - 1}) {
+            if (!cuts.insert(cut).second) continue;
+            SCOPED_TRACE(row.mstrName + ", cut at " + std::to_string(cut));
+            WriteCut(played, cut);
+            ASSERT_TRUE(mGame->LoadSavedGame("cut", &mRecord, "STRENG VERBOTEN : Load failed !"));
+            ASSERT_TRUE(SameReferences(LevelReferences(engine), restart));
+        }
+    }
+}
+
+// A failed path request, filed as the tick files one, and a request
+// queued for the path finder are saved; the save is read cut past the
+// failed requests' row: nothing then names what the read deleted, and the
+// identifier counters are as before it. Play goes on, the tick settling
+// and deleting the request the cut read made, and a good read afterwards
+// gives the good file's level.
+TEST_F(KREngineFailedReadTest, PlayAfterAFailedReadLeavesTheNextReadNothingToWriteThrough) {
+    KREngine& engine = Level("Level_01");
+    WalkPellam(engine, 12);
+    const auto running = std::find_if(engine.marrayActors.begin(), engine.marrayActors.end(), [](KRElementActor* a) {
+        return a != nullptr && a->mpRunningElement != nullptr;
+    });
+    ASSERT_NE(running, engine.marrayActors.end()) << "somebody runs a command";
+    KRElementActor* actor = *running;
+    auto* request = new KRpathRequest;
+    request->mpActor = actor;
+    request->mpSequenceElement = actor->mpRunningElement;
+    request->mStart = actor->mpSprite->mPositionMap;
+    request->mGoal = request->mStart + QLGeoVector2D(300.0f, 0.0f);
+    request->mulFailureTick = engine.mulTick;
+    engine.mlstFailedPathRequests.InsertLast(request);
+    auto* queued = new KRpathRequest(*request);
+    queued->muwSizeIndex = actor->mpSprite->GetPathFinderIndex(actor->mpRunningElement->meSubjectPosture);
+    ASSERT_TRUE(engine.mpPathFinder->AddPathRequest(queued));
+    ASSERT_TRUE(engine.Serialize("good", &mRecord, true));
+    const std::vector<KREngine::SavedRow> rows = ReadRows(engine, "good", &mRecord);
+    const std::vector<std::string> good = LevelReferences(engine);
+    ASSERT_EQ(engine.mlstFailedPathRequests.Count(), 1);
+    ASSERT_NE(engine.mlstFailedPathRequests[0]->mpSequenceElement, nullptr);
+
+    const Bytes bytes = Saved("good");
+    for (const char* row : {"minimap", "created elements", "sequence", "AI"}) {
+        SCOPED_TRACE(row);
+        WriteCut(bytes, MiddleOf(rows, row));
+        const Counters before = TakeCounters();
+        EXPECT_FALSE(engine.Serialize("cut", &mRecord, false));
+        EXPECT_TRUE(engine.mbLevelHalfRead);
+        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
+        EXPECT_TRUE(TakeCounters() == before) << "the identifier counters as before the read";
+        for (int tick = 0; tick < 110; ++tick) engine.PerformHourglass();
+        ASSERT_TRUE(engine.Serialize("good", &mRecord, false));
+        EXPECT_TRUE(SameReferences(LevelReferences(engine), good));
+    }
+}
+
+// The camera's travel of a cut-scene waits in a sequence element; when that
+// sequence goes (ended in play, or deleted by a read that then failed),
+// the travel's end releases nobody.
+TEST_F(KREngineFailedReadTest, TheCameraWaiterGoesWithItsSequence) {
+    KREngine& engine = Level("Level_01");
+    KRSequenceManager& manager = *engine.mpSequenceManager;
+    // As the script records a travel, from the map's corner to its middle.
+    const QLGeoPoint2D goal(engine.mvMapSize.x / 2.0f, engine.mvMapSize.y / 2.0f);
+    const auto travel = [&] {
+        engine.mpointView = QLGeoPoint2D(0.0f, 0.0f);
+        KRSequence* sequence = manager.LaunchSequenceElement(
+            manager.CreatePhysicsOperation(1, KRcommandCameraMove, nullptr, goal, nullptr, 30, 0, 0, 0));
+        engine.PerformHourglass();
+        EXPECT_TRUE(engine.mpCameraWaiter != nullptr && manager.Exists(engine.mpCameraWaiter));
+        return sequence;
+    };
+
+    // Ended in play, and cleaned up by the tick that clears the finished
+    // sequences (one in 256); the level's script may have set a waiter of
+    // its own since.
+    ASSERT_TRUE(manager.TerminateSequence(travel()));
+    do engine.PerformHourglass();
+    while ((engine.mulTick & 0xFF) != 1);
+    EXPECT_TRUE(engine.mpCameraWaiter == nullptr || manager.Exists(engine.mpCameraWaiter));
+    ArriveCamera(engine);
+
+    // Deleted by a read cut between the sequences and the waiter's row.
+    travel();
+    ASSERT_TRUE(engine.Serialize("waiting", &mRecord, true));
+    const std::vector<KREngine::SavedRow> rows = ReadRows(engine, "waiting", &mRecord);
+    const std::vector<std::string> waiting = LevelReferences(engine);
+    ASSERT_NE(engine.mpCameraWaiter, nullptr);
+    WriteCut(Saved("waiting"), MiddleOf(rows, "dialogue"));
+    EXPECT_FALSE(engine.Serialize("cut", &mRecord, false));
+    EXPECT_EQ(engine.mpCameraWaiter, nullptr);
+    ArriveCamera(engine);
+    ASSERT_TRUE(engine.Serialize("waiting", &mRecord, false));
+    EXPECT_TRUE(SameReferences(LevelReferences(engine), waiting));
+}
+
+// A failed request whose target is an element made in play (Tobin's stick
+// of dynamite in flight): the read names the stick it makes again, not the
+// one it deletes, and the next save writes it.
+TEST_F(KREngineFailedReadTest, AFailedRequestsTargetMadeInPlayIsTheOneTheReadMakes) {
+    KREngine& engine = Level("Level_02");
+    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
+    ASSERT_NE(tobin, nullptr);
+    const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
+    const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
+    tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
+    const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
+                                   [&](KRElement* element) { return placed.count(element) == 0; });
+    ASSERT_NE(made, engine.marrayElements.end());
+    auto* request = new KRpathRequest;
+    request->mpActor = tobin;
+    request->mpTarget = *made;
+    request->mulCommand = 195;
+    request->mStart = tobin->mpSprite->mPositionMap;
+    request->mGoal = (*made)->mpSprite->mPositionMap;
+    request->mulFailureTick = engine.mulTick;
+    engine.mlstFailedPathRequests.InsertLast(request);
+    ASSERT_TRUE(engine.Serialize("thrown", &mRecord, true));
+    const std::vector<std::string> saved = LevelReferences(engine);
+
+    ASSERT_TRUE(engine.Serialize("thrown", &mRecord, false));
+    EXPECT_TRUE(SameReferences(LevelReferences(engine), saved));
+    EXPECT_TRUE(engine.Serialize("again", &mRecord, true));
+}
+
+}  // namespace
