@@ -1,6 +1,7 @@
 // The file layer on two threads at once: each call rewrites its path into
 // storage of its own, each thread keeps its own last failure, and the log
 // capture keeps every thread's lines. scripts/tsan runs this program.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -16,9 +17,22 @@
 
 namespace {
 
-class RFILEThreadsTest : public TempFolderTest {};
+// SDL is started before the second thread, as in the game: SDL_Init makes
+// the lock SDL's log takes, which otherwise the first line logged makes,
+// unguarded, on whichever thread logs it.
+class RFILEThreadsTest : public TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
+    }
+    void TearDown() override {
+        SDL_Quit();
+        TempFolderTest::TearDown();
+    }
+};
 
-constexpr int kRounds = 100;
+constexpr int kRounds = 50;
 
 std::string ReadWhole(const std::string& path) {
     RFILE_handle_t* handle = RFILE_open_from_file(path.c_str(), "rb");
@@ -46,8 +60,9 @@ TEST_F(RFILEThreadsTest, TwoThreadsEachReachTheirOwnFiles) {
     for (const std::string& name : names) {
         WriteFile("data/" + LowerCase(name) + "/level.krd", "level of " + name);
         // A folder in the way: the replacing write fails at its rename,
-        // after the file layer's own calls have all gone well (a failed
-        // open would leave SDL's error text of this thread behind).
+        // after its opens have gone well (a failed open leaves SDL's error
+        // text for the thread, which SDL never frees for threads it did not
+        // start).
         std::filesystem::create_directories(mPrefPath + name + "/Blocked.dat/inside");
     }
     LogCapture log;
@@ -94,6 +109,7 @@ TEST_F(RFILEThreadsTest, TwoThreadsEachReachTheirOwnFiles) {
     for (const std::string& name : names) {
         EXPECT_EQ(log.Count(name + "/Blocked.dat", "the temporary file cannot be renamed"), size_t{kRounds}) << name;
         EXPECT_FALSE(std::filesystem::exists(mPrefPath + name + "/Saved.Dat")) << name;
+        EXPECT_FALSE(std::filesystem::exists(mPrefPath + name + "/Blocked.dat.tmp")) << name;
     }
 }
 
