@@ -11,8 +11,7 @@
 
 #include "platform/zarsdlfw.h"
 
-char RFILE_fixed_name[4096];
-std::string RFILE_last_failure;
+thread_local std::string RFILE_last_failure;
 
 namespace {
 
@@ -57,37 +56,39 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-bool RFILE_fix_path(const char* path) {
+bool RFILE_fix_path(const char* path, RFILE_fixed_path_t& fixed) {
     if (path == nullptr) return false;
+    char* const name = fixed.name;
     size_t length = 0;
     for (; path[length] != '\0'; ++length) {
-        if (length == sizeof(RFILE_fixed_name) - 1) return Refuse("(too long)", "longer than 4095 characters");
-        RFILE_fixed_name[length] = path[length] == '\\' ? '/' : path[length];
+        if (length == sizeof(fixed.name) - 1) return Refuse("(too long)", "longer than 4095 characters");
+        name[length] = path[length] == '\\' ? '/' : path[length];
     }
-    RFILE_fixed_name[length] = '\0';
+    name[length] = '\0';
 
     // Files in the preferences folder keep their case and may be absolute;
     // everything else is game data below the working folder.
     const std::string& pref = zarsdlfw_pref_path;
-    if (!pref.empty() && std::strncmp(RFILE_fixed_name, pref.c_str(), pref.size()) == 0) {
-        if (HasParentComponent(RFILE_fixed_name + pref.size())) return Refuse(path, "leaves the preferences folder");
+    if (!pref.empty() && std::strncmp(name, pref.c_str(), pref.size()) == 0) {
+        if (HasParentComponent(name + pref.size())) return Refuse(path, "leaves the preferences folder");
         return true;
     }
     for (size_t i = 0; i < length; ++i) {
-        char c = RFILE_fixed_name[i];
-        if (c >= 'A' && c <= 'Z') RFILE_fixed_name[i] = static_cast<char>(c - 'A' + 'a');
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z') name[i] = static_cast<char>(c - 'A' + 'a');
     }
-    if (RFILE_fixed_name[0] == '/') return Refuse(path, "absolute data path");
-    if (HasParentComponent(RFILE_fixed_name)) return Refuse(path, "leaves the data folder");
+    if (name[0] == '/') return Refuse(path, "absolute data path");
+    if (HasParentComponent(name)) return Refuse(path, "leaves the data folder");
     return true;
 }
 
 RFILE_handle_t* RFILE_open_from_file(const char* path, const char* mode) {
-    if (!RFILE_fix_path(path)) return nullptr;
+    RFILE_fixed_path_t fixed;
+    if (!RFILE_fix_path(path, fixed)) return nullptr;
     // A folder opens for reading as a stream whose size is no file's.
     struct stat status {};
-    if (::stat(RFILE_fixed_name, &status) == 0 && S_ISDIR(status.st_mode)) return nullptr;
-    SDL_RWops* stream = SDL_RWFromFile(RFILE_fixed_name, mode);
+    if (::stat(fixed.name, &status) == 0 && S_ISDIR(status.st_mode)) return nullptr;
+    SDL_RWops* stream = SDL_RWFromFile(fixed.name, mode);
     if (stream == nullptr) return nullptr;
     auto* handle = static_cast<RFILE_handle_t*>(SDL_malloc(sizeof(RFILE_handle_t)));
     if (handle == nullptr) {
@@ -100,9 +101,10 @@ RFILE_handle_t* RFILE_open_from_file(const char* path, const char* mode) {
 }
 
 int RFILE_stamp(const char* path, RFILE_stamp_t& stamp) {
-    if (!RFILE_fix_path(path)) return 0;
+    RFILE_fixed_path_t fixed;
+    if (!RFILE_fix_path(path, fixed)) return 0;
     struct stat status {};
-    if (::stat(RFILE_fixed_name, &status) != 0) return 0;
+    if (::stat(fixed.name, &status) != 0) return 0;
     if (!S_ISREG(status.st_mode)) return -1;
     stamp.size = static_cast<int64_t>(status.st_size);
     stamp.modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
@@ -167,20 +169,22 @@ bool RFILE_eof(RFILE_handle_t* handle) {
 }
 
 bool RFILE_delete(const char* path) {
-    if (!RFILE_fix_path(path)) return false;
-    return std::remove(RFILE_fixed_name) == 0;
+    RFILE_fixed_path_t fixed;
+    if (!RFILE_fix_path(path, fixed)) return false;
+    return std::remove(fixed.name) == 0;
 }
 
 bool RFILE_rename(const char* from, const char* to) {
-    if (!RFILE_fix_path(from)) return false;
-    const std::string source = RFILE_fixed_name;
-    if (!RFILE_fix_path(to)) return false;
-    return std::rename(source.c_str(), RFILE_fixed_name) == 0;
+    RFILE_fixed_path_t source;
+    RFILE_fixed_path_t target;
+    if (!RFILE_fix_path(from, source) || !RFILE_fix_path(to, target)) return false;
+    return std::rename(source.name, target.name) == 0;
 }
 
 bool RFILE_write_replacing(const char* path, const std::function<bool(RFILE_handle_t*)>& write) {
-    if (path == nullptr || !RFILE_fix_path(path)) return false;
-    const std::string target = RFILE_fixed_name;
+    RFILE_fixed_path_t fixed;
+    if (path == nullptr || !RFILE_fix_path(path, fixed)) return false;
+    const std::string target = fixed.name;
     const std::string temporary = target + ".tmp";
     RFILE_last_failure.clear();
     // A temporary file left by a save that was cut short goes first: it may

@@ -16,15 +16,18 @@ struct RFILE_handle_t {
     int32_t owns;  // 1 when RFILE_close must close the stream
 };
 
-// Holds the rewritten path of the last open or delete.
-extern char RFILE_fixed_name[4096];
+// A rewritten path, in storage of the call that rewrites it, so that
+// threads opening files at once never share one.
+struct RFILE_fixed_path_t {
+    char name[4096];
+};
 
-// Rewrites `path` into RFILE_fixed_name: backslashes become slashes and,
-// outside the preferences folder, capitals become lower case. Data paths
-// (outside the preferences folder) must stay inside the working folder:
-// absolute paths and ".." components are refused. Returns false when the
-// path is refused or does not fit.
-bool RFILE_fix_path(const char* path);
+// Rewrites `path` into `fixed`: backslashes become slashes and, outside the
+// preferences folder, capitals become lower case. Data paths (outside the
+// preferences folder) must stay inside the working folder: absolute paths
+// and ".." components are refused. Returns false when the path is refused
+// or does not fit.
+bool RFILE_fix_path(const char* path, RFILE_fixed_path_t& fixed);
 
 RFILE_handle_t* RFILE_open_from_file(const char* path, const char* mode);
 RFILE_handle_t* RFILE_open_from_rwops(SDL_RWops* stream);
@@ -58,9 +61,9 @@ bool RFILE_rename(const char* from, const char* to);
 // kept in RFILE_last_failure; a `write` that answers false is its caller's
 // to report. A temporary file left by an earlier write is removed first.
 bool RFILE_write_replacing(const char* path, const std::function<bool(RFILE_handle_t*)>& write);
-// What stopped the last RFILE_write_replacing, with the system's reason;
-// empty when the file layer itself did not fail.
-extern std::string RFILE_last_failure;
+// What stopped this thread's last RFILE_write_replacing, with the system's
+// reason; empty when the file layer itself did not fail.
+extern thread_local std::string RFILE_last_failure;
 int RFILE_printf(RFILE_handle_t* handle, const char* format, ...);
 int RFILE_flush(RFILE_handle_t* handle);
 void strncpy_st(char* destination, size_t destinationSize, const char* source, size_t sourceSize);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <thread>
 
 #include "LargestAllocation.h"
@@ -197,14 +198,24 @@ TEST_F(QLPictureSixteenUnpackTest, BzipBodiesOfEitherBlockSizeLoadOneAfterAnothe
         {"smallest", &smallest, true}, {"largest", &largest, true},   {"damaged", &damaged, false},
         {"largest", &largest, true},   {"smallest", &smallest, true}, {"largest", &largest, true},
     };
-    for (const auto& c : cases) {
+    // Checked once the other thread is joined: an assertion that returns
+    // while it runs ends the program.
+    struct Result {
+        bool loaded = false;
+        bool whole = false;
+    } results[std::size(cases)];
+    for (size_t i = 0; i < std::size(cases); ++i) {
         LogCapture log;
         QLPictureSixteen picture;
-        ASSERT_EQ(Load(*c.bytes, picture), c.loads) << c.what;
-        if (c.loads) EXPECT_TRUE(same(picture)) << c.what;
+        results[i].loaded = Load(*cases[i].bytes, picture);
+        results[i].whole = results[i].loaded && same(picture);
     }
     other.join();
     EXPECT_TRUE(otherLoaded);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_EQ(results[i].loaded, cases[i].loads) << cases[i].what;
+        if (cases[i].loads) EXPECT_TRUE(results[i].whole) << cases[i].what;
+    }
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ TEST_F(RFILETest, DataPathsBecomeLowerCaseWithSlashes) {
         {"a..b\\.\\C", "a..b/./c"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(RFILE_fix_path(c.given)) << c.given;
-        EXPECT_STREQ(RFILE_fixed_name, c.fixed) << c.given;
+        RFILE_fixed_path_t fixed;
+        ASSERT_TRUE(RFILE_fix_path(c.given, fixed)) << c.given;
+        EXPECT_STREQ(fixed.name, c.fixed) << c.given;
     }
 }
 
@@ -54,9 +55,11 @@ TEST_F(RFILETest, AFolderDoesNotOpenAsAFile) {
 TEST_F(RFILETest, PreferencesPathsKeepTheirCase) {
     std::string path = mPrefPath + "Demo_Profiles.DAT";
     WriteFile(path, "x");
+    RFILE_fixed_path_t fixed;
+    ASSERT_TRUE(RFILE_fix_path(path.c_str(), fixed));
+    EXPECT_STREQ(fixed.name, path.c_str());
     RFILE_handle_t* handle = RFILE_open_from_file(path.c_str(), "rb");
     ASSERT_NE(handle, nullptr);
-    EXPECT_STREQ(RFILE_fixed_name, path.c_str());
     RFILE_close(handle);
 
     // A backslash spelling of the same file still finds it.
@@ -75,7 +78,8 @@ TEST_F(RFILETest, PathsThatLeaveTheirFolderAreRefused) {
         "..\\secret.txt", "data\\..\\..\\secret.txt", "/etc/passwd", "\\etc\\passwd", "data/..", outsidePrefs.c_str(),
     };
     for (const char* path : refused) {
-        EXPECT_FALSE(RFILE_fix_path(path)) << path;
+        RFILE_fixed_path_t fixed;
+        EXPECT_FALSE(RFILE_fix_path(path, fixed)) << path;
         EXPECT_EQ(RFILE_open_from_file(path, "rb"), nullptr) << path;
         EXPECT_FALSE(RFILE_delete(path)) << path;
     }
@@ -83,10 +87,12 @@ TEST_F(RFILETest, PathsThatLeaveTheirFolderAreRefused) {
 }
 
 TEST_F(RFILETest, OverlongPathsFail) {
+    RFILE_fixed_path_t fixed;
     std::string longest(4095, 'a');
-    EXPECT_TRUE(RFILE_fix_path(longest.c_str()));
+    EXPECT_TRUE(RFILE_fix_path(longest.c_str(), fixed));
+    EXPECT_EQ(fixed.name, longest);
     std::string tooLong(4096, 'a');
-    EXPECT_FALSE(RFILE_fix_path(tooLong.c_str()));
+    EXPECT_FALSE(RFILE_fix_path(tooLong.c_str(), fixed));
     EXPECT_EQ(RFILE_open_from_file(tooLong.c_str(), "rb"), nullptr);
     EXPECT_FALSE(RFILE_delete(tooLong.c_str()));
 }

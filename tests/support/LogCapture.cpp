@@ -7,7 +7,19 @@ LogCapture::LogCapture() {
 
 LogCapture::~LogCapture() { SDL_LogSetOutputFunction(mPrevious, mPreviousData); }
 
+size_t LogCapture::Size() const {
+    std::lock_guard lock(mMutex);
+    return mLines.size();
+}
+
+void LogCapture::Clear() {
+    std::lock_guard lock(mMutex);
+    mLines.clear();
+    mPriorities.clear();
+}
+
 size_t LogCapture::Count(const std::string& part, const std::string& also) const {
+    std::lock_guard lock(mMutex);
     size_t count = 0;
     for (const std::string& line : mLines) {
         const size_t at = line.find(part);
@@ -17,6 +29,7 @@ size_t LogCapture::Count(const std::string& part, const std::string& also) const
 }
 
 size_t LogCapture::CountAtLeast(SDL_LogPriority priority) const {
+    std::lock_guard lock(mMutex);
     size_t count = 0;
     for (SDL_LogPriority p : mPriorities)
         if (p >= priority) ++count;
@@ -24,6 +37,7 @@ size_t LogCapture::CountAtLeast(SDL_LogPriority priority) const {
 }
 
 std::vector<std::string> LogCapture::LinesAtLeast(SDL_LogPriority priority) const {
+    std::lock_guard lock(mMutex);
     std::vector<std::string> lines;
     for (size_t i = 0; i < mLines.size(); ++i)
         if (mPriorities[i] >= priority) lines.push_back(mLines[i]);
@@ -32,6 +46,7 @@ std::vector<std::string> LogCapture::LinesAtLeast(SDL_LogPriority priority) cons
 
 void LogCapture::Collect(void* data, int, SDL_LogPriority priority, const char* message) {
     auto* capture = static_cast<LogCapture*>(data);
+    std::lock_guard lock(capture->mMutex);
     capture->mLines.push_back(message);
     capture->mPriorities.push_back(priority);
 }
