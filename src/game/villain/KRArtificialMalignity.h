@@ -534,6 +534,11 @@ private:
     bool SeekingOrSuspiciousReaction(KRStimulus& stimulus);
     // On along the trail: at its end he faces the point of interest and waits.
     void WalkTrailOn(uint16_t flags);
+    void WaitAtTrailEnd();
+    // Off to the trail's first position, which leaves the trail: within that
+    // distance of it (0: onto it), and on the way's last position within his
+    // stop distance when that is larger.
+    void TakeTrailPosition(uint16_t within, uint16_t flags);
     // Battle decisions, alarms and menace (KRArtificialMalignityDecisions.cpp, ...Alarm.cpp, ...FightTimers.cpp).
 public:
     // The fight planner: the picture of the fight, the weighing, one tactic started.

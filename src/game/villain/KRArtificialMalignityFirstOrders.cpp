@@ -106,10 +106,7 @@ void KRArtificialMalignity::GiveFirstOrders() {
         GoNear(mposInterest, 80, kGoRun | kGoMayBorrowHorse);
         return;
     }
-    KRposition* first = *mlistTrail.begin();
-    GoTo(*first, kGoRun | kGoMayBorrowHorse);
-    mlistTrail.Delete(0);
-    delete first;
+    TakeTrailPosition(0, kGoRun | kGoMayBorrowHorse);
 }
 
 void KRArtificialMalignity::DistributeHorses() {

@@ -309,15 +309,29 @@ bool KRArtificialMalignity::SeekingOrSuspiciousReaction(KRStimulus& stimulus) {
 
 void KRArtificialMalignity::WalkTrailOn(uint16_t flags) {
     if (mlistTrail.IsEmpty()) {
-        SetState(3, 47);
-        Face(mposInterest, false);
-        LaunchTimer(muwTrailWait);
+        WaitAtTrailEnd();
         return;
     }
     SetState(3, 46);
     mpOwner->SetViewCone(0);
-    KRposition* next = mlistTrail[0];
-    GoTo(*next, flags);
+    TakeTrailPosition(0, flags);
+}
+
+void KRArtificialMalignity::WaitAtTrailEnd() {
+    SetState(3, 47);
+    Face(mposInterest, false);
+    LaunchTimer(muwTrailWait);
+}
+
+void KRArtificialMalignity::TakeTrailPosition(uint16_t within, uint16_t flags) {
+    // It leaves the trail before he sets off, so an arrival reported at once
+    // already sees the rest of the way.
+    const KRposition to = *mlistTrail[0];
+    delete mlistTrail[0];
     mlistTrail.Delete(0);
-    delete next;
+    // The way's last position: a later pass over the ways stops short of it,
+    // off the end where the pass before stands.
+    if (mlistTrail.IsEmpty()) within = std::max(within, muwTrailStopDistance);
+    if (within != 0) GoNear(to, within, flags);
+    else GoTo(to, flags);
 }

@@ -241,23 +241,8 @@ void KRArtificialMalignity::ArriveAtSurroundPost() {
 }
 
 void KRArtificialMalignity::ArriveOnTrail() {
-    if (mlistTrail.Count() == 1) {
-        // The last position leaves the trail as he sets off for it: the next
-        // arrival ends the way instead of sending him near it again.
-        const KRposition last = *mlistTrail[0];
-        delete mlistTrail[0];
-        mlistTrail.Delete(0);
-        GoNear(last, muwTrailStopDistance, kGoRun | kGoKeepSector);
-    } else if (mlistTrail.IsEmpty()) {
-        SetState(3, 47);
-        Face(mposInterest, false);
-        LaunchTimer(muwTrailWait);
-    } else {
-        KRposition* next = mlistTrail[0];
-        GoTo(*next, kGoRun | kGoKeepSector);
-        mlistTrail.Delete(0);
-        delete next;
-    }
+    if (mlistTrail.IsEmpty()) WaitAtTrailEnd();
+    else TakeTrailPosition(0, kGoRun | kGoKeepSector);
 }
 
 void KRArtificialMalignity::TurnToInterest() {

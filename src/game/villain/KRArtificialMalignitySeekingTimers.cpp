@@ -285,13 +285,8 @@ void KRArtificialMalignity::WalkNextTrailLeg() {
     if (!mlistTrail.IsEmpty()) {
         SetState(3, 44);
         npc.SetViewCone(0);
-        KRposition* next = mlistTrail[0];
-        const KRposition to = *next;
-        mlistTrail.Delete(0);
-        delete next;
         muwTaskPriority = 6;
-        if (mbBattleAlarm != 0) GoTo(to, kGoRun | kGoPatrol | kGoMayBorrowHorse);
-        else GoNear(to, 50, kGoRun | kGoPatrol | kGoMayBorrowHorse);
+        TakeTrailPosition(mbBattleAlarm != 0 ? 0 : 50, kGoRun | kGoPatrol | kGoMayBorrowHorse);
     } else {
         SetState(3, 49);
         mvLostTargetDirection = QLGeoVector2D(0.0f, 0.0f);

@@ -60,6 +60,18 @@ protected:
         leader->mbBattleAlarm = alarm ? 1 : 0;
         return squad;
     }
+    // A leader at (100, 100) about to give his orders after a battle alarm
+    // about (500, 500), and the member he called, at (x, 100), waiting for them.
+    std::pair<SearchingVillain*, SearchingVillain*> LeaderAndMember(float x) {
+        SearchingVillain* leader = Seeker(3, 42, 100, 100);
+        SearchingVillain* member = Seeker(3, 37, x, 100);
+        for (SearchingVillain* v : {leader, member}) {
+            leader->mlistUs.InsertLast(v);
+            v->mposInterest = Where(500, 500);
+        }
+        leader->mbBattleAlarm = 1;
+        return {leader, member};
+    }
     // His walk ends: he stands at its goal, or short of it by the stop
     // distance of a go-near, and the move reports its end.
     static void Arrive(SearchingVillain* v) {
@@ -72,6 +84,14 @@ protected:
         v->mpSprite->SetPositionMap(at);
         v->mpSprite->ComputePositionAll();
         Think(v, 4);
+    }
+    // His arrivals along the way, and a leader's pointing at the stand
+    // points on it, until he stops walking it.
+    static void WalkHisWay(SearchingVillain* v) {
+        for (int step = 0; step < 8 && v->mulAIState == 3 && v->mulSubstate >= 44 && v->mulSubstate <= 46; ++step) {
+            if (v->mulSubstate == 45) Expire(v);
+            else Arrive(v);
+        }
     }
     static bool Thought(const TestVillain* v, uint32_t kind) {
         return std::find(v->mThought.begin(), v->mThought.end(), kind) != v->mThought.end();
@@ -187,13 +207,7 @@ TEST_F(KRArtificialMalignityFirstOrdersTest, TheNearestStandPointGetsAWayButIsNo
 // end, waits there and then searches round the point of interest.
 TEST_F(KRArtificialMalignityFirstOrdersTest, EachOfTheSquadWalksHisWayToItsEndWaitsAndSearches) {
     Sector({120, 300, 500}, {0, 0, 1});
-    SearchingVillain* leader = Seeker(3, 42, 100, 100);
-    SearchingVillain* member = Seeker(3, 37, 110, 100);  // called, waiting for the orders
-    for (SearchingVillain* v : {leader, member}) {
-        leader->mlistUs.InsertLast(v);
-        v->mposInterest = Where(500, 500);
-    }
-    leader->mbBattleAlarm = 1;
+    auto [leader, member] = LeaderAndMember(110);
     Expire(leader);
     ASSERT_EQ(leader->mulSubstate, 44u);
     ASSERT_EQ(member->mulSubstate, 48u);
@@ -204,11 +218,7 @@ TEST_F(KRArtificialMalignityFirstOrdersTest, EachOfTheSquadWalksHisWayToItsEndWa
     for (SearchingVillain* v : {leader, member}) {
         const float stop = v->muwTrailStopDistance;
         SCOPED_TRACE(stop);
-        // Arrivals, and the leader's pointing at the stand point on the way.
-        for (int step = 0; step < 8 && v->mulAIState == 3 && v->mulSubstate >= 44 && v->mulSubstate <= 46; ++step) {
-            if (v->mulSubstate == 45) Expire(v);
-            else Arrive(v);
-        }
+        WalkHisWay(v);
         EXPECT_EQ(v->mulAIState, 3u);
         EXPECT_EQ(v->mulSubstate, 47u) << "at the end of his way";
         EXPECT_TRUE(v->mlistTrail.IsEmpty());
@@ -221,6 +231,38 @@ TEST_F(KRArtificialMalignityFirstOrdersTest, EachOfTheSquadWalksHisWayToItsEndWa
         if (v->mSearches.empty()) continue;
         EXPECT_EQ(v->mSearches[0].radius, 300);
         EXPECT_EQ(v->mSearches[0].flags, 0);
+    }
+}
+
+// Leader and member share a way of two positions, or of one. The member of
+// the second pass, coming from farther along, stops 25 short of the way's
+// end, where the leader stands, and waits there; a member who did not hear
+// the alarm keeps his own larger distance of 50 to a way's only position.
+TEST_F(KRArtificialMalignityFirstOrdersTest, OnAShortWayTheSecondPassStopsShortOfTheLeader) {
+    struct Case {
+        std::vector<uint8_t> flags;  // of way points at x 120 and 300
+        bool memberAlarmed;
+        float end;
+        float memberEnd;
+    };
+    for (const Case& c : {Case{{0, 1}, true, 300, 275}, Case{{1, 0}, true, 120, 145}, Case{{1, 0}, false, 120, 170}}) {
+        SCOPED_TRACE(c.memberEnd);
+        KRArtificialMalignity::marraySectorsSurround.Destroy();
+        Sector({120, 300}, c.flags);
+        auto [leader, member] = LeaderAndMember(520);
+        member->mbBattleAlarm = c.memberAlarmed ? 1 : 0;
+        Expire(leader);
+        ASSERT_EQ(member->mulSubstate, 48u);
+        ASSERT_EQ(member->muwTrailStopDistance, 25);
+        Expire(member);
+        for (SearchingVillain* v : {leader, member}) {
+            WalkHisWay(v);
+            EXPECT_EQ(v->mulSubstate, 47u) << "at the end of his way";
+            EXPECT_EQ(Timer(v), v->muwTrailWait);
+        }
+        EXPECT_EQ(leader->GetMapPoint(), QLGeoPoint2D(c.end, 100));
+        EXPECT_NEAR(member->GetMapPoint().x, c.memberEnd, 0.01f);
+        EXPECT_NEAR(member->GetMapPoint().y, 100.0f, 0.01f);
     }
 }
 
