@@ -126,13 +126,14 @@ public:
     // display before the panel's record. False on a short read or a wrong
     // marker, with nothing rebuilt.
     bool Serialize(QLFile& file, KRrawInput* input);
-    // Reads a saved game into the running level; when that fails, the
-    // level's restart point instead, so no half-read level goes on, and the
-    // player is told which file failed and whether it is damaged or another
-    // level's or version's, in one sentence of the menus' strings
-    // (mwstrLoadNotice, shown once the level has been drawn); the engine's
-    // own reason goes to the log only. False, with the reason in
-    // mstrLoadFailure, when neither could be read.
+    // Reads a saved game into the running level. Another level's file is
+    // refused after its level name and the level goes on as it was; any
+    // other that fails gives way to the level's restart point, so no
+    // half-read level goes on. The player is told which file failed and
+    // whether it is another level's, a newer version's or damaged, in a
+    // sentence of the menus' strings (mwstrLoadNotice, shown once the level
+    // has been drawn); the engine's own reason goes to the log only. False,
+    // with the reason in mstrLoadFailure, when neither could be read.
     bool LoadSavedGame(const std::string& name, KRrawInput* record, const char* failure);
     // The restart point's name and the quick save's.
     static std::string RestartPointName();
@@ -195,8 +196,8 @@ public:
     // Why the level did not load (the first error reported while loading),
     // for the menus to show the player.
     std::string mstrLoadFailure;
-    // A save that could not be read and gave way to the restart point: the
-    // message box's text, shown over the next frame drawn, then cleared.
+    // A save that could not be read: the message box's text, shown over
+    // the next frame drawn, then cleared.
     std::wstring mwstrLoadNotice;
 
     uint16_t muwScreenWidth = 0;

@@ -596,8 +596,8 @@ void KRGame::CaptureVideo(LoopState& s) {
         gpVideo->CompressFrame();
 }
 
-// A save that gave way to the restart point is named to the player over the
-// level it fell back to.
+// A save that could not be loaded is named to the player over the level
+// that goes on.
 void KRGame::ShowLoadNotice(LoopState& s) {
     if (mwstrLoadNotice.empty()) return;
     const std::wstring notice = std::move(mwstrLoadNotice);

@@ -1,15 +1,13 @@
 #include "engine/QLError.h"
 #include "engine/QLFieldTransfer.h"
 #include "engine/QLFile.h"
-#include "engine/QLFileField.h"
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KREngine.h"
-#include "game/session/KRDynamicSaveGame.h"
+#include "game/level/KRSavedGameHeader.h"
 #include "game/session/KRGame.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
-#include "game/session/KRSaveGameManager.h"
 
 namespace {
 constexpr const char* kSource = "code/Game/KRGame";
@@ -19,10 +17,11 @@ constexpr uint32_t kQuickNormal = 107;
 // The bits that count as one selected each; 32 names nobody.
 constexpr uint16_t kSelectionBits[7] = {1, 2, 4, 8, 16, 32, 64};
 // The sentences of the interface's strings (table 202) that tell the
-// player why a save gave way to the restart point.
+// player why a save was not loaded.
 constexpr uint32_t kDamagedSaveLabel = 194;
 constexpr uint32_t kRestartLabel = 195;
-constexpr uint32_t kForeignSaveLabel = 196;
+constexpr uint32_t kOtherLevelSaveLabel = 197;
+constexpr uint32_t kNewerSaveLabel = 198;
 
 std::wstring NoticeSentence(uint32_t id, const wchar_t* english) {
     std::wstring text;
@@ -31,23 +30,14 @@ std::wstring NoticeSentence(uint32_t id, const wchar_t* english) {
     return text.empty() ? std::wstring(english) : text;
 }
 
-// A save the engine refused whose header is whole but names another level,
-// or a version newer than this game writes; any other is damaged.
-bool IsForeignSave(const std::string& path, const std::string& level) {
-    QLFile file;
-    if (file.Open(path, QLFile::kRead) != QLFile::kNoError) return false;
-    uint32_t magic = 0, version = 0;
-    uint16_t length = 0;
-    if (QLSerializeField(file, magic) < 0 || magic != KRDynamicSaveGame::kMagic ||
-        QLSerializeField(file, version) < 0)
-        return false;
-    if (version > KRDynamicSaveGame::kVersion) return true;
-    if (QLSerializeField(file, length) < 0 || length == 0 || length > KRSaveGameManager::Remaining(file))
-        return false;
-    std::string name(length, '\0');
-    if (file.Serialize(name.data(), length) < 0) return false;
-    name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
-    return name != level;
+// A sentence naming the save by its file's own name, not where the machine
+// keeps it, in place of its "%s".
+std::wstring NoticeNamingSave(uint32_t id, const wchar_t* english, const std::string& name) {
+    std::wstring text = NoticeSentence(id, english);
+    const std::string file = name.substr(name.find_last_of("/\\") + 1);
+    if (const size_t at = text.find(L"%s"); at != std::wstring::npos)
+        text.replace(at, 2, std::wstring(file.begin(), file.end()));
+    return text;
 }
 }  // namespace
 
@@ -156,19 +146,29 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
     // The engine logs why it failed; the player is told in a sentence of
     // the menus' strings below.
     if (mpEngine->Serialize(name, record, false)) return true;
-    const bool foreign = IsForeignSave(SavedGamePath(name), mpEngine->mstrLevelName);
+    // The engine read the header's start as every reader of a save does.
+    const KRSavedGameHeader& header = mpEngine->mSavedHeader;
+    const bool otherLevel = header.IsOfAnotherLevel(mpEngine->mstrLevelName);
+    const bool newer = !otherLevel && header.IsWhole() && header.IsNewer();
     QLError(false, kSource, __LINE__, "%s ('%s' %s)", failure, name.c_str(),
-            foreign ? "belongs to another level or version" : "is damaged or cut short");
+            otherLevel ? "belongs to another level"
+            : newer    ? "was made by a newer version of the game"
+                       : "is damaged or cut short");
+    // Refused right after its level name: nothing of it was read, and the
+    // level goes on as it was.
+    if (otherLevel && name != RestartPointName()) {
+        mwstrLoadNotice = NoticeNamingSave(kOtherLevelSaveLabel,
+                                           L"The saved game \"%s\" belongs to another level and was not loaded.", name);
+        return true;
+    }
     // What was read so far is not a level: the restart point replaces it.
     if (name != RestartPointName() && mpEngine->Serialize(RestartPointName(), nullptr, false)) {
-        mwstrLoadNotice = NoticeSentence(foreign ? kForeignSaveLabel : kDamagedSaveLabel,
-                                         foreign ? L"The saved game \"%s\" was made in another level or by "
-                                                   L"another version of the game."
-                                                 : L"The saved game \"%s\" is damaged or cut short.");
-        // The file's own name, not where the machine keeps it.
-        const std::string file = name.substr(name.find_last_of("/\\") + 1);
-        if (const size_t at = mwstrLoadNotice.find(L"%s"); at != std::wstring::npos)
-            mwstrLoadNotice.replace(at, 2, std::wstring(file.begin(), file.end()));
+        mwstrLoadNotice =
+            newer ? NoticeNamingSave(kNewerSaveLabel,
+                                     L"The saved game \"%s\" was made by a newer version of the game and could not "
+                                     L"be read.",
+                                     name)
+                  : NoticeNamingSave(kDamagedSaveLabel, L"The saved game \"%s\" is damaged or cut short.", name);
         mwstrLoadNotice += L" " + NoticeSentence(kRestartLabel, L"The level starts again from its beginning.");
         return true;
     }
