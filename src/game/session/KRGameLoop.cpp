@@ -214,6 +214,9 @@ KRGame::LoopResult KRGame::PrepareLoop(LoopState& s) {
             if (!LoadSavedGame(pending.empty() ? RestartPointName() : pending, pending.empty() ? nullptr : &s.record,
                                "STRENG VERBOTEN : Load failed !"))
                 return {true, EndLoop(kToMenus)};
+            // The translator takes the toggles the save holds (the
+            // selection marks), as after a load in play.
+            ResetInput(&s.record, &s.mouse, &s.keys);
         }
     }
     StartPlayTimeRecording();

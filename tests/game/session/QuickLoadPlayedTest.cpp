@@ -1,5 +1,7 @@
 // Saves loaded as a player loads them, through the whole game: the
-// quick-load key over a level the quick save does not belong to.
+// quick-load key over a level the quick save does not belong to, and a
+// save taken up from the campaign map with the selection marks as they
+// were saved.
 #include <SDL.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 
 #include "PlayedGameSupport.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/session/KRGame.h"
@@ -17,10 +20,14 @@
 
 namespace {
 
-// The key slots of Pellam's portrait, the quick save and the quick load.
+// The key slots of the selection marks, Pellam's portrait, the quick save
+// and the quick load.
+constexpr uint16_t kMarksSlot = 20;
 constexpr uint16_t kPellamSlot = 2;
 constexpr uint16_t kQuickSaveSlot = 27;
 constexpr uint16_t kQuickLoadSlot = 28;
+// The locker's look without the marks.
+constexpr uint32_t kLockerPlain = 54;
 
 // What the level holds: its tick, its elements by creation number, the
 // selection by creation number.
@@ -106,6 +113,44 @@ TEST_F(QuickLoadPlayedTest, TheQuickSaveOfAnotherLevelLeavesTheLevelRunning) {
     ASSERT_EQ(before->selection.size(), 1u) << "Pellam selected";
     EXPECT_EQ(after->selection, before->selection);
     EXPECT_EQ(mLog.Count("QuickSave failed ! ('quicksave' belongs to another level)"), 1u);
+}
+
+// Saved with the selection marks off, the game taken up from the campaign
+// map comes back with them off: the key translator has them as saved, and
+// the locker shows its plain look.
+TEST_F(QuickLoadPlayedTest, TheMapLoadsASaveWithItsSelectionMarks) {
+    Campaign({"Level_00"});
+    Profile(0, 0);
+    auto off = std::make_shared<uint32_t>(0);
+    auto loaded = std::make_shared<std::string>();
+    auto marks = std::make_shared<int>(-1);
+    auto look = std::make_shared<uint32_t>(0);
+    std::vector<PlayedStep> steps = PlayFromTheMainMenu();
+    steps.push_back({"Level_00 plays", Playable, {}});
+    for (PlayedStep& step : PressSlotKey("the marks key", kMarksSlot, 5)) steps.push_back(std::move(step));
+    for (PlayedStep& step : PressSlotKey("the quick-save key", kQuickSaveSlot, 3, [off] {
+             *off = KRGame::mpInstance->mtoggleLocker.mRenderer.mulResource;
+         }))
+        steps.push_back(std::move(step));
+    steps.push_back(AfterLevelFrames("saved", 3, {}));
+    for (PlayedStep& step : LeaveTheLevel()) steps.push_back(std::move(step));
+    for (PlayedStep& step : PlayFromTheMainMenu()) steps.push_back(std::move(step));
+    steps.push_back(AfterLevelFrames(
+        "loaded from the map: five frames on", 5,
+        [loaded, marks, look] {
+            *loaded = KRMenu::mpInstance->mstringSaveGameFile;
+            *marks = KRGameInputTranslator::mpInstance->mRawInput.mubKey20Toggle;
+            *look = KRGame::mpInstance->mtoggleLocker.mRenderer.mulResource;
+        },
+        2));
+    for (PlayedStep& step : LeaveTheLevel()) steps.push_back(std::move(step));
+    steps.push_back(QuitFromTheMainMenu());
+    Run(std::move(steps));
+
+    ASSERT_EQ(*off, kLockerPlain) << "the marks key hid the marks";
+    EXPECT_EQ(*loaded, "quicksave");
+    EXPECT_EQ(*marks, 0) << "the marks as saved";
+    EXPECT_EQ(*look, kLockerPlain);
 }
 
 }  // namespace
