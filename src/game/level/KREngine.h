@@ -31,6 +31,7 @@
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KRPowderMarkInterface.h"
 #include "game/level/KRPsychoanalystInterface.h"
+#include "game/level/KRSavedGameHeader.h"
 #include "game/level/KRSelectionMark.h"
 #include "game/level/KRdisplayPolyLine.h"
 #include "game/level/KRthunder.h"
@@ -1232,6 +1233,10 @@ public:
     // version's layout as that version read it, so tools and tests can
     // author old saves.
     int32_t mlSaveVersion = 295;
+    // The start of the header of the saved game last read, as far as it
+    // could be read (unread when the file could not be opened): a refused
+    // file of another level is told from a damaged one by it.
+    KRSavedGameHeader mSavedHeader;
     // One row or section of a read saved game: where it began and its
     // length in bytes.
     struct SavedRow {

@@ -8,7 +8,8 @@
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
-#include "engine/QLFileField.h"
+#include "engine/QLRecordReader.h"
+#include "game/level/KRSavedGameHeader.h"
 #include "geometry/QLGeoBoundingBox2D.h"
 #include "engine/QLPictureSixteen.h"
 
@@ -58,58 +59,41 @@ void KRDynamicSaveGame::ReflectFromSaveGameFile() {
     mTimeStamp = SYSTEMTIME_SUBST{};
     QLFile file;
     if (file.Open(path, QLFile::kRead) != QLFile::kNoError) return;
-    auto damaged = [&](const char* what) {
-        QLError(false, kSource, __LINE__, "'%s': %s", mstrFileName.c_str(), what);
-    };
-
-    uint32_t magic = 0;
-    if (QLSerializeField(file, magic) < 0 || magic != kMagic) {
+    QLRecordReader reader(file, "header", mstrFileName);
+    KRSavedGameHeader header;
+    const bool read = header.Read(reader);
+    if (header.meResult == KRSavedGameHeader::Result::kNotASavedGame)
         QLError(false, kSource, __LINE__, "'%s' is not a valid savegame file", mstrFileName.c_str());
-        return;
-    }
-    uint32_t version = 0;
-    if (QLSerializeField(file, version) < 0) return damaged("the header is cut short");
-    file.mlVersion = static_cast<int32_t>(version);
-
-    uint16_t nameLength = 0;
-    if (QLSerializeField(file, nameLength) < 0 || nameLength > KRSaveGameManager::Remaining(file))
-        return damaged("the level name is cut short");
-    std::vector<char> name(nameLength);
-    if (nameLength > 0 && file.Serialize(name.data(), nameLength) < 0) return damaged("the level name is cut short");
     // Kept even when the rest is cut: the quick save finds its episode by
     // it, so that the load screen lists it as damaged.
-    mstrLevelName.assign(name.data(), nameLength);
-    mstrLevelName.resize(mstrLevelName.find('\0') == std::string::npos ? mstrLevelName.size()
-                                                                         : mstrLevelName.find('\0'));
+    if (header.IsWhole()) mstrLevelName = header.mstrLevelName;
+    if (!read) return;
+    file.mlVersion = static_cast<int32_t>(header.mulVersion);
 
     // The thumbnail is only passed over here: its header must describe a
     // 160 x 120 picture whose body lies within the file.
+    reader.SetRecordName("thumbnail");
     uint16_t width = 0, height = 0;
     uint32_t compression = 0, stored = 0;
-    if (QLSerializeField(file, width) < 0 || QLSerializeField(file, height) < 0 ||
-        QLSerializeField(file, compression) < 0 || QLSerializeField(file, stored) < 0)
-        return damaged("the thumbnail is cut short");
+    if (!reader.Read(width) || !reader.Read(height) || !reader.Read(compression) || !reader.Read(stored)) return;
     if (width != kThumbnailWidth || height != kThumbnailHeight || compression > QLPictureSixteen::kBzip2 ||
-        stored > KRSaveGameManager::Remaining(file))
-        return damaged("the thumbnail is not a 160 x 120 picture within the file");
-    if (stored > 0 && file.Skip(static_cast<int>(stored), 1) < 0) return damaged("the thumbnail is cut short");
+        stored > reader.Left()) {
+        reader.Fail("not a 160 x 120 picture within the file");
+        return;
+    }
+    if (!reader.Skip(stored)) return;
 
+    reader.SetRecordName("header");
     SYSTEMTIME_SUBST stamp{};
-    uint16_t* fields[] = {&stamp.wYear, &stamp.wMonth, &stamp.wDayOfWeek, &stamp.wDay,
-                          &stamp.wHour, &stamp.wMinute, &stamp.wSecond, &stamp.wMilliseconds};
-    for (uint16_t* field : fields)
-        if (QLSerializeField(file, *field) < 0) return damaged("the time stamp is cut short");
-
-    uint16_t titleLength = 0;
-    if (QLSerializeField(file, titleLength) < 0 || uint32_t{titleLength} * 2 > KRSaveGameManager::Remaining(file))
-        return damaged("the title is cut short");
+    for (uint16_t* field : {&stamp.wYear, &stamp.wMonth, &stamp.wDayOfWeek, &stamp.wDay, &stamp.wHour,
+                            &stamp.wMinute, &stamp.wSecond, &stamp.wMilliseconds})
+        if (!reader.Read(*field)) return;
+    std::u16string units;
+    if (!reader.ReadCountedText16(units)) return;
     std::wstring title;
-    bool cut = false;
-    for (uint16_t i = 0; i < titleLength; ++i) {
-        uint16_t c = 0;
-        if (QLSerializeField(file, c) < 0) return damaged("the title is cut short");
-        if (c == 0) cut = true;
-        if (!cut) title.push_back(static_cast<wchar_t>(c));
+    for (const char16_t unit : units) {
+        if (unit == 0) break;
+        title.push_back(static_cast<wchar_t>(unit));
     }
 
     mTimeStamp = stamp;
@@ -140,17 +124,13 @@ bool KRDynamicSaveGame::CreateSummary(QLFontRenderer* renderer) {
         QLError(false, kSource, __LINE__, "Unable to open the savegame to extract the thumbnail");
         return false;
     }
-    uint32_t magic = 0, version = 0;
-    uint16_t nameLength = 0;
-    if (QLSerializeField(file, magic) < 0 || QLSerializeField(file, version) < 0 ||
-        QLSerializeField(file, nameLength) < 0) {
-        QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-        return false;
-    }
-    file.mlVersion = static_cast<int32_t>(version);
-    if (nameLength > KRSaveGameManager::Remaining(file) || file.Skip(nameLength, 1) < 0) return false;
+    QLRecordReader reader(file, "header", mstrFileName);
+    KRSavedGameHeader header;
+    if (!header.Read(reader)) return false;
+    file.mlVersion = static_cast<int32_t>(header.mulVersion);
     QLPictureSixteen picture;
-    if (!picture.LoadFromStream(file) || picture.GetWidth() == 0 || picture.GetHeight() == 0) return false;
+    if (!picture.LoadFromRecord(reader, "thumbnail") || picture.GetWidth() == 0 || picture.GetHeight() == 0)
+        return false;
     QLDrawManager* draw = QLDrawManager::mpDrawManager;
     if (draw == nullptr) return false;
     if (mlThumbnailSurface >= 0) draw->DeleteSurface(static_cast<uint32_t>(mlThumbnailSurface));

@@ -13,8 +13,6 @@ class QLFile;
 
 class KRDynamicSaveGame : public KRSaveGame {
 public:
-    static constexpr uint32_t kMagic = 0x4B525347;  // "KRSG", the file begins "GSRK"
-    static constexpr uint32_t kVersion = 295;
     static constexpr uint16_t kThumbnailWidth = 160;
     static constexpr uint16_t kThumbnailHeight = 120;
 
@@ -37,10 +35,12 @@ public:
     // then carries another time).
     void MarkLoadFailed();
 
-    // Reads the header: level name, time stamp and title. A missing file
-    // changes nothing; a damaged one is reported, marks the save damaged
-    // and gives it the oldest time stamp, and changes nothing else.
-    // The thumbnail's sizes are checked and its body skipped, never loaded.
+    // Reads the header: its start as every reader of a save does
+    // (KRSavedGameHeader), then the time stamp and the title. A missing
+    // file changes nothing; a damaged one is reported, marks the save
+    // damaged and gives it the oldest time stamp, and changes nothing else
+    // but a level name read whole. The thumbnail's sizes are checked and
+    // its body skipped, never loaded.
     virtual void ReflectFromSaveGameFile();
 
     // Ordering key: grows with every later time stamp (32-day months,

@@ -40,7 +40,6 @@
 
 namespace {
 constexpr const char* kSource = "code/Game/KREngine";
-constexpr uint32_t kMagic = 0x4B525347;  // "GSRK" on disk
 constexpr uint16_t kMarker = 0x7777;
 constexpr uint16_t kThumbnailWidth = 160;
 constexpr uint16_t kThumbnailHeight = 120;
@@ -210,6 +209,7 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
         if (mpSequenceManager) mpSequenceManager->ForgetPreSerializedPointers();
         mvecFailedRequestTargets.clear();
         const IdCounters before = TakeIdCounters();
+        mSavedHeader = {};
         // Read whole with one read; the sections' records are then read
         // from memory.
         QLFile file;
@@ -322,24 +322,30 @@ void KREngine::CutZoomTransitionShort() {
 
 bool KREngine::TransferSavedHeader(QLFieldTransfer& t, QLFile& file) {
     const bool reading = t.Reading();
-    uint32_t magic = kMagic;
-    if (!t.Field(magic)) return false;
-    if (magic != kMagic) {
-        QLError(false, kSource, __LINE__, "The file is corrupt");
-        return t.Fail("not a saved game: the file does not begin with \"GSRK\"");
+    if (reading) {
+        KRSavedGameHeader& header = mSavedHeader;
+        if (!header.Read(t.Reader())) {
+            if (header.meResult != KRSavedGameHeader::Result::kNotASavedGame) return false;
+            QLError(false, kSource, __LINE__, "The file is corrupt");
+            return t.Fail("not a saved game: the file does not begin with \"GSRK\"");
+        }
+        // Another level's file: nothing of it is read, nor its version kept.
+        if (header.IsOfAnotherLevel(mstrLevelName)) return false;
+        file.mlVersion = static_cast<int32_t>(header.mulVersion);
+        mlSavedVersion = file.mlVersion;
+        if (header.IsOlder())
+            QLError(false, kSource, __LINE__,
+                    "Warning: Loading savegame with older version number %u. Some new stuff may not work correctly.",
+                    static_cast<unsigned>(header.mulVersion));
+    } else {
+        uint32_t magic = KRSavedGameHeader::kMagic;
+        int32_t version = mlSaveVersion;
+        if (!t.Field(magic) || !t.Field(version)) return false;
+        file.mlVersion = version;
+        mlSavedVersion = version;
+        std::string level = mstrLevelName;
+        if (!SerializeString(t.Pause(), level)) return false;
     }
-    int32_t version = mlSaveVersion;
-    if (!t.Field(version)) return false;
-    file.mlVersion = version;
-    mlSavedVersion = version;
-    if (reading && version <= 294)
-        QLError(false, kSource, __LINE__,
-                "Warning: Loading savegame with older version number %u. Some new stuff may not work correctly.",
-                static_cast<unsigned>(version));
-    std::string level = mstrLevelName;
-    if (!SerializeString(t.Pause(), level)) return false;
-    // Another level's file: nothing of it is read.
-    if (reading && level != mstrLevelName) return false;
     if (reading) {
         mulFirstTickTime = 0;
         t.Name("thumbnail");

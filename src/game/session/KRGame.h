@@ -127,15 +127,17 @@ public:
     // display before the panel's record. False on a short read or a wrong
     // marker, with nothing rebuilt.
     bool Serialize(QLFile& file, KRrawInput* input);
-    // Reads a saved game into the running level; when that fails, with
-    // `otherSaves` the level's other saves newest first, then the level's
-    // restart point, so no half-read level goes on. A damaged save of the
-    // catalogue is marked as failed for the run. The player is told which
-    // save failed (by its title) and whether it is damaged or another
-    // level's or version's, and what the game goes on from, in sentences of
-    // the menus' strings (mwstrLoadNotice, shown once the level has been
-    // drawn); the engine's own reason goes to the log only. False, with the
-    // sentence in mwstrLoadFailure, when nothing could be read.
+    // Reads a saved game into the running level. Another level's file is
+    // refused after its level name and the level goes on as it was; any
+    // other that fails gives way, with `otherSaves`, to the level's other
+    // saves newest first, then to the level's restart point, so no
+    // half-read level goes on. A damaged save of the catalogue is marked as
+    // failed for the run. The player is told which save failed (by its
+    // title) and whether it is another level's, a newer version's or
+    // damaged, and what the game goes on from, in sentences of the menus'
+    // strings (mwstrLoadNotice, shown once the level has been drawn); the
+    // engine's own reason goes to the log only. False, with the sentence in
+    // mwstrLoadFailure, when nothing could be read.
     bool LoadSavedGame(const std::string& name, KRrawInput* record, const char* failure, bool otherSaves = false);
     // The restart point's name and the quick save's.
     static std::string RestartPointName();
@@ -390,10 +392,11 @@ private:
     // "%s"; the English text when the table has none, or a text whose '%'
     // marks differ from the English's.
     static std::wstring Sentence(uint32_t id, const wchar_t* english, const std::wstring& name = {});
+    // Why the engine refused a saved game, as its header's start tells.
+    enum class SaveRefusal { kDamaged, kOtherLevel, kNewer };
     // A saved game the engine could not read: logged with `failure`, and a
-    // damaged one of the catalogue marked as failed for the run. True when
-    // its header names another level or a newer version.
-    bool RefuseSavedGame(const std::string& name, const char* failure);
+    // damaged one of the catalogue marked as failed for the run.
+    SaveRefusal RefuseSavedGame(const std::string& name, const char* failure);
     // The running level's other loadable saves (but `failed`), newest
     // first, until one is read; null when none is.
     KRDynamicSaveGame* LoadOtherSavedGame(const std::string& failed, KRrawInput* record, const char* failure);

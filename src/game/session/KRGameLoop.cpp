@@ -215,6 +215,9 @@ KRGame::LoopResult KRGame::PrepareLoop(LoopState& s) {
             if (!LoadSavedGame(pending.empty() ? RestartPointName() : pending, pending.empty() ? nullptr : &s.record,
                                "STRENG VERBOTEN : Load failed !", !pending.empty()))
                 return {true, EndLoop(kToMenus)};
+            // The translator takes the toggles the save holds (the
+            // selection marks), as after a load in play.
+            ResetInput(&s.record, &s.mouse, &s.keys);
         }
     }
     StartPlayTimeRecording();
@@ -601,8 +604,8 @@ void KRGame::CaptureVideo(LoopState& s) {
         gpVideo->CompressFrame();
 }
 
-// A save that gave way to the restart point is named to the player over the
-// level it fell back to.
+// A save that could not be loaded is named to the player over the level
+// that goes on.
 void KRGame::ShowLoadNotice(LoopState& s) {
     if (mwstrLoadNotice.empty()) return;
     const std::wstring notice = std::move(mwstrLoadNotice);

@@ -3,15 +3,13 @@
 #include "engine/QLError.h"
 #include "engine/QLFieldTransfer.h"
 #include "engine/QLFile.h"
-#include "engine/QLFileField.h"
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KREngine.h"
-#include "game/session/KRDynamicSaveGame.h"
+#include "game/level/KRSavedGameHeader.h"
 #include "game/session/KRGame.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
-#include "game/session/KRSaveGameManager.h"
 
 namespace {
 constexpr const char* kSource = "code/Game/KRGame";
@@ -25,7 +23,8 @@ constexpr uint16_t kSelectionBits[7] = {1, 2, 4, 8, 16, 32, 64};
 // why the game went back to the menus.
 constexpr uint32_t kDamagedSaveLabel = 194;
 constexpr uint32_t kRestartLabel = 195;
-constexpr uint32_t kForeignSaveLabel = 196;
+constexpr uint32_t kOtherLevelSaveLabel = 197;
+constexpr uint32_t kNewerSaveLabel = 198;
 constexpr uint32_t kOtherSaveLabel = 200;
 constexpr uint32_t kNothingLoadedLabel = 201;
 constexpr uint32_t kRestartFailedLabel = 203;
@@ -50,24 +49,6 @@ std::wstring SaveTitle(const std::string& name, KRDynamicSaveGame* save) {
     return std::wstring(file.begin(), file.end());
 }
 
-// A save the engine refused whose header is whole but names another level,
-// or a version newer than this game writes; any other is damaged.
-bool IsForeignSave(const std::string& path, const std::string& level) {
-    QLFile file;
-    if (file.Open(path, QLFile::kRead) != QLFile::kNoError) return false;
-    uint32_t magic = 0, version = 0;
-    uint16_t length = 0;
-    if (QLSerializeField(file, magic) < 0 || magic != KRDynamicSaveGame::kMagic ||
-        QLSerializeField(file, version) < 0)
-        return false;
-    if (version > KRDynamicSaveGame::kVersion) return true;
-    if (QLSerializeField(file, length) < 0 || length == 0 || length > KRSaveGameManager::Remaining(file))
-        return false;
-    std::string name(length, '\0');
-    if (file.Serialize(name.data(), length) < 0) return false;
-    name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
-    return name != level;
-}
 }  // namespace
 
 bool KRGame::Serialize(QLFile& file, KRrawInput* input) {
@@ -184,13 +165,20 @@ std::wstring KRGame::Sentence(uint32_t id, const wchar_t* english, const std::ws
     return text;
 }
 
-bool KRGame::RefuseSavedGame(const std::string& name, const char* failure) {
-    const bool foreign = IsForeignSave(SavedGamePath(name), mpEngine->mstrLevelName);
+KRGame::SaveRefusal KRGame::RefuseSavedGame(const std::string& name, const char* failure) {
+    // The engine read the header's start as every reader of a save does.
+    const KRSavedGameHeader& header = mpEngine->mSavedHeader;
+    const SaveRefusal why = header.IsOfAnotherLevel(mpEngine->mstrLevelName) ? SaveRefusal::kOtherLevel
+                            : header.IsWhole() && header.IsNewer()           ? SaveRefusal::kNewer
+                                                                             : SaveRefusal::kDamaged;
     QLError(false, kSource, __LINE__, "%s ('%s' %s)", failure, name.c_str(),
-            foreign ? "belongs to another level or version" : "is damaged or cut short");
+            why == SaveRefusal::kOtherLevel ? "belongs to another level"
+            : why == SaveRefusal::kNewer    ? "was made by a newer version of the game"
+                                            : "is damaged or cut short");
     // Not tried again in this run: the newest-save look-ups pass it over.
-    if (KRDynamicSaveGame* save = CataloguedSave(name); save != nullptr && !foreign) save->MarkLoadFailed();
-    return foreign;
+    if (KRDynamicSaveGame* save = CataloguedSave(name); save != nullptr && why == SaveRefusal::kDamaged)
+        save->MarkLoadFailed();
+    return why;
 }
 
 KRDynamicSaveGame* KRGame::LoadOtherSavedGame(const std::string& failed, KRrawInput* record, const char* failure) {
@@ -209,7 +197,7 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
     // The engine logs why it failed; the player is told in sentences of the
     // menus' strings below.
     if (mpEngine->Serialize(name, record, false)) return true;
-    const bool foreign = RefuseSavedGame(name, failure);
+    const SaveRefusal why = RefuseSavedGame(name, failure);
     if (name == RestartPointName()) {
         mwstrLoadFailure =
             Sentence(kRestartFailedLabel, L"The level \"%s\" could not be started again from its beginning.", LevelTitle());
@@ -218,11 +206,18 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
         return false;
     }
     const std::wstring title = SaveTitle(name, CataloguedSave(name));
-    mwstrLoadNotice = Sentence(foreign ? kForeignSaveLabel : kDamagedSaveLabel,
-                               foreign ? L"The saved game \"%s\" was made in another level or by another version of "
-                                         L"the game."
-                                       : L"The saved game \"%s\" is damaged or cut short.",
-                               title);
+    // Refused right after its level name: nothing of it was read, and the
+    // level goes on as it was.
+    if (why == SaveRefusal::kOtherLevel) {
+        mwstrLoadNotice =
+            Sentence(kOtherLevelSaveLabel, L"The saved game \"%s\" belongs to another level and was not loaded.", title);
+        return true;
+    }
+    mwstrLoadNotice =
+        why == SaveRefusal::kNewer
+            ? Sentence(kNewerSaveLabel,
+                       L"The saved game \"%s\" was made by a newer version of the game and could not be read.", title)
+            : Sentence(kDamagedSaveLabel, L"The saved game \"%s\" is damaged or cut short.", title);
     // What was read so far is not a level: another save or the restart
     // point replaces it.
     if (KRDynamicSaveGame* other = otherSaves ? LoadOtherSavedGame(name, record, failure) : nullptr) {

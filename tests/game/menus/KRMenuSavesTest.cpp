@@ -689,17 +689,17 @@ TEST_F(MenuSavesTest, ARestartWhoseFileFailsHalfReadFallsBackOrEndsTheLevel) {
         else
             fs::remove(current);
         moveBy(40.0f);
-        mGame->mstrLoadFailure.clear();
+        mGame->mwstrLoadFailure.clear();
         mMenu->muwRequest = KRMenuRequestNone;
         Script({{KRMenuScreenGameMenu, ClickMenuButton(4)}});
         EXPECT_EQ(RunGameMenu(KRInGameMenuCodeBriefing), c.stays);
         EXPECT_TRUE(AllRan());
         if (c.stays) EXPECT_EQ(pellam->mpSprite->mPositionMap, start + QLGeoVector2D(c.at, 0.0f));
-        EXPECT_EQ(mGame->mstrLoadFailure.empty(), c.stays) << mGame->mstrLoadFailure;
+        EXPECT_EQ(mGame->mwstrLoadFailure.empty(), c.stays);
     }
 
     // The defeat screen's restart button (655, 485), as at 1024 x 640.
-    mGame->mstrLoadFailure.clear();
+    mGame->mwstrLoadFailure.clear();
     Script({{KRMenuScreenDebriefing, [] {
                  PushEvent(MotionEvent(-20000, -20000));
                  PushEvent(MotionEvent(656, 486));
@@ -708,7 +708,7 @@ TEST_F(MenuSavesTest, ARestartWhoseFileFailsHalfReadFallsBackOrEndsTheLevel) {
              }}});
     EXPECT_FALSE(RunScreen([this] { return mMenu->DisplayDebriefing(false); }));
     EXPECT_TRUE(AllRan());
-    EXPECT_NE(mGame->mstrLoadFailure.find(KRGame::RestartPointName()), std::string::npos) << mGame->mstrLoadFailure;
+    EXPECT_NE(mGame->mwstrLoadFailure.find(L"could not be started again from its beginning"), std::wstring::npos);
 }
 
 // The menu that offers only load, restart and quit: its quick-load key

@@ -19,6 +19,7 @@
 
 #include "KRGameTestSupport.h"
 #include "LevelWriter.h"
+#include "ProfileWriter.h"
 #include "SavedGameDamage.h"
 #include "TestBrainNPC.h"
 #include "game/npc/KRElementActorNPCCivilian.h"
@@ -65,6 +66,7 @@
 #include "game/session/KRGameMenuInterface.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
+#include "game/session/KRQuickSaveGame.h"
 #include "ui/input/QLKeyCodes.h"
 #include "ui/input/QLThreadedInput.h"
 #include "ui/input/QLUIMouse.h"
@@ -353,12 +355,11 @@ TEST_F(KREngineSavedGameTest, DamagedFilesAreRefused) {
     // Named by the title its header holds.
     EXPECT_EQ(game.mwstrLoadNotice,
               L"The saved game \"Quick Save\" is damaged or cut short. The level starts again from its beginning.");
-    // Another level's file is named as such to the player.
+    // Another level's file is named as such, and the level goes on as it was.
     EXPECT_TRUE(game.LoadSavedGame("other", &mRecord, "STRENG VERBOTEN : Load failed !"));
     EXPECT_EQ(engine.mpPellam->mpSprite->mPositionMap, restart);
-    EXPECT_EQ(game.mwstrLoadNotice, L"The saved game \"other\" was made in another level or by another version of "
-                                    L"the game. The level starts again from its beginning.");
-    EXPECT_EQ(mLog.Count("Load failed ! ('other' belongs to another level or version)"), 1u);
+    EXPECT_EQ(game.mwstrLoadNotice, L"The saved game \"other\" belongs to another level and was not loaded.");
+    EXPECT_EQ(mLog.Count("Load failed ! ('other' belongs to another level)"), 1u);
     // Neither readable: the game says so and goes back to the menus.
     WriteAll(Path(KRGame::RestartPointName()), Bytes(good.begin(), good.begin() + 40));
     EXPECT_FALSE(game.LoadSavedGame(KRGame::kQuickSave, &mRecord, "STRENG VERBOTEN : QuickSave failed !"));
@@ -368,6 +369,99 @@ TEST_F(KREngineSavedGameTest, DamagedFilesAreRefused) {
     // The restart point itself: the level is named.
     EXPECT_FALSE(game.LoadSavedGame(KRGame::RestartPointName(), nullptr, "STRENG VERBOTEN : Load failed !"));
     EXPECT_EQ(game.mwstrLoadFailure, L"The level \"Level_01\" could not be started again from its beginning.");
+}
+
+// The header's start (magic, version, level name) as each of its readers
+// takes it: the engine's read, the game's load and the save catalogue. A
+// file of another level, an empty name being no level's, is refused after
+// its name and the level goes on as it was; every version is read, an older
+// one with a warning; a field cut short, or another magic, makes the file
+// damaged, and the load falls back to the restart point.
+TEST_F(KREngineSavedGameTest, EveryReaderTakesTheHeadersStartAlike) {
+    KREngine& engine = PlayLevel();
+    KRGame& game = *mGame;
+    ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
+    const uint32_t restart = engine.mulTick;
+    for (int tick = 0; tick < 20; ++tick) engine.PerformHourglass();
+    ASSERT_TRUE(engine.Serialize("good", &mRecord, true));
+    const uint32_t saved = engine.mulTick;
+    const Bytes good = ReadAll(Path("good"));
+    // The magic, the version, the name's length 9, "Level_01" and its zero.
+    ASSERT_EQ(std::string(good.begin() + 10, good.begin() + 18), "Level_01");
+    const auto version = [&good](uint32_t v) {
+        Bytes bytes = good;
+        PutU32(bytes, 4, v);
+        return bytes;
+    };
+    const auto named = [&good](const std::string& name) {
+        Bytes bytes(good.begin(), good.begin() + 8);
+        AppendU16(bytes, static_cast<uint16_t>(name.size()));
+        AppendText(bytes, name);
+        bytes.insert(bytes.end(), good.begin() + 19, good.end());
+        return bytes;
+    };
+    // Past the title "Quick Save" and the marker.
+    const size_t body = SavedGameStampOffset(good) + 16 + 2 + 2 * 10 + 2;
+    Bytes notSave = good;
+    notSave[0] = 'X';
+
+    const std::wstring otherLevel = L"The saved game \"quicksave\" belongs to another level and was not loaded.";
+    const std::wstring restarts = L" The level starts again from its beginning.";
+    const std::wstring damaged = L"The saved game \"quicksave\" is damaged or cut short." + restarts;
+    const std::wstring newer =
+        L"The saved game \"quicksave\" was made by a newer version of the game and could not be read." + restarts;
+    enum Load { kLoaded, kGoesOn, kRestarted };
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool engineReads;
+        bool warned;  // the engine's warning of an older version
+        Load load;    // the game's load
+        std::wstring notice;
+        bool listedDamaged;  // the catalogue's entry
+        std::string listedLevel;
+    } cases[] = {
+        {"good", good, true, false, kLoaded, L"", false, "Level_01"},
+        {"an empty level name", named(""), false, false, kGoesOn, otherLevel, false, ""},
+        {"another level", named("Level_02"), false, false, kGoesOn, otherLevel, false, "Level_02"},
+        {"an older version", version(294), true, true, kLoaded, L"", false, "Level_01"},
+        {"a newer version", version(296), true, false, kLoaded, L"", false, "Level_01"},
+        {"a newer version cut in its body", Truncated(version(296), body + 50), false, false, kRestarted, newer,
+         false, "Level_01"},
+        {"not a saved game", notSave, false, false, kRestarted, damaged, true, "before"},
+        {"cut in the magic", Truncated(good, 2), false, false, kRestarted, damaged, true, "before"},
+        {"cut in the version", Truncated(good, 6), false, false, kRestarted, damaged, true, "before"},
+        {"cut in the name's length", Truncated(good, 9), false, false, kRestarted, damaged, true, "before"},
+        {"cut in the level name", Truncated(good, 12), false, false, kRestarted, damaged, true, "before"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(Path(KRGame::kQuickSave), c.bytes);
+        // The saved level, played on a little.
+        const auto played = [&engine, this] {
+            ASSERT_TRUE(engine.Serialize("good", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+            for (int tick = 0; tick < 3; ++tick) engine.PerformHourglass();
+            mLog.Clear();
+        };
+        played();
+        EXPECT_EQ(engine.Serialize(KRGame::kQuickSave, &mRecord, false), c.engineReads);
+        EXPECT_EQ(engine.mulTick, c.engineReads ? saved : saved + 3) << "refused before the level's rows";
+        EXPECT_EQ(mLog.Count("older version number 294"), c.warned ? 1u : 0u);
+
+        played();
+        game.mwstrLoadNotice.clear();
+        EXPECT_TRUE(game.LoadSavedGame(KRGame::kQuickSave, &mRecord, "STRENG VERBOTEN : QuickSave failed !"));
+        EXPECT_EQ(engine.mulTick, c.load == kLoaded ? saved : c.load == kGoesOn ? saved + 3 : restart);
+        EXPECT_EQ(game.mwstrLoadNotice, c.notice);
+
+        KRQuickSaveGame& quick = *mProfile->GetQuickSaveGame();
+        quick.mstrLevelName = "before";
+        quick.ReflectFromSaveGameFile();
+        EXPECT_EQ(quick.IsDamaged(), c.listedDamaged);
+        EXPECT_EQ(quick.mstrLevelName, c.listedLevel);
+        EXPECT_EQ(quick.CreateSummary(nullptr), !c.listedDamaged) << "the thumbnail";
+        quick.DestroySummary();
+    }
 }
 
 // The game's own saves live in the profile's save folder only: a quick
