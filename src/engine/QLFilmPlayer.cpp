@@ -45,6 +45,9 @@ constexpr size_t kPicturesAhead = 64;
 constexpr int64_t kPumpMilliseconds = 50;
 constexpr int32_t kMaxSoundRate = 384000;
 
+// The shell's pacing clock: a film keeps time with the frames it paces.
+int64_t PaceMilliseconds() { return zarsdlfw_pace_now() / 1000; }
+
 // Hand-over states shared with the audio thread.
 constexpr int32_t kSoundNotStarted = 0;
 constexpr int32_t kFirstHalfPlayed = 1;
@@ -129,7 +132,7 @@ public:
         }
         for (uint32_t& texture : mTextures) texture = zarsdlfw_create_texture_r8();
 
-        int64_t lastTick = GetTickCountSUBST();
+        int64_t lastTick = PaceMilliseconds();
         mLastPresent = lastTick;
         while (!mDone && !zarsdlfw_quit) {
             if (mStopRequested && mStopRequested()) mDone = true;
@@ -139,11 +142,11 @@ public:
                 // counted. Events and the mixer go on, nothing is presented.
                 zarsdlfw_sdl_frame(zarsdlfw_render_target_t{}, nullptr, false);
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                lastTick = GetTickCountSUBST();
+                lastTick = PaceMilliseconds();
                 mLastPresent = lastTick;
                 continue;
             }
-            const int64_t now = GetTickCountSUBST();
+            const int64_t now = PaceMilliseconds();
             if (mWallClock) mWallMicros += (now - lastTick) * 1000;
             lastTick = now;
 
@@ -329,7 +332,7 @@ private:
         zarsdlfw_set_texture(tech, "TEXTURE_VIDEO_U", mTextures[1]);
         zarsdlfw_set_texture(tech, "TEXTURE_VIDEO_V", mTextures[2]);
         zarsdlfw_sdl_frame(zarsdlfw_render_target_t{0, 0, planes[0].width, planes[0].height}, tech, true);
-        mLastPresent = GetTickCountSUBST();
+        mLastPresent = PaceMilliseconds();
     }
 
     std::string mName;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/RMIX_state.h"
 
@@ -13,6 +14,16 @@ RMIX_state_t RMIX_state;
 namespace {
 
 RMIX_state_t& st = RMIX_state;
+
+// RMIX_mix_at_updates: the frames each update mixes (0: none, the device's
+// thread mixes), into a buffer nobody hears.
+uint32_t gUpdateFrames = 0;
+std::vector<uint8_t> gUnheard;
+
+// The device plays what its thread mixes unless the updates mix.
+void StartMixing() {
+    if (st.device != 0) SDL_PauseAudioDevice(st.device, gUpdateFrames != 0 ? 1 : 0);
+}
 
 void Lock() {
     if (st.device != 0) SDL_LockAudioDevice(st.device);
@@ -146,6 +157,43 @@ void ApplyQueue() {
     st.command_count = 0;
 }
 
+// The queue applied and the end callbacks called; the sound first moves on
+// by a frame when the updates mix and `frame` is set.
+void MixerUpdate(bool frame) {
+    Lock();
+    // Mixed with what the last update applied, as the device's thread would
+    // have mixed it in between.
+    if (frame && gUpdateFrames != 0 && st.device != 0)
+        RMIX_mixer(nullptr, gUnheard.data(), static_cast<int>(gUnheard.size()));
+    ApplyQueue();
+    for (int i = 0; i < st.playing_count; ++i) {
+        RMIX_channel_t* channel = st.playing[i];
+        channel->position_snapshot = channel->position;
+        SetFlag(channel, RMIX_CHANNEL_PLAYING, channel->position < channel->sound->length);
+    }
+    Unlock();
+
+    // Callbacks may release channels, so the count is read anew each time.
+    for (int i = 0; i < st.playing_count; ++i) {
+        RMIX_channel_t* channel = st.playing[i];
+        if (channel->flags.load(std::memory_order_relaxed) & RMIX_CHANNEL_PLAYING) continue;
+        if (channel->callback_kind.load(std::memory_order_relaxed) != RMIX_CALLBACK_END) continue;
+        channel->callback_kind.store(RMIX_CALLBACK_NONE, std::memory_order_relaxed);
+        if (channel->callback != nullptr) channel->callback(channel, channel->user);
+    }
+
+    for (int i = 0; i < st.released_count;) {
+        RMIX_sound_t* sound = st.released[i];
+        if (sound->use_count != 0) {
+            ++i;
+            continue;
+        }
+        if (sound->flags & RMIX_SOUND_OWNED) st.release(sound->data);
+        RMIX_clear_sound(sound);
+        st.released[i] = st.released[--st.released_count];
+    }
+}
+
 // The sound system's libraries (ALSA above all) print each failure to find
 // a device on the standard error stream, line after line. While one of
 // these lives that stream goes nowhere; the mixer says once why it is silent.
@@ -266,13 +314,13 @@ int RMIX_init(RMIX_allocate_t allocate, RMIX_release_t release, const char* devi
     st.free_count = RMIX_MAX_CHANNELS;
     st.errors = 0;
 
-    SDL_PauseAudioDevice(st.device, 0);
+    StartMixing();
     return 0;
 }
 
 void RMIX_exit() {
     for (RMIX_channel_t& channel : st.channels) RMIX_channel_release(&channel);
-    RMIX_update();
+    MixerUpdate(false);
     if (st.device != 0) SDL_CloseAudioDevice(st.device);
     st.device = 0;
     if (st.mix_wide_buffer != nullptr) st.release(st.mix_wide_buffer);
@@ -285,44 +333,19 @@ void RMIX_exit() {
     st.audio_subsystem = false;
 }
 
-void RMIX_update() {
-    Lock();
-    ApplyQueue();
-    for (int i = 0; i < st.playing_count; ++i) {
-        RMIX_channel_t* channel = st.playing[i];
-        channel->position_snapshot = channel->position;
-        SetFlag(channel, RMIX_CHANNEL_PLAYING, channel->position < channel->sound->length);
-    }
-    Unlock();
+void RMIX_update() { MixerUpdate(true); }
 
-    // Callbacks may release channels, so the count is read anew each time.
-    for (int i = 0; i < st.playing_count; ++i) {
-        RMIX_channel_t* channel = st.playing[i];
-        if (channel->flags.load(std::memory_order_relaxed) & RMIX_CHANNEL_PLAYING) continue;
-        if (channel->callback_kind.load(std::memory_order_relaxed) != RMIX_CALLBACK_END) continue;
-        channel->callback_kind.store(RMIX_CALLBACK_NONE, std::memory_order_relaxed);
-        if (channel->callback != nullptr) channel->callback(channel, channel->user);
-    }
-
-    for (int i = 0; i < st.released_count;) {
-        RMIX_sound_t* sound = st.released[i];
-        if (sound->use_count != 0) {
-            ++i;
-            continue;
-        }
-        if (sound->flags & RMIX_SOUND_OWNED) st.release(sound->data);
-        RMIX_clear_sound(sound);
-        st.released[i] = st.released[--st.released_count];
-    }
+void RMIX_mix_at_updates(uint32_t frames) {
+    gUpdateFrames = frames;
+    gUnheard.assign(size_t{frames} * 4, 0);
+    StartMixing();
 }
 
 void RMIX_suspend() {
     if (st.device != 0) SDL_PauseAudioDevice(st.device, 1);
 }
 
-void RMIX_resume() {
-    if (st.device != 0) SDL_PauseAudioDevice(st.device, 0);
-}
+void RMIX_resume() { StartMixing(); }
 
 int RMIX_get_mixing_frames() { return st.mixing_frames; }
 
@@ -391,8 +414,9 @@ RMIX_sound_t* RMIX_sound_create(int copy, const int16_t* data, uint32_t frames, 
 void RMIX_sound_release(RMIX_sound_t* sound) {
     if (sound == nullptr) return;
     RMIX_add_command(sound, RMIX_CMD_SOUND_RELEASE, 0, 0);
-    // The caller's buffer must be free for it when this returns.
-    if (!(sound->flags & RMIX_SOUND_OWNED)) RMIX_update();
+    // The caller's buffer must be free for it when this returns; no frame
+    // has passed.
+    if (!(sound->flags & RMIX_SOUND_OWNED)) MixerUpdate(false);
 }
 
 void RMIX_sound_set_loop(RMIX_sound_t* sound, uint32_t start, uint32_t end) {

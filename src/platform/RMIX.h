@@ -4,6 +4,8 @@
 // The SDL audio thread runs RMIX_mixer; everything else belongs to the main
 // thread. Changes the audio thread must see are queued as commands and
 // applied in one batch by RMIX_update under the device lock, once per frame.
+// Mixed at the updates (RMIX_mix_at_updates), the sound moves on with the
+// frames instead, on the main thread.
 //
 // Positions and lengths are fixed point: frames * 256 + fraction. Volume and
 // pitch 256 leave a sound unchanged.
@@ -103,6 +105,12 @@ struct RMIX_command_t {
 int RMIX_init(RMIX_allocate_t allocate, RMIX_release_t release, const char* device_name);
 void RMIX_exit();
 void RMIX_update();
+// Each RMIX_update first mixes `frames` frames itself, for the frame that
+// ended, while the device's thread plays silence; 0 gives the mixing back
+// to the device's thread. Sounds then end, and their callbacks come, after
+// as many frames however fast the frames run: the played tests drive frames
+// faster than the sound plays. The game never sets it.
+void RMIX_mix_at_updates(uint32_t frames);
 void RMIX_suspend();
 void RMIX_resume();
 int RMIX_get_mixing_frames();

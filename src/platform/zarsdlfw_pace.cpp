@@ -31,6 +31,8 @@ void zarsdlfw_set_clock(const zarsdlfw_clock_t* clock) {
     gStarted = false;
 }
 
+int64_t zarsdlfw_pace_now() { return gClock.now(); }
+
 void zarsdlfw_rest_frame() {
     const int64_t now = gClock.now();
     if (gStarted) {

@@ -20,6 +20,9 @@ struct zarsdlfw_clock_t {
 // Replaces the clock; null restores the steady clock. The next frame starts
 // afresh on the new clock.
 void zarsdlfw_set_clock(const zarsdlfw_clock_t* clock);
+// The clock's time now, in microseconds: what keeps time with the pacing
+// (the film player) reads it, so that a test's clock moves it too.
+int64_t zarsdlfw_pace_now();
 
 // True when the driver took a swap interval of 1 at start-up: each swap then
 // waits for the display, and presenting does not pace itself.

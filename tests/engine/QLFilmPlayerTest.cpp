@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/QLDrawManager.h"
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_pace.h"
 
 namespace {
 
@@ -122,6 +124,36 @@ TEST_F(QLFilmPlayerTest, FilmsPlayToTheirEndWithAnySoundOrNone) {
         EXPECT_GT(stop.Asks(), 0);
         EXPECT_FALSE(AnyChannelHeld()) << "the film's channel was released";
     }
+}
+
+// A pacing clock that only the waits move on.
+int64_t gPacedMicros = 0;
+int64_t PacedNow() { return gPacedMicros; }
+void PacedSleepUntil(int64_t micros) { gPacedMicros = std::max(gPacedMicros, micros); }
+
+// With the shell's clock moved on by the waits alone and the mixer mixing a
+// 25th of a second at each frame, as the played tests run them, a minute of
+// film, with sound or without, plays at once and shows every picture after
+// the black screen.
+TEST_F(QLFilmPlayerTest, AFilmKeepsTimeWithTheShellsClockAndTheMixersFrames) {
+    const zarsdlfw_clock_t paced{PacedNow, PacedSleepUntil};
+    zarsdlfw_set_clock(&paced);
+    RMIX_mix_at_updates(RMIX_OUTPUT_RATE / 25);
+    for (bool audio : {true, false}) {
+        SCOPED_TRACE(audio ? "with sound" : "without");
+        FilmOptions options;
+        options.fpsNumerator = 1;
+        options.frames = 60;
+        options.audio = audio;
+        Film("minute.ogv", options);
+        const uint64_t presented = zarsdlfw_presented_frames;
+        StopAfter stop(20);
+        EXPECT_TRUE(QLFilmPlayer::Play("minute.ogv", stop.Request()));
+        EXPECT_FALSE(stop.TimedOut()) << "the film waited for the wall clock";
+        EXPECT_EQ(zarsdlfw_presented_frames - presented, 61u);
+    }
+    RMIX_mix_at_updates(0);
+    zarsdlfw_set_clock(nullptr);
 }
 
 TEST_F(QLFilmPlayerTest, AStopRequestEndsTheFilmAtOnce) {

@@ -4,7 +4,9 @@
 // run from the shell's per-frame hook waits for a screen (a menu screen by
 // the menu's own record of it; between screens, a slide show by its colour
 // at screen pixel (4, H/2)) or for the level's game object, then clicks,
-// types or presses keys as a player would.
+// types or presses keys as a player would. Every game is played in lockstep
+// (PlayedLockstep.h): frames run as fast as they can and each gives the
+// same answer on a loaded machine.
 #include <SDL.h>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,7 @@
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/session/KRQuickSaveGame.h"
 #include "MenuTestSupport.h"
+#include "PlayedLockstep.h"
 #include "PictureSixteenWriter.h"
 #include "ProfileWriter.h"
 #include "SavedGameDamage.h"
@@ -66,7 +69,6 @@
 #include "ui/fonts/QLFontRenderer.h"
 #include "ui/input/QLInput.h"
 #include "ui/input/QLThreadedInput.h"
-#include "ui/input/QLUIClock.h"
 #include "platform/RMIX.h"
 #include "ScbAssembler.h"
 #include "ScbWriter.h"
@@ -431,6 +433,7 @@ protected:
 
     void SetUp() override {
         DataFolderTest::SetUp();
+        mLockstep.emplace();
         // Start-up adds the search prefixes itself.
         QLFile::mvectorAlternatePath.clear();
         CopyFolderTree(VARDELLO_DEMO_DATA, mRoot);
@@ -460,6 +463,7 @@ protected:
         active = 1;
         vardello_boot_mode = mBootMode;
         SDL_SetEventFilter(nullptr, nullptr);
+        mLockstep.reset();
         DataFolderTest::TearDown();
     }
 
@@ -591,6 +595,7 @@ protected:
     Script mScript;
     int32_t mBootMode = 0;
     bool mDemoScript = true;
+    std::optional<PlayedLockstep> mLockstep;
 };
 
 TEST_F(OuterLoopTest, NewProfilePlaysTheFirstEpisodeAndIsKeptOnDisk) {
@@ -1574,18 +1579,33 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
             PushClick(SDL_BUTTON_RIGHT);
         }));
     AddQuickSaveAndLoadSteps(steps);
-    // The music plays at the level the options left; F5 quick-saves.
-    steps.push_back(AfterFrames("the music; F5", 3, [played] {
+    // The music plays at the level the options left; F5 quick-saves. The
+    // volume is read off a channel the mixer has taken: a loop that ends
+    // makes the next loop's channel in the frame, whose volume the mixer
+    // takes at the frame's end, after this hook.
+    auto musicChannel = std::make_shared<const RMIX_channel_t*>(nullptr);
+    const auto music = [] {
         const KRSound* sound = KRGame::mpInstance->mpSound;
-        if (sound != nullptr && sound->mpMusicChannel != nullptr) {
-            played->musicFactor = sound->mGeometry.mfMusicFactor;
-            played->musicVolume = sound->mpMusicChannel->left_volume;
-            played->musicExpected = static_cast<int>(sound->mGeometry.GetVolumeForMusic());
-        }
-        // The quick-save steps before left a quick save: F5 must write a new one.
-        std::remove(KRGame::QuickSavePath().c_str());
-        PushKey(SDL_SCANCODE_F5);
-    }));
+        return sound != nullptr ? sound->mpMusicChannel : nullptr;
+    };
+    steps.push_back(Watch(
+        "the music; F5", 10,
+        [musicChannel, music] {
+            const bool taken = music() != nullptr && music() == *musicChannel;
+            *musicChannel = music();
+            return taken;
+        },
+        [played] {
+            const KRSound* sound = KRGame::mpInstance->mpSound;
+            if (sound != nullptr && sound->mpMusicChannel != nullptr) {
+                played->musicFactor = sound->mGeometry.mfMusicFactor;
+                played->musicVolume = sound->mpMusicChannel->left_volume;
+                played->musicExpected = static_cast<int>(sound->mGeometry.GetVolumeForMusic());
+            }
+            // The quick-save steps before left a quick save: F5 must write a new one.
+            std::remove(KRGame::QuickSavePath().c_str());
+            PushKey(SDL_SCANCODE_F5);
+        }));
     steps.push_back(AfterFrames("the quick save", 10,
                                 [played] { played->quickSaved = QLFile::Exists(KRGame::QuickSavePath()); }));
     auto menus = std::make_shared<MenusSeen>();
@@ -3060,28 +3080,8 @@ void AddVictorySteps(std::vector<Step>& steps, const std::shared_ptr<SaveRoundTr
     steps.push_back(QuitFromMainMenu());
 }
 
-// The game's and the display's clocks move on with the frames: no frame
-// waits, and double clicks are told apart as at 25 frames a second.
-int64_t gPlayedNow = 0;
-int64_t PlayedNow() { return gPlayedNow; }
-void PlayedSleep(int64_t ms) { gPlayedNow += ms > 0 ? ms : 1; }
-uint32_t PlayedTicks() { return static_cast<uint32_t>(gPlayedNow); }
-
 class SavedAndWonTest : public OuterLoopTest {
 protected:
-    void SetUp() override {
-        OuterLoopTest::SetUp();
-        mClock = KRGame::mClock;
-        KRGame::mClock = {PlayedNow, PlayedSleep};
-        QLUIClock::SetSource(&PlayedTicks);
-    }
-    void TearDown() override {
-        KRGame::mClock = mClock;
-        QLUIClock::SetSource(nullptr);
-        OuterLoopTest::TearDown();
-    }
-    KRGame::Clock mClock{};
-
     // The demo level as the one episode of the campaign, from the main menu.
     std::vector<Step> Start(const std::string& level) {
         mDemoScript = false;
@@ -3187,10 +3187,11 @@ TEST_F(SavedAndWonTest, TheFarmyardLoadsFromTheMapAsSavedAndIsWon) {
 // knocks him out; Pellam walks up the lane before the gate, which opens it,
 // gets down and crawls in the dark through the gate and along the inside of
 // the low front wall, behind the gate guard and below the patroller's round,
-// to the rotten wall. Saved there with the lookout down and loaded from the
-// map, Pellam pulls the lever left of the mill, which brings the rotten wall
-// down.
-TEST_F(SavedAndWonTest, TheMillYardLoadsFromTheMapWithItsLookoutDownAndIsWon) {
+// up past the mill's corner onto its porch, which brings the mill patroller
+// out, and back down to the rotten wall before he sees him. Saved once the
+// patroller is out and loaded from the map, Pellam pulls the lever left of
+// the mill, which brings the rotten wall down.
+TEST_F(SavedAndWonTest, TheMillYardLoadsFromTheMapWithItsMillPatrollerOutAndIsWon) {
     auto seen = std::make_shared<SaveRoundTrip>();
     std::vector<Step> steps = Start("Level_02");
     const auto brannock = [] { return KREngine::mpEngine->mpBrannock; };
@@ -3208,15 +3209,32 @@ TEST_F(SavedAndWonTest, TheMillYardLoadsFromTheMapWithItsLookoutDownAndIsWon) {
     AddClick(steps, "walk up the lane");
     steps.push_back(Until("the gate open", 1500, [] { return KRScript::GetGlobal(0) != 0 && PellamStands(); }, seen->missed));
     AddKey(steps, "crawl", kCrawlSlot);
-    // Through the gate and along the front wall's inside to the rotten wall
-    // by the lever.
+    // Through the gate, the wall's inside and its bend, past the mill's
+    // corner.
     const std::vector<QLGeoPoint2D> route = {{1480.0f, 975.0f}, {1200.0f, 1110.0f}, {800.0f, 910.0f},
-                                             {480.0f, 750.0f}};
+                                             {480.0f, 750.0f},  {545.0f, 625.0f}};
     for (const QLGeoPoint2D& at : route) {
         steps.push_back(AimAt("the front wall", At(at.x, at.y), seen->aimFailed));
         AddClick(steps, "crawl on");
         steps.push_back(Until("along the front wall", 3000, [at] { return PellamStandsNear(at, 40.0f); }, seen->missed));
     }
+    // Onto the porch, whose step rouses the mill patroller inside. The
+    // pointer waits on the way back while Pellam crawls up, and the click
+    // comes as the patroller stirs, before he is out of the door.
+    const auto patroller = [] { return Villain(104); };
+    steps.push_back(AimAt("the porch", At(690.0f, 545.0f), seen->aimFailed));
+    AddClick(steps, "crawl onto the porch");
+    const QLGeoPoint2D byTheWall(480.0f, 750.0f);
+    steps.push_back(AimAt("the way back", At(byTheWall.x, byTheWall.y), seen->aimFailed));
+    steps.push_back(Until("the mill patroller roused", 3000, [patroller] {
+        return patroller() != nullptr && (patroller()->mulAIState != 2 || patroller()->mpBuilding == nullptr);
+    }, seen->missed));
+    steps.push_back(AfterFrames("crawl back down", 0, [] { PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT)); }));
+    steps.push_back(AfterFrames("release", 0, [] { PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT)); }));
+    steps.push_back(Until("by the rotten wall, the mill patroller out", 3000, [byTheWall, patroller] {
+        return PellamStandsNear(byTheWall, 40.0f) && patroller() != nullptr && patroller()->mbShown != 0 &&
+               patroller()->mpBuilding == nullptr;
+    }, seen->missed));
     AddSaveQuitAndLoadSteps(steps, "Level_02", seen);
     const auto pellam = [] { return KREngine::mpEngine->mpPellam; };
     const auto lever = []() -> KRElement* {

@@ -128,6 +128,34 @@ TEST_F(RMIXTest, EndOfPlayCallbackRunsOnceOnTheUpdate) {
     EXPECT_EQ(RMIX_channel_get_sound(channel), sound) << "the channel keeps its sound until released";
 }
 
+// Mixed at the updates, play moves on by the frames each update mixes,
+// from the update after the channel started, and ends at the update that
+// mixes its last frame, however long the updates are apart; the update
+// that frees a caller's buffer mixes nothing.
+TEST_F(RMIXTest, MixedAtTheUpdatesASoundEndsAfterAsManyUpdatesAsItsFramesTake) {
+    RMIX_mix_at_updates(4);
+    RMIX_sound_t* sound = Mono(std::vector<int16_t>(10, 100));
+    RMIX_channel_t* channel = RMIX_channel_create(sound);
+    CallbackLog log;
+    RMIX_channel_set_callback(channel, RMIX_CALLBACK_END, Record, 0, &log);
+    std::vector<uint32_t> positions;
+    for (int update = 0; update < 2; ++update) {
+        RMIX_update();
+        positions.push_back(RMIX_channel_get_position(channel) >> 8);
+    }
+    const std::vector<int16_t> callers(8, 1);
+    RMIX_sound_release(RMIX_sound_create(0, callers.data(), 8, 0, 44100));
+    positions.push_back(RMIX_channel_get_position(channel) >> 8);
+    RMIX_update();
+    positions.push_back(RMIX_channel_get_position(channel) >> 8);
+    EXPECT_EQ(positions, (std::vector<uint32_t>{0, 4, 4, 8}));
+    EXPECT_EQ(log.calls, 0);
+    RMIX_update();
+    EXPECT_EQ(log.calls, 1) << "ended at the update that mixed its last frame";
+    RMIX_mix_at_updates(0);
+    RMIX_suspend();
+}
+
 TEST_F(RMIXTest, LoopCountSetsHowOftenTheLoopRepeats) {
     struct Case {
         int32_t count;

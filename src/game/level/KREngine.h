@@ -839,8 +839,8 @@ public:
     // selection.
     bool StateIsClimbingOrInBuilding() const;
 
-    // Milliseconds for the double click and the drag; the game points it
-    // at its own clock.
+    // Milliseconds for the double click, the drag and the level's elapsed
+    // time; the game points it at its own clock.
     int64_t (*mpfnNow)() = nullptr;
     // The action kept while the suspend key is held.
     uint16_t muwSavedAction = 0;

@@ -63,7 +63,8 @@ int KREngine::PerformHourglass() {
         }
     }
 
-    const uint32_t now = static_cast<uint32_t>(GetTickCountSUBST());
+    // On the game's clock, which the played tests move with the frames.
+    const uint32_t now = static_cast<uint32_t>(mpfnNow != nullptr ? mpfnNow() : GetTickCountSUBST());
     if (mulFirstTickTime == 0)
         mulFirstTickTime = now;
     else

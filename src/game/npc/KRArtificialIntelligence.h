@@ -174,8 +174,8 @@ public:
     // The cards thrown, oldest first; not owned.
     static QLList<KRElement*> mlistCardsHeap;
     static uint32_t mtimeSavedRandomSeedValue;
-    // The calendar time in seconds that a save takes as its seed; tests
-    // put their own in.
+    // The calendar time in seconds that the level's start and a save take
+    // as the seed of the random numbers; tests put their own in.
     static uint32_t (*mpfnSeedClock)();
     static uint32_t mvRotatingColorsVector1[3];
     static uint32_t mvRotatingColorsVector2[3];

@@ -4,7 +4,6 @@
 // the seed, and the prisoners paired with their menacers.
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 
 #include "engine/QLError.h"
 #include "game/KRglobalOptions.h"
@@ -411,7 +410,7 @@ void KRArtificialIntelligence::InitAI() {
         }
     }
     // Once per level; a saved game read afterwards puts its own seed back.
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::srand(mpfnSeedClock());
     muwSumOfValuesToConsider = muwSumOfWeights = 0;
     mswSumOfTresholdValuesToConsider = 0;
     muwSumOfTresholdWeights = 0;

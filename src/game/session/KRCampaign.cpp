@@ -23,6 +23,7 @@
 #include "ui/input/QLThreadedInput.h"
 #include "game/Toolbox.h"
 #include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_pace.h"
 
 KRCampaign* KRCampaign::mpCampaignManager = nullptr;
 
@@ -478,7 +479,9 @@ bool KRCampaign::PlaySlide(const std::string& name, uint16_t delay) {
         draw->Blit(surface, nullptr, 0, nullptr, 0);
         draw->Flip();
         draw->Blit(surface, nullptr, 0, nullptr, 0);
-        const int64_t shown = GetTickCountSUBST();
+        // On the shell's pacing clock: a slide stays as many frames however
+        // fast they run.
+        const int64_t shown = zarsdlfw_pace_now();
 
         bool ended = false;
         while (!ended && !zarsdlfw_quit) {
@@ -495,7 +498,7 @@ bool KRCampaign::PlaySlide(const std::string& name, uint16_t delay) {
             if (active) {
                 draw->Blit(surface, nullptr, 0, nullptr, 0);
                 draw->Flip();
-                const float elapsed = static_cast<float>(GetTickCountSUBST() - shown) / 1000.0f;
+                const float elapsed = static_cast<float>(zarsdlfw_pace_now() - shown) / 1000000.0f;
                 if (elapsed > static_cast<float>(delay)) ended = true;
             } else {
                 Toolbox::WaitAndProcessMessage();

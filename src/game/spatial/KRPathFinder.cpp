@@ -187,6 +187,8 @@ QLGeoPolyLine2DList KRPathFinder::mPath;
 std::atomic<uint8_t> KRPathFinder::mbIgnoreNextPath{0};
 std::atomic<bool> KRPathFinder::mbStopSearch{false};
 void (*KRPathFinder::mpfnSearchStep)() = nullptr;
+std::atomic<bool> KRPathFinder::mbLockstep{false};
+std::condition_variable KRPathFinder::mAnswered;
 
 // ---------------------------------------------------------------- life
 
@@ -909,6 +911,7 @@ void KRPathFinder::MainLoop() {
             // Only a search still wanted hands its route over.
             if (mubStatus == kWorking) mubStatus = kDone;
         }
+        mAnswered.notify_all();
     }
 }
 
@@ -1065,8 +1068,19 @@ void KRPathFinder::PostNext(const QLGeoBoundingBox2D& view) {
     geventWakeUp.TriggerEvent();
 }
 
+void KRPathFinder::WaitForAnswer() {
+    // Without a worker nothing would answer.
+    if (!mbLockstep.load() || !mThread.joinable()) return;
+    std::unique_lock<std::mutex> lock(mVarpathfinder);
+    mAnswered.wait(lock, [] {
+        const uint8_t status = mubStatus.load();
+        return status != kPosted && status != kWorking;
+    });
+}
+
 int KRPathFinder::ProcessPathRequests(KRpathRequest** out, QLGeoPolyLine2DList& path,
                                       const QLGeoBoundingBox2D& view) {
+    WaitForAnswer();
     const uint8_t status = mubStatus.load();
     if (status == kIdle) {
         if (!mListRequests.IsEmpty()) PostNext(view);

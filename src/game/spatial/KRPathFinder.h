@@ -10,10 +10,12 @@
 // time; the worker copies what it needs of the posted request when it
 // takes it (status 2 -> 4, under mVarpathfinder), searches on the copy
 // and stores 3 when done. The status is changed only under the mutex, and
-// the worker never replaces 0 (stop) or 5 (suspended).
+// the worker never replaces 0 (stop) or 5 (suspended). In lockstep the
+// main thread waits for the 3 before it takes the route.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -154,7 +156,8 @@ public:
     void ForgetSequenceElements(const std::unordered_set<const KRSequenceElement*>& gone);
     // Once per frame: hands back a finished route (the request in *out,
     // which the caller deletes; answers the result flag) and posts the
-    // next request.
+    // next request. In lockstep it first waits for the worker's answer to
+    // the request posted before.
     int ProcessPathRequests(KRpathRequest** out, QLGeoPolyLine2DList& path, const QLGeoBoundingBox2D& view);
     uint16_t GetPath(QLGeoPolyLine2DList& path);
     uint8_t GetStatus() const { return mubStatus.load(); }
@@ -205,6 +208,15 @@ public:
     static std::atomic<uint8_t> mbIgnoreNextPath;
     // Set while TurnOff waits for the worker: a search under way stops.
     static std::atomic<bool> mbStopSearch;
+    // Lockstep: each route comes back at the frame after its request was
+    // posted, however long the worker took, so that a level plays the same
+    // on a loaded machine as on an idle one. The game never turns it on;
+    // the played tests do, which drive frames faster than a player sees
+    // them. Set it only between levels.
+    static void SetLockstep(bool on) { mbLockstep = on; }
+    static std::atomic<bool> mbLockstep;
+    // Signalled by the worker when it stores 3, under mVarpathfinder.
+    static std::condition_variable mAnswered;
     // Called by the search before each node it takes; null in the game.
     // Tests hold a search there to act on a worker that is surely working.
     // Set it only while no worker runs.
@@ -227,6 +239,8 @@ private:
     static void BuildSectorConversion();
     static void MainLoop();
     static void SetStatus(uint8_t status);
+    // In lockstep, until the worker has answered the request posted.
+    void WaitForAnswer();
     static void ResortGroup(NodeList& enabled, NodeList& alternative);
     static void ResortLinks(KRpathGraphNode* node);
     // Re-rates by visibility, sorts the waiting part and posts the first.

@@ -5,6 +5,7 @@
 // into a fresh working folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "CampaignTestSupport.h"
@@ -13,6 +14,8 @@
 #include "game/session/KRCampaign.h"
 #include "PictureSixteenWriter.h"
 #include "platform/RMIX.h"
+#include "platform/zarsdlfw_pace.h"
+#include "platform/zarsdlfw_present.h"
 #include "SlideShowWriter.h"
 
 namespace {
@@ -162,6 +165,25 @@ TEST_F(SlideShowTest, AShowThatCannotBeReadEndsWithFalse) {
         EXPECT_EQ(log.Count("Unable to open the specified slide show file"), 1u);
     }
     EXPECT_FALSE(mCampaign.PlaySlide("", 0));
+}
+
+// A slide stays its delay on the shell's pacing clock, not on the wall
+// clock: with a clock that only the frames' waits move on, as the played
+// tests run it, two seconds are 120 frames at the shell's 60 a second
+// (frames that show nothing new are rested, not presented).
+int64_t gPacedMicros = 0;
+TEST_F(SlideShowTest, ASlideStaysItsDelayOnTheShellsClock) {
+    Show("one.pak", {0xF800});
+    const zarsdlfw_clock_t paced{[] { return gPacedMicros; },
+                                 [](int64_t micros) { gPacedMicros = std::max(gPacedMicros, micros); }};
+    zarsdlfw_set_clock(&paced);
+    const auto frames = [] { return zarsdlfw_presented_frames + zarsdlfw_skipped_presents; };
+    const uint64_t before = frames();
+    Watchdog watchdog(10);
+    EXPECT_TRUE(mCampaign.PlaySlide("one.pak", 2));
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_set_clock(nullptr);
+    EXPECT_NEAR(static_cast<double>(frames() - before), 121.0, 2.0);
 }
 
 TEST_F(SlideShowTest, TheEpisodeSlideShowUsesItsDelay) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -18,6 +19,7 @@
 
 #include "CampaignTestSupport.h"
 #include "KRGameTestSupport.h"
+#include "PlayedLockstep.h"
 #include "engine/QLFile.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KRDialogue.h"
@@ -62,16 +64,21 @@ void WatchIntro() {
     }
 }
 
+// The intros play in lockstep: their lines and the camera's travel take as
+// many frames on a loaded machine.
 class KRGameIntroTest : public KRGameTest {
 protected:
     void SetUp() override {
         KRGameTest::SetUp();
         gSeen = IntroSeen{};
+        mLockstep.emplace();
     }
     void TearDown() override {
         zarsdlfw_quit = 0;
+        mLockstep.reset();
         KRGameTest::TearDown();
     }
+    std::optional<PlayedLockstep> mLockstep;
 };
 
 TEST_F(KRGameIntroTest, TheFarmyardOpensWithPellamsIntro) {

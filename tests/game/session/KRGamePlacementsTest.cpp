@@ -11,10 +11,12 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "KRGameTestSupport.h"
+#include "PlayedLockstep.h"
 #include "game/characters/KRBrannock.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRPellam.h"
@@ -33,9 +35,6 @@
 #include "ui/input/QLUIMouse.h"
 
 namespace {
-
-// The game's clock: a frame's pacing moves it on at once.
-int64_t gPlayedNow = 0;
 
 // The selection bit of each character button's command (Brannock,
 // Pellam, Tobin, Ysolde, Quintaro, Lirae).
@@ -59,15 +58,14 @@ protected:
         KRGameTest::SetUp();
         // A small screen: a frame costs less to draw.
         Resolution(kScreenWidth, kScreenHeight);
-        mClock = KRGame::mClock;
-        KRGame::mClock = {[] { return gPlayedNow; }, [](int64_t ms) { gPlayedNow += ms == 0 ? 1 : ms; }};
+        mLockstep.emplace();
         mFactor = vardello_mouse_factor;
         vardello_mouse_factor = 1.0f;
     }
     void TearDown() override {
         zarsdlfw_frame_hook = nullptr;
         zarsdlfw_quit = 0;
-        KRGame::mClock = mClock;
+        mLockstep.reset();
         vardello_mouse_factor = mFactor;
         KRGameTest::TearDown();
     }
@@ -213,8 +211,8 @@ protected:
     KRGame* mpGame = nullptr;
     QLGeoPoint2D mTarget;
     std::string mFailed;
-    KRGame::Clock mClock{};
     float mFactor = 1.0f;
+    std::optional<PlayedLockstep> mLockstep;
 };
 
 // The mill yard: the squad at the lane's end behind the lookout, every

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "KRGameTestSupport.h"
+#include "PlayedLockstep.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/characters/KRBrannock.h"
@@ -38,17 +39,8 @@
 #include "game/sprite/KRSprite.h"
 #include "game/villain/KRElementActorNPCVillain.h"
 #include "ui/input/QLThreadedInput.h"
-#include "ui/input/QLUIClock.h"
 
 namespace {
-
-// The game's and the display's clocks move on with the frames, so that
-// frames need not wait and double presses and clicks are told apart as at
-// 25 frames a second.
-int64_t gPlayedNow = 0;
-int64_t PlayedNow() { return gPlayedNow; }
-void PlayedSleep(int64_t ms) { gPlayedNow += ms > 0 ? ms : 1; }
-uint32_t PlayedTicks() { return static_cast<uint32_t>(gPlayedNow); }
 
 // The level as the rows read it: the engine, the squad by key, the guards
 // in the order of the level's description.
@@ -693,20 +685,17 @@ protected:
         KRGameTest::SetUp();
         mFactor = vardello_mouse_factor;
         vardello_mouse_factor = 1.0f;
-        mClock = KRGame::mClock;
-        KRGame::mClock = {PlayedNow, PlayedSleep};
-        QLUIClock::SetSource(&PlayedTicks);
+        mLockstep.emplace();
     }
     void TearDown() override {
         zarsdlfw_frame_hook = nullptr;
         Runner::mpRunning = nullptr;
-        KRGame::mClock = mClock;
-        QLUIClock::SetSource(nullptr);
+        mLockstep.reset();
         vardello_mouse_factor = mFactor;
         KRGameTest::TearDown();
     }
     float mFactor = 1.0f;
-    decltype(KRGame::mClock) mClock;
+    std::optional<PlayedLockstep> mLockstep;
 };
 
 TEST_P(SkillsPlayedTest, EachSkillActs) {

@@ -195,6 +195,43 @@ TEST_F(KRPathFinderThreadTest, SuspendResumeThenARequestIsServed) {
     finder.TurnOff();
 }
 
+// A search slowed at each node it takes, as on a loaded machine.
+void SlowSearch() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+// In lockstep a route comes back at the call after the one that posted its
+// request, however slow the search; a worker suspended with a request
+// posted is not waited for.
+TEST_F(KRPathFinderThreadTest, InLockstepARouteComesBackAtTheCallAfterItsPost) {
+    Level level;
+    KRPathFinder& finder = *level.finder;
+    KRPathFinder::SetLockstep(true);
+    KRPathFinder::mpfnSearchStep = SlowSearch;
+    ASSERT_EQ(finder.TurnOn(), 1);
+    for (int request = 0; request < 3; ++request) {
+        SCOPED_TRACE(request);
+        ASSERT_TRUE(finder.AddPathRequest(Request(&actor)));
+        QLGeoPolyLine2DList path;
+        KRpathRequest* out = nullptr;
+        EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 0) << "posted";
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 1) << "answered at the next call";
+        EXPECT_NE(out, nullptr);
+        delete out;
+        EXPECT_EQ(path.Size(), 4u);
+    }
+    ASSERT_TRUE(finder.AddPathRequest(Request(&actor)));
+    QLGeoPolyLine2DList path;
+    KRpathRequest* out = nullptr;
+    finder.ProcessPathRequests(&out, path, view);
+    finder.Suspend();
+    EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 0);
+    EXPECT_EQ(out, nullptr);
+    finder.Resume();
+    finder.TurnOff();
+    KRPathFinder::mpfnSearchStep = nullptr;
+    KRPathFinder::SetLockstep(false);
+}
+
 TEST_F(KRPathFinderThreadTest, ASecondTurnOnAnswersZeroAndDeletingJoins) {
     LogCapture log;
     auto* level = new Level;

@@ -1,0 +1,64 @@
+// Played tests drive the game's frames as fast as the processor allows,
+// from the shell's frame hook; while a PlayedLockstep lives, what follows
+// real time in the game follows the frames instead, so that a played level
+// gives the same answer on a loaded machine as on an idle one:
+// - one clock, moved on by the waits of the game loop, the menus and the
+//   film player, gives the game's, the display's and the shell's time: a
+//   frame never waits, yet presses, double clicks, slides and the level's
+//   time pass as at 25 frames a second (60 on the menus);
+// - the path finder answers each request at the frame after it was posted;
+// - the mixer mixes a frame's sound at each frame, so sounds, lines and
+//   music loops end after as many frames;
+// - the level's random numbers start from one seed, at the start and at
+//   each save.
+// Make one after RMIX_init and before the game starts; it puts everything
+// back when it goes.
+#pragma once
+
+#include <cstdint>
+
+#include "game/npc/KRArtificialIntelligence.h"
+#include "game/session/KRGame.h"
+#include "game/spatial/KRPathFinder.h"
+#include "platform/RMIX.h"
+#include "platform/zarsdlfw_pace.h"
+#include "ui/input/QLUIClock.h"
+
+class PlayedLockstep {
+public:
+    static constexpr uint32_t kSeed = 1;
+
+    PlayedLockstep() {
+        sMicros = 0;
+        KRGame::mClock = {GameNow, GameSleep};
+        QLUIClock::SetSource(&UITicks);
+        const zarsdlfw_clock_t shell{ShellNow, ShellSleepUntil};
+        zarsdlfw_set_clock(&shell);
+        KRArtificialIntelligence::mpfnSeedClock = [] { return kSeed; };
+        KRPathFinder::SetLockstep(true);
+        RMIX_mix_at_updates(static_cast<uint32_t>(RMIX_OUTPUT_RATE * KRGame::kFrameMilliseconds / 1000));
+    }
+    ~PlayedLockstep() {
+        RMIX_mix_at_updates(0);
+        KRPathFinder::SetLockstep(false);
+        KRArtificialIntelligence::mpfnSeedClock = mSeedClock;
+        zarsdlfw_set_clock(nullptr);
+        QLUIClock::SetSource(nullptr);
+        KRGame::mClock = mGameClock;
+    }
+    PlayedLockstep(const PlayedLockstep&) = delete;
+    PlayedLockstep& operator=(const PlayedLockstep&) = delete;
+
+private:
+    static int64_t GameNow() { return sMicros / 1000; }
+    static void GameSleep(int64_t ms) { sMicros += (ms > 0 ? ms : 1) * 1000; }
+    static uint32_t UITicks() { return static_cast<uint32_t>(sMicros / 1000); }
+    static int64_t ShellNow() { return sMicros; }
+    static void ShellSleepUntil(int64_t micros) {
+        if (micros > sMicros) sMicros = micros;
+    }
+
+    static inline int64_t sMicros = 0;
+    const KRGame::Clock mGameClock = KRGame::mClock;
+    uint32_t (*const mSeedClock)() = KRArtificialIntelligence::mpfnSeedClock;
+};
