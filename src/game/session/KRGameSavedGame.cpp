@@ -7,6 +7,7 @@
 #include "game/KRglobalOptions.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRSavedGameHeader.h"
+#include "game/session/KRDynamicSaveGame.h"
 #include "game/session/KRGame.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
