@@ -405,11 +405,12 @@ TEST_F(KREngineSavedGameTest, EveryReaderTakesTheHeadersStartAlike) {
     Bytes notSave = good;
     notSave[0] = 'X';
 
-    const std::wstring otherLevel = L"The saved game \"quicksave\" belongs to another level and was not loaded.";
+    // Named by the title in its header where that reads, else by its file.
+    const std::wstring otherLevel = L"The saved game \"Quick Save\" belongs to another level and was not loaded.";
     const std::wstring restarts = L" The level starts again from its beginning.";
     const std::wstring damaged = L"The saved game \"quicksave\" is damaged or cut short." + restarts;
     const std::wstring newer =
-        L"The saved game \"quicksave\" was made by a newer version of the game and could not be read." + restarts;
+        L"The saved game \"Quick Save\" was made by a newer version of the game and could not be read." + restarts;
     enum Load { kLoaded, kGoesOn, kRestarted };
     const struct {
         const char* what;
