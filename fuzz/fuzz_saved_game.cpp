@@ -15,7 +15,8 @@
 //
 // Built as fuzz_game_load, the input goes through the game's own load,
 // `KRGame::LoadSavedGame`: the input read, and when that fails, the save
-// told foreign or damaged and the restart point read in its place.
+// told foreign or damaged and, when the read changed the level, the restart
+// point read in its place.
 //
 // With a file on the command line in place of a folder, the target reads
 // that input alone (an input CI kept from a failed run) and ends.
@@ -262,7 +263,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #ifdef VARDELLO_FUZZ_GAME_LOAD
     // The restart point is whole: the game's load always ends in a level.
     if (!gGame->LoadSavedGame("fuzz", &gRecord, "fuzz")) std::abort();
-    // Fallen back, the level is the restart point's already.
+    // Refused, the level is the restart point's already: fallen back to it,
+    // or left as the last input left it (another level's file, or one
+    // refused at its header).
     const bool fellBack = !gGame->mwstrLoadNotice.empty();
     gGame->mwstrLoadNotice.clear();
     if (!fellBack && !engine.Serialize(KRGame::RestartPointName(), nullptr, false)) std::abort();

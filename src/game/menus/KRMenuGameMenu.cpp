@@ -293,13 +293,14 @@ private:
         } else if (IsFrom(source, kRestart)) {
             if (mCode == KRInGameMenuCodeBriefing) {
                 // A briefing never saved leaves the level as it is; one that
-                // failed half read gives way to the restart point, and when
-                // that fails too the level ends for the menus, which say why.
+                // failed half read gives way to the restart point, with a
+                // box that says so, and when that fails too the level ends
+                // for the menus, which say why.
                 KREngine* engine = KREngine::mpEngine;
                 KRGame* game = KRGame::mpInstance;
                 const bool halfRead = engine != nullptr && !engine->RestoreBriefing() && engine->mbLevelHalfRead;
-                Finish(!halfRead || (game != nullptr && game->LoadSavedGame(KRGame::RestartPointName(), nullptr,
-                                                                             "STRENG VERBOTEN : Load failed !")));
+                Finish(!halfRead ||
+                       (game != nullptr && game->RestartInPlaceOfHalfRead("STRENG VERBOTEN : Load failed !")));
                 return;
             }
             mMenu.muwRequestedLevel = static_cast<uint16_t>(mpProfile != nullptr ? mpProfile->mulCurrentLevel : 0);

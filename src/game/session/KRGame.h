@@ -128,17 +128,23 @@ public:
     // marker, with nothing rebuilt.
     bool Serialize(QLFile& file, KRrawInput* input);
     // Reads a saved game into the running level. Another level's file is
-    // refused after its level name and the level goes on as it was; any
-    // other that fails gives way, with `otherSaves`, to the level's other
-    // saves newest first, then to the level's restart point, so no
-    // half-read level goes on. A damaged save of the catalogue is marked as
-    // failed for the run. The player is told which save failed (by its
-    // title) and whether it is another level's, a newer version's or
-    // damaged, and what the game goes on from, in sentences of the menus'
-    // strings (mwstrLoadNotice, shown once the level has been drawn); the
-    // engine's own reason goes to the log only. False, with the sentence in
-    // mwstrLoadFailure, when nothing could be read.
+    // refused after its level name and the level goes on as it was, as it
+    // does for a file refused at its header (missing, not a saved game, cut
+    // short there) unless `otherSaves` or the level is lost. Any other that
+    // fails gives way, with `otherSaves`, to the level's other saves newest
+    // first, then to the level's restart point, so no half-read level goes
+    // on. A save of the catalogue that fails for itself (damaged, or a
+    // newer version's) is marked as failed for the run. The player is told
+    // which save failed (by its title) and whether it is another level's, a
+    // newer version's or damaged, and what the game goes on from, in
+    // sentences of the menus' strings (mwstrLoadNotice, shown once the level
+    // has been drawn); the engine's own reason goes to the log only. False,
+    // with the sentence in mwstrLoadFailure, when nothing could be read.
     bool LoadSavedGame(const std::string& name, KRrawInput* record, const char* failure, bool otherSaves = false);
+    // The restart point in place of a file of the level's own that failed
+    // half read (the briefing's): the player is told the level starts
+    // again. False as LoadSavedGame.
+    bool RestartInPlaceOfHalfRead(const char* failure);
     // The restart point's name and the quick save's.
     static std::string RestartPointName();
     static constexpr const char* kQuickSave = "quicksave";

@@ -177,7 +177,8 @@ KRGame::SaveRefusal KRGame::RefuseSavedGame(const std::string& name, const char*
             : why == SaveRefusal::kNewer    ? "was made by a newer version of the game"
                                             : "is damaged or cut short");
     // Not tried again in this run: the newest-save look-ups pass it over.
-    if (KRDynamicSaveGame* save = CataloguedSave(name); save != nullptr && why == SaveRefusal::kDamaged)
+    // A newer version's file fails each time as a damaged one does.
+    if (KRDynamicSaveGame* save = CataloguedSave(name); save != nullptr && why != SaveRefusal::kOtherLevel)
         save->MarkLoadFailed();
     return why;
 }
@@ -198,6 +199,8 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
     // The engine logs why it failed; the player is told in sentences of the
     // menus' strings below.
     if (mpEngine->Serialize(name, record, false)) return true;
+    // Refused at its header, the file changed nothing of the level.
+    const bool untouched = !mpEngine->mbLevelHalfRead;
     const SaveRefusal why = RefuseSavedGame(name, failure);
     if (name == RestartPointName()) {
         mwstrLoadFailure =
@@ -219,6 +222,10 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
             ? Sentence(kNewerSaveLabel,
                        L"The saved game \"%s\" was made by a newer version of the game and could not be read.", title)
             : Sentence(kDamagedSaveLabel, L"The saved game \"%s\" is damaged or cut short.", title);
+    // In play, a file that changed nothing leaves the level going on, as
+    // another level's does; a level just started looks for another save,
+    // and a lost one cannot go on.
+    if (untouched && !otherSaves && mpEngine->mbLostNow == 0) return true;
     // What was read so far is not a level: another save or the restart
     // point replaces it.
     if (KRDynamicSaveGame* other = otherSaves ? LoadOtherSavedGame(name, record, failure) : nullptr) {
@@ -239,6 +246,12 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
             "The saved game \"%s\" could not be loaded, nor the level's restart point: back to the menus",
             name.c_str());
     return false;
+}
+
+bool KRGame::RestartInPlaceOfHalfRead(const char* failure) {
+    if (!LoadSavedGame(RestartPointName(), nullptr, failure)) return false;
+    mwstrLoadNotice = Sentence(kRestartLabel, L"The level starts again from its beginning.");
+    return true;
 }
 
 std::string KRGame::SaveFolder() { return SavedGameFolder(); }

@@ -678,10 +678,13 @@ TEST_F(MenuSavesTest, ARestartWhoseFileFailsHalfReadFallsBackOrEndsTheLevel) {
         bool restartCut;
         bool stays;
         float at;  // Pellam's place after it, from the restart point's
+        const wchar_t* notice;  // the box over the level that goes on
     };
-    for (const Case& c : {Case{"the briefing cut: the restart point", true, true, false, true, 0.0f},
-                          Case{"never saved: the level as it is", false, false, false, true, 40.0f},
-                          Case{"both cut: the menus", true, true, true, false, 0.0f}}) {
+    for (const Case& c :
+         {Case{"the briefing cut: the restart point", true, true, false, true, 0.0f,
+               L"The level starts again from its beginning."},
+          Case{"never saved: the level as it is", false, false, false, true, 40.0f, L""},
+          Case{"both cut: the menus", true, true, true, false, 0.0f, L""}}) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteFileBytes(restart, c.restartCut ? cut(restartBytes) : restartBytes));
         if (c.briefingSaved)
@@ -690,12 +693,14 @@ TEST_F(MenuSavesTest, ARestartWhoseFileFailsHalfReadFallsBackOrEndsTheLevel) {
             fs::remove(current);
         moveBy(40.0f);
         mGame->mwstrLoadFailure.clear();
+        mGame->mwstrLoadNotice.clear();
         mMenu->muwRequest = KRMenuRequestNone;
         Script({{KRMenuScreenGameMenu, ClickMenuButton(4)}});
         EXPECT_EQ(RunGameMenu(KRInGameMenuCodeBriefing), c.stays);
         EXPECT_TRUE(AllRan());
         if (c.stays) EXPECT_EQ(pellam->mpSprite->mPositionMap, start + QLGeoVector2D(c.at, 0.0f));
         EXPECT_EQ(mGame->mwstrLoadFailure.empty(), c.stays);
+        EXPECT_EQ(mGame->mwstrLoadNotice, c.notice);
     }
 
     // The defeat screen's restart button (655, 485), as at 1024 x 640.

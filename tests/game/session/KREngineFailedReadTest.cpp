@@ -130,7 +130,8 @@ protected:
 };
 
 // A save cut at the middle and at the last byte of each of its rows is
-// read through the game's load, which falls back to the restart point; the
+// read through the game's load, which falls back to the restart point once
+// the read has gone past the header (before, the level goes on); the
 // level is then the restart point's, though the identifiers overlap: both
 // files are of one start, Pellam sent walking, the save 12 ticks on, the
 // restart point 7, when the commands the animals run later are made but
@@ -156,8 +157,11 @@ TEST_F(KREngineFailedReadTest, ACutSaveGivesWayToTheRestartPointWithNothingOfIts
             if (!cuts.insert(cut).second) continue;
             SCOPED_TRACE(row.mstrName + ", cut at " + std::to_string(cut));
             WriteCut(played, cut);
+            // Refused in its header, the file changed nothing: the level
+            // goes on as it was.
+            const std::vector<std::string> before = LevelReferences(engine);
             ASSERT_TRUE(mGame->LoadSavedGame("cut", &mRecord, "STRENG VERBOTEN : Load failed !"));
-            ASSERT_TRUE(SameReferences(LevelReferences(engine), restart));
+            ASSERT_TRUE(SameReferences(LevelReferences(engine), row.mstrName == "header" ? before : restart));
         }
     }
 }

@@ -376,7 +376,10 @@ TEST_F(KREngineSavedGameTest, DamagedFilesAreRefused) {
 // file of another level, an empty name being no level's, is refused after
 // its name and the level goes on as it was; every version is read, an older
 // one with a warning; a field cut short, or another magic, makes the file
-// damaged, and the load falls back to the restart point.
+// damaged, refused before it changed the level, which goes on as it was. A
+// newer version's file that fails past its header gives way to the restart
+// point, and the catalogue passes it over for the run as it does a damaged
+// one.
 TEST_F(KREngineSavedGameTest, EveryReaderTakesTheHeadersStartAlike) {
     KREngine& engine = PlayLevel();
     KRGame& game = *mGame;
@@ -405,10 +408,11 @@ TEST_F(KREngineSavedGameTest, EveryReaderTakesTheHeadersStartAlike) {
     Bytes notSave = good;
     notSave[0] = 'X';
 
-    // Named by the title in its header where that reads, else by its file.
+    // A whole header names the save by its title; one that cannot be read,
+    // by its file's name.
     const std::wstring otherLevel = L"The saved game \"Quick Save\" belongs to another level and was not loaded.";
     const std::wstring restarts = L" The level starts again from its beginning.";
-    const std::wstring damaged = L"The saved game \"quicksave\" is damaged or cut short." + restarts;
+    const std::wstring damaged = L"The saved game \"quicksave\" is damaged or cut short.";
     const std::wstring newer =
         L"The saved game \"Quick Save\" was made by a newer version of the game and could not be read." + restarts;
     enum Load { kLoaded, kGoesOn, kRestarted };
@@ -419,21 +423,22 @@ TEST_F(KREngineSavedGameTest, EveryReaderTakesTheHeadersStartAlike) {
         bool warned;  // the engine's warning of an older version
         Load load;    // the game's load
         std::wstring notice;
-        bool listedDamaged;  // the catalogue's entry
+        bool listedDamaged;  // the catalogue's entry, after the game's load
         std::string listedLevel;
+        bool thumbnail;
     } cases[] = {
-        {"good", good, true, false, kLoaded, L"", false, "Level_01"},
-        {"an empty level name", named(""), false, false, kGoesOn, otherLevel, false, ""},
-        {"another level", named("Level_02"), false, false, kGoesOn, otherLevel, false, "Level_02"},
-        {"an older version", version(294), true, true, kLoaded, L"", false, "Level_01"},
-        {"a newer version", version(296), true, false, kLoaded, L"", false, "Level_01"},
+        {"good", good, true, false, kLoaded, L"", false, "Level_01", true},
+        {"an empty level name", named(""), false, false, kGoesOn, otherLevel, false, "", true},
+        {"another level", named("Level_02"), false, false, kGoesOn, otherLevel, false, "Level_02", true},
+        {"an older version", version(294), true, true, kLoaded, L"", false, "Level_01", true},
+        {"a newer version", version(296), true, false, kLoaded, L"", false, "Level_01", true},
         {"a newer version cut in its body", Truncated(version(296), body + 50), false, false, kRestarted, newer,
-         false, "Level_01"},
-        {"not a saved game", notSave, false, false, kRestarted, damaged, true, "before"},
-        {"cut in the magic", Truncated(good, 2), false, false, kRestarted, damaged, true, "before"},
-        {"cut in the version", Truncated(good, 6), false, false, kRestarted, damaged, true, "before"},
-        {"cut in the name's length", Truncated(good, 9), false, false, kRestarted, damaged, true, "before"},
-        {"cut in the level name", Truncated(good, 12), false, false, kRestarted, damaged, true, "before"},
+         true, "Level_01", true},
+        {"not a saved game", notSave, false, false, kGoesOn, damaged, true, "before", false},
+        {"cut in the magic", Truncated(good, 2), false, false, kGoesOn, damaged, true, "before", false},
+        {"cut in the version", Truncated(good, 6), false, false, kGoesOn, damaged, true, "before", false},
+        {"cut in the name's length", Truncated(good, 9), false, false, kGoesOn, damaged, true, "before", false},
+        {"cut in the level name", Truncated(good, 12), false, false, kGoesOn, damaged, true, "before", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -460,9 +465,21 @@ TEST_F(KREngineSavedGameTest, EveryReaderTakesTheHeadersStartAlike) {
         quick.ReflectFromSaveGameFile();
         EXPECT_EQ(quick.IsDamaged(), c.listedDamaged);
         EXPECT_EQ(quick.mstrLevelName, c.listedLevel);
-        EXPECT_EQ(quick.CreateSummary(nullptr), !c.listedDamaged) << "the thumbnail";
+        EXPECT_EQ(quick.CreateSummary(nullptr), c.thumbnail);
         quick.DestroySummary();
     }
+
+    // A level lost by the tick cannot go on: a file refused at its header
+    // gives way to the restart point there, whose read clears the verdict.
+    WriteAll(Path(KRGame::kQuickSave), Truncated(good, 9));
+    ASSERT_TRUE(engine.Serialize("good", &mRecord, false));
+    engine.mbLostNow = 1;
+    ASSERT_EQ(engine.PerformHourglass(), 1) << "lost";
+    game.mwstrLoadNotice.clear();
+    EXPECT_TRUE(game.LoadSavedGame(KRGame::kQuickSave, &mRecord, "STRENG VERBOTEN : Load failed !"));
+    EXPECT_EQ(engine.mulTick, restart);
+    EXPECT_EQ(game.mwstrLoadNotice, damaged + restarts);
+    EXPECT_EQ(engine.PerformHourglass(), 0) << "the level goes on from its start";
 }
 
 // The game's own saves live in the profile's save folder only: a quick
