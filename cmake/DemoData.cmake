@@ -3,6 +3,18 @@
 set(DEMO_DIR ${CMAKE_BINARY_DIR}/demo)
 set(DEMO_STAMP ${CMAKE_BINARY_DIR}/demo.stamp)
 
+# How the tools run here. In the sanitized builds, authoring the demo data
+# is not a test of the tools (their tests run them and their writers with
+# every check): the allocator keeps no freed memory back, fills nothing and
+# records no allocation stacks, and no leak check runs at exit. Their
+# bounds and undefined-behaviour checks stay, and the stamps take a fifth
+# less processor time.
+set(DEMO_TOOL)
+if(VARDELLO_SANITIZE OR VARDELLO_FUZZ)
+  set(DEMO_TOOL ${CMAKE_COMMAND} -E env
+      ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0:max_malloc_fill_size=0:malloc_context_size=0)
+endif()
+
 file(GLOB_RECURSE SHIPPED_DATA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
 
 # The dialogues' voice archive is opened at start-up of the sound system;
@@ -13,7 +25,7 @@ set(DEMO_ARCHIVES
 )
 set(DEMO_COMMANDS)
 foreach(archive ${DEMO_ARCHIVES})
-  list(APPEND DEMO_COMMANDS COMMAND $<TARGET_FILE:qlkarc> create ${DEMO_DIR}/${archive})
+  list(APPEND DEMO_COMMANDS COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlkarc> create ${DEMO_DIR}/${archive})
 endforeach()
 
 add_custom_command(
@@ -31,7 +43,7 @@ add_custom_target(demo_data ALL DEPENDS ${DEMO_STAMP})
 set(DEMO_BOOTMENU_STAMP ${CMAKE_BINARY_DIR}/demo_bootmenu.stamp)
 add_custom_command(
   OUTPUT ${DEMO_BOOTMENU_STAMP}
-  COMMAND $<TARGET_FILE:bootmenu_art> ${DEMO_DIR}
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:bootmenu_art> ${DEMO_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_BOOTMENU_STAMP}
   DEPENDS bootmenu_art
   COMMENT "Authoring the boot menu's pictures and start-up sound"
@@ -69,7 +81,7 @@ foreach(font ${DEMO_FONTS})
   list(GET fields 3 colour)
   list(GET fields 4 outline)
   list(APPEND DEMO_FONT_COMMANDS
-    COMMAND $<TARGET_FILE:qlfont> make ${DEMO_FONT_FACES}/${face}.ttf ${pixels}
+    COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlfont> make ${DEMO_FONT_FACES}/${face}.ttf ${pixels}
             ${DEMO_DIR}/data/interface/fonts/${name}.fnt --colour ${colour} --outline ${outline})
 endforeach()
 set(DEMO_FONTS_STAMP ${CMAKE_BINARY_DIR}/demo_fonts.stamp)
@@ -92,11 +104,11 @@ add_dependencies(demo_data demo_fonts)
 set(DEMO_CAMPAIGN_STAMP ${CMAKE_BINARY_DIR}/demo_campaign.stamp)
 add_custom_command(
   OUTPUT ${DEMO_CAMPAIGN_STAMP}
-  COMMAND $<TARGET_FILE:qlkcamp> demo ${DEMO_DIR} ${DEMO_FONT_FACES}
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlkcamp> demo ${DEMO_DIR} ${DEMO_FONT_FACES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/cinematics
           ${DEMO_DIR}/localisation/french/data/cinematics
-  COMMAND $<TARGET_FILE:demo_films> ${DEMO_DIR}/data/cinematics ${DEMO_FONT_FACES}
-  COMMAND $<TARGET_FILE:demo_films> ${DEMO_DIR}/localisation/french/data/cinematics ${DEMO_FONT_FACES} french
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:demo_films> ${DEMO_DIR}/data/cinematics ${DEMO_FONT_FACES}
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:demo_films> ${DEMO_DIR}/localisation/french/data/cinematics ${DEMO_FONT_FACES} french
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_CAMPAIGN_STAMP}
   DEPENDS qlkcamp demo_films ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
   COMMENT "Authoring the campaigns, films, slide shows and loading pictures"
@@ -116,19 +128,19 @@ set(DEMO_WIDGETS_FRENCH_ART ${DEMO_WIDGETS_ART}/french_interface)
 set(DEMO_WIDGETS_STAMP ${CMAKE_BINARY_DIR}/demo_widgets.stamp)
 add_custom_command(
   OUTPUT ${DEMO_WIDGETS_STAMP}
-  COMMAND $<TARGET_FILE:widget_art> ${DEMO_WIDGETS_ART}
-  COMMAND $<TARGET_FILE:menu_art> ${DEMO_WIDGETS_ART} ${DEMO_WIDGETS_ART}/default.txt ${DEMO_FONT_FACES}
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:widget_art> ${DEMO_WIDGETS_ART}
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:menu_art> ${DEMO_WIDGETS_ART} ${DEMO_WIDGETS_ART}/default.txt ${DEMO_FONT_FACES}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${DEMO_WIDGETS_ART}/debriefing ${DEMO_DIR}/data/interface/debriefing
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${DEMO_WIDGETS_ART}/french/debriefing
           ${DEMO_DIR}/localisation/french/data/interface/debriefing
-  COMMAND $<TARGET_FILE:marker_art> ${DEMO_WIDGETS_ART} ${DEMO_WIDGETS_ART}/interface.txt
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:marker_art> ${DEMO_WIDGETS_ART} ${DEMO_WIDGETS_ART}/interface.txt
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/interface
-  COMMAND $<TARGET_FILE:qlres> make ${DEMO_WIDGETS_ART}/interface.txt ${DEMO_DIR}/data/interface/default.res
-  COMMAND $<TARGET_FILE:widget_art> ${DEMO_WIDGETS_FRENCH_ART} french
-  COMMAND $<TARGET_FILE:menu_art> ${DEMO_WIDGETS_FRENCH_ART} ${DEMO_WIDGETS_FRENCH_ART}/default.txt ${DEMO_FONT_FACES}
-  COMMAND $<TARGET_FILE:marker_art> ${DEMO_WIDGETS_FRENCH_ART} ${DEMO_WIDGETS_FRENCH_ART}/interface.txt
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlres> make ${DEMO_WIDGETS_ART}/interface.txt ${DEMO_DIR}/data/interface/default.res
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:widget_art> ${DEMO_WIDGETS_FRENCH_ART} french
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:menu_art> ${DEMO_WIDGETS_FRENCH_ART} ${DEMO_WIDGETS_FRENCH_ART}/default.txt ${DEMO_FONT_FACES}
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:marker_art> ${DEMO_WIDGETS_FRENCH_ART} ${DEMO_WIDGETS_FRENCH_ART}/interface.txt
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/localisation/french/data/interface
-  COMMAND $<TARGET_FILE:qlres> make ${DEMO_WIDGETS_FRENCH_ART}/interface.txt
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlres> make ${DEMO_WIDGETS_FRENCH_ART}/interface.txt
           ${DEMO_DIR}/localisation/french/data/interface/default.res
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_WIDGETS_STAMP}
   DEPENDS widget_art menu_art marker_art qlres ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
@@ -144,12 +156,12 @@ set(DEMO_SPRITE_ART ${CMAKE_BINARY_DIR}/sprite_art)
 set(DEMO_EFFECT_COMMANDS)
 foreach(effect ${DEMO_EFFECTS})
   list(APPEND DEMO_EFFECT_COMMANDS
-    COMMAND $<TARGET_FILE:qlksprite> make ${DEMO_SPRITE_ART}/${effect}.sprite ${DEMO_DIR}/data/animations/${effect}.krf)
+    COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlksprite> make ${DEMO_SPRITE_ART}/${effect}.sprite ${DEMO_DIR}/data/animations/${effect}.krf)
 endforeach()
 set(DEMO_EFFECTS_STAMP ${CMAKE_BINARY_DIR}/demo_effects.stamp)
 add_custom_command(
   OUTPUT ${DEMO_EFFECTS_STAMP}
-  COMMAND $<TARGET_FILE:sprite_art> ${DEMO_SPRITE_ART}
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:sprite_art> ${DEMO_SPRITE_ART}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/animations
   ${DEMO_EFFECT_COMMANDS}
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_EFFECTS_STAMP}
@@ -180,7 +192,7 @@ list(APPEND DEMO_CHARACTERS horses)
 set(DEMO_CHARACTER_COMMANDS)
 foreach(character ${DEMO_CHARACTERS})
   list(APPEND DEMO_CHARACTER_COMMANDS
-    COMMAND $<TARGET_FILE:qlksprite> make ${DEMO_SPRITE_ART}/${character}.sprite ${DEMO_DIR}/data/characters/${character}.krf)
+    COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlksprite> make ${DEMO_SPRITE_ART}/${character}.sprite ${DEMO_DIR}/data/characters/${character}.krf)
 endforeach()
 set(DEMO_CHARACTERS_STAMP ${CMAKE_BINARY_DIR}/demo_characters.stamp)
 add_custom_command(
@@ -200,8 +212,8 @@ set(DEMO_TEXTS_STAMP ${CMAKE_BINARY_DIR}/demo_texts.stamp)
 add_custom_command(
   OUTPUT ${DEMO_TEXTS_STAMP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/interface ${DEMO_DIR}/data/sounds/expressions
-  COMMAND $<TARGET_FILE:qlres> make ${CMAKE_SOURCE_DIR}/tools/demo/texts.txt ${DEMO_DIR}/data/interface/texts.res
-  COMMAND $<TARGET_FILE:qlres> make ${CMAKE_SOURCE_DIR}/tools/demo/expressions.txt
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlres> make ${CMAKE_SOURCE_DIR}/tools/demo/texts.txt ${DEMO_DIR}/data/interface/texts.res
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlres> make ${CMAKE_SOURCE_DIR}/tools/demo/expressions.txt
           ${DEMO_DIR}/data/sounds/expressions/expressions.res
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_TEXTS_STAMP}
   DEPENDS qlres ${CMAKE_SOURCE_DIR}/tools/demo/texts.txt ${CMAKE_SOURCE_DIR}/tools/demo/expressions.txt
@@ -215,8 +227,8 @@ add_dependencies(demo_data demo_texts)
 set(DEMO_KEYSETS_STAMP ${CMAKE_BINARY_DIR}/demo_keysets.stamp)
 add_custom_command(
   OUTPUT ${DEMO_KEYSETS_STAMP}
-  COMMAND $<TARGET_FILE:qlprof> keyset ${DEMO_DIR}/data/configuration/keyset1.cfg 0
-  COMMAND $<TARGET_FILE:qlprof> keyset ${DEMO_DIR}/data/configuration/keyset2.cfg 1
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlprof> keyset ${DEMO_DIR}/data/configuration/keyset1.cfg 0
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlprof> keyset ${DEMO_DIR}/data/configuration/keyset2.cfg 1
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_KEYSETS_STAMP}
   DEPENDS qlprof ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
   COMMENT "Authoring the key presets"
@@ -233,10 +245,10 @@ set(DEMO_SOUND_STAMP ${CMAKE_BINARY_DIR}/demo_sound.stamp)
 add_custom_command(
   OUTPUT ${DEMO_SOUND_STAMP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${DEMO_SOUND_STAGE}
-  COMMAND $<TARGET_FILE:qlksound> demo ${CMAKE_SOURCE_DIR}/tools/demo/sounds.txt ${DEMO_DIR} ${DEMO_SOUND_STAGE}
-  COMMAND $<TARGET_FILE:qlkarc> create ${DEMO_DIR}/data/sounds/fxs.pak @${DEMO_SOUND_STAGE}/fxs.list
-  COMMAND $<TARGET_FILE:qlkarc> create ${DEMO_DIR}/data/sounds/expressions.pak @${DEMO_SOUND_STAGE}/expressions.list
-  COMMAND $<TARGET_FILE:qlkarc> create ${DEMO_DIR}/data/music/music.pak @${DEMO_SOUND_STAGE}/music.list
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlksound> demo ${CMAKE_SOURCE_DIR}/tools/demo/sounds.txt ${DEMO_DIR} ${DEMO_SOUND_STAGE}
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlkarc> create ${DEMO_DIR}/data/sounds/fxs.pak @${DEMO_SOUND_STAGE}/fxs.list
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlkarc> create ${DEMO_DIR}/data/sounds/expressions.pak @${DEMO_SOUND_STAGE}/expressions.list
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlkarc> create ${DEMO_DIR}/data/music/music.pak @${DEMO_SOUND_STAGE}/music.list
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_SOUND_STAMP}
   DEPENDS qlksound qlkarc ${CMAKE_SOURCE_DIR}/tools/demo/sounds.txt ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
   COMMENT "Authoring the sounds, their banks and archives"
@@ -256,12 +268,12 @@ add_custom_command(
   OUTPUT ${DEMO_LEVEL_STAMP}
   # levels/briefing/ holds the intros' skip data the game's generating run writes.
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/levels ${DEMO_DIR}/data/levels/briefing
-  COMMAND $<TARGET_FILE:qlklevel> make ${CMAKE_SOURCE_DIR}/tools/demo/level_00.txt ${DEMO_DIR}/data/levels/level_00.krd
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlklevel> make ${CMAKE_SOURCE_DIR}/tools/demo/level_00.txt ${DEMO_DIR}/data/levels/level_00.krd
           ${DEMO_SOUND_STAGE}
-  COMMAND $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_00.scb.txt ${DEMO_DIR}/data/levels/level_00.scb
-  COMMAND $<TARGET_FILE:qlklevel> make ${CMAKE_SOURCE_DIR}/tools/demo/level_01.txt ${DEMO_DIR}/data/levels/level_01.krd
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_00.scb.txt ${DEMO_DIR}/data/levels/level_00.scb
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlklevel> make ${CMAKE_SOURCE_DIR}/tools/demo/level_01.txt ${DEMO_DIR}/data/levels/level_01.krd
           ${DEMO_SOUND_STAGE}
-  COMMAND $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_01.scb.txt
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_01.scb.txt
           ${CMAKE_SOURCE_DIR}/tools/demo/level_01_patrols.scb.txt ${DEMO_DIR}/data/levels/level_01.scb
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_LEVEL_STAMP}
   DEPENDS qlklevel scbasm ${DEMO_SOUND_STAMP} ${CMAKE_SOURCE_DIR}/tools/demo/level_00.txt
@@ -282,12 +294,12 @@ set(DEMO_FRENCH_STAMP ${CMAKE_BINARY_DIR}/demo_french.stamp)
 add_custom_command(
   OUTPUT ${DEMO_FRENCH_STAMP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_FRENCH}/interface ${DEMO_FRENCH}/levels
-  COMMAND $<TARGET_FILE:qlres> make ${CMAKE_SOURCE_DIR}/tools/demo/french/texts.txt ${DEMO_FRENCH}/interface/texts.res
-  COMMAND $<TARGET_FILE:qlklevel> strings ${CMAKE_SOURCE_DIR}/tools/demo/french/level_00.stf.txt
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlres> make ${CMAKE_SOURCE_DIR}/tools/demo/french/texts.txt ${DEMO_FRENCH}/interface/texts.res
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlklevel> strings ${CMAKE_SOURCE_DIR}/tools/demo/french/level_00.stf.txt
           ${DEMO_FRENCH}/levels/level_00.stf
-  COMMAND $<TARGET_FILE:qlklevel> strings ${CMAKE_SOURCE_DIR}/tools/demo/french/level_01.stf.txt
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlklevel> strings ${CMAKE_SOURCE_DIR}/tools/demo/french/level_01.stf.txt
           ${DEMO_FRENCH}/levels/level_01.stf
-  COMMAND $<TARGET_FILE:qlklevel> strings ${CMAKE_SOURCE_DIR}/tools/demo/french/level_02.stf.txt
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlklevel> strings ${CMAKE_SOURCE_DIR}/tools/demo/french/level_02.stf.txt
           ${DEMO_FRENCH}/levels/level_02.stf
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_FRENCH_STAMP}
   DEPENDS qlres qlklevel ${CMAKE_SOURCE_DIR}/tools/demo/french/texts.txt
@@ -309,8 +321,8 @@ set(DEMO_CATALOGS_STAMP ${CMAKE_BINARY_DIR}/demo_catalogs.stamp)
 add_custom_command(
   OUTPUT ${DEMO_CATALOGS_STAMP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/configuration
-  COMMAND $<TARGET_FILE:qlkcatalog> make ${CMAKE_SOURCE_DIR}/tools/demo/weapons.txt ${DEMO_DIR}/data/configuration/weapons.dat
-  COMMAND $<TARGET_FILE:qlkcatalog> make ${CMAKE_SOURCE_DIR}/tools/demo/characters.txt
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlkcatalog> make ${CMAKE_SOURCE_DIR}/tools/demo/weapons.txt ${DEMO_DIR}/data/configuration/weapons.dat
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlkcatalog> make ${CMAKE_SOURCE_DIR}/tools/demo/characters.txt
           ${DEMO_DIR}/data/configuration/characters.dat
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_CATALOGS_STAMP}
   DEPENDS qlkcatalog ${CMAKE_SOURCE_DIR}/tools/demo/weapons.txt ${CMAKE_SOURCE_DIR}/tools/demo/characters.txt
@@ -328,10 +340,10 @@ set(DEMO_LEVEL_02_STAMP ${CMAKE_BINARY_DIR}/demo_level_02.stamp)
 add_custom_command(
   OUTPUT ${DEMO_LEVEL_02_STAMP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/characters ${DEMO_DIR}/data/levels
-  COMMAND $<TARGET_FILE:qlksprite> make ${DEMO_SPRITE_ART}/villain.sprite ${DEMO_DIR}/data/characters/villain.krf
-  COMMAND $<TARGET_FILE:qlklevel> make ${CMAKE_SOURCE_DIR}/tools/demo/level_02.txt ${DEMO_DIR}/data/levels/level_02.krd
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlksprite> make ${DEMO_SPRITE_ART}/villain.sprite ${DEMO_DIR}/data/characters/villain.krf
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlklevel> make ${CMAKE_SOURCE_DIR}/tools/demo/level_02.txt ${DEMO_DIR}/data/levels/level_02.krd
           ${DEMO_SOUND_STAGE}
-  COMMAND $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_02.scb.txt ${DEMO_DIR}/data/levels/level_02.scb
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_02.scb.txt ${DEMO_DIR}/data/levels/level_02.scb
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_LEVEL_02_STAMP}
   DEPENDS qlksprite qlklevel scbasm ${DEMO_EFFECTS_STAMP} ${DEMO_SOUND_STAMP}
           ${CMAKE_SOURCE_DIR}/tools/demo/level_02.txt ${CMAKE_SOURCE_DIR}/tools/demo/level_02.scb.txt
@@ -355,17 +367,17 @@ set(DEMO_VEHICLE_COMMANDS)
 foreach(vehicle ${DEMO_VEHICLES})
   string(REPLACE "level10_big_gattling" "level10_big gattling" packed ${vehicle})
   list(APPEND DEMO_VEHICLE_COMMANDS
-    COMMAND $<TARGET_FILE:qlksprite> make ${DEMO_SPRITE_ART}/${vehicle}.sprite "${DEMO_DIR}/data/animations/${packed}.krf")
+    COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlksprite> make ${DEMO_SPRITE_ART}/${vehicle}.sprite "${DEMO_DIR}/data/animations/${packed}.krf")
 endforeach()
 set(DEMO_LEVEL_03_STAMP ${CMAKE_BINARY_DIR}/demo_level_03.stamp)
 add_custom_command(
   OUTPUT ${DEMO_LEVEL_03_STAMP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/animations ${DEMO_DIR}/data/levels ${DEMO_FRENCH}/levels
   ${DEMO_VEHICLE_COMMANDS}
-  COMMAND $<TARGET_FILE:qlklevel> make ${CMAKE_SOURCE_DIR}/tools/demo/level_03.txt ${DEMO_DIR}/data/levels/level_03.krd
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlklevel> make ${CMAKE_SOURCE_DIR}/tools/demo/level_03.txt ${DEMO_DIR}/data/levels/level_03.krd
           ${DEMO_SOUND_STAGE}
-  COMMAND $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_03.scb.txt ${DEMO_DIR}/data/levels/level_03.scb
-  COMMAND $<TARGET_FILE:qlklevel> strings ${CMAKE_SOURCE_DIR}/tools/demo/french/level_03.stf.txt
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_03.scb.txt ${DEMO_DIR}/data/levels/level_03.scb
+  COMMAND ${DEMO_TOOL} $<TARGET_FILE:qlklevel> strings ${CMAKE_SOURCE_DIR}/tools/demo/french/level_03.stf.txt
           ${DEMO_FRENCH}/levels/level_03.stf
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_LEVEL_03_STAMP}
   DEPENDS qlksprite qlklevel scbasm ${DEMO_EFFECTS_STAMP} ${DEMO_SOUND_STAMP}
