@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -36,6 +37,7 @@
 #include "engine/QLDrawManager.h"
 #include "engine/QLFile.h"
 #include "game/VardelloWinMain.h"
+#include "game/commands/KRKeyConfig.h"
 #include "game/menus/KRMenu.h"
 #include "game/session/KRGame.h"
 #include "game/session/KRPlayerProfile.h"
