@@ -1,12 +1,6 @@
-// The game's start-up and outer loop, run whole: VardelloWinMain in a fresh
-// working folder holding a copy of the demo data with a campaign, map
-// pictures, slide shows and a profile archive of each test's own. A script
-// run from the shell's per-frame hook waits for a screen (a menu screen by
-// the menu's own record of it; between screens, a slide show by its colour
-// at screen pixel (4, H/2)) or for the level's game object, then clicks,
-// types or presses keys as a player would. Every game is played in lockstep
-// (PlayedLockstep.h): frames run as fast as they can and each gives the
-// same answer on a loaded machine.
+// The game's start-up and outer loop, run whole on the played tests'
+// fixture (PlayedGameTest.h): every game is played in lockstep, its frames
+// as fast as they can run, and gives the same answer on a loaded machine.
 #include <SDL.h>
 
 #include <gtest/gtest.h>
@@ -1202,7 +1196,7 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
         seen.workerAfter = KRPathFinder::mubStatus.load() != 0;
         Click(kMainQuit);
     }));
-    // The longest script: a loaded machine draws its frames slowly.
+    // The longest script of the menus' games, in played time.
     Run(1, std::move(steps), 400);
 
     // Each resume from a menu or the pause counts the level again.

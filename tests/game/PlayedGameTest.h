@@ -484,8 +484,8 @@ protected:
     }
 
     // Runs the game of the edition with the script; every step must have
-    // been taken within `seconds`. The watchdog only ends a game that hangs:
-    // in lockstep no step waits on the machine's speed.
+    // been taken within `seconds` of played time, as many frames on any
+    // machine.
     void Run(int32_t edition, std::vector<played::Step> steps, int seconds = 150) {
         vardello_boot_mode = edition;
         mScript.steps = std::move(steps);
@@ -493,13 +493,15 @@ protected:
         mScript.log = &mLog;
         played::gPlayedScript = &mScript;
         zarsdlfw_frame_hook = played::OnFrame;
-        Watchdog watchdog(seconds, /*setQuitFlag=*/true);
+        PlayedTimeLimit limit(seconds);
         const uint16_t result = VardelloWinMain();
-        const bool fired = watchdog.Cancel();
+        const double played = limit.Played();
+        const bool ended = limit.Cancel();
         zarsdlfw_frame_hook = nullptr;
         played::gPlayedScript = nullptr;
         EXPECT_EQ(result, 0);
-        EXPECT_FALSE(fired) << "the game did not end; waiting for: " << mScript.Pending() << "\n" << Trace();
+        EXPECT_FALSE(ended) << "the game did not end in " << played << " s of play; waiting for: " << mScript.Pending()
+                            << "\n" << Trace();
         EXPECT_EQ(mScript.next, mScript.steps.size()) << "waiting for: " << mScript.Pending() << "\n" << Trace();
     }
 

@@ -87,15 +87,19 @@ private:
 // drawing frames at all; its time only has to cover the slowest machine.
 class PlayedTimeLimit {
 public:
-    static constexpr int kHangSeconds = 900;
+    static constexpr int kHangSeconds = 1200;
 
-    explicit PlayedTimeLimit(int playedSeconds) : mWallClock(kHangSeconds, /*setQuitFlag=*/true) {
+    explicit PlayedTimeLimit(int playedSeconds)
+        : mWallClock(kHangSeconds, /*setQuitFlag=*/true), mStart(PlayedLockstep::sMicros) {
         PlayedLockstep::sOverran = false;
-        PlayedLockstep::sLimitMicros = PlayedLockstep::sMicros + int64_t{playedSeconds} * 1000000;
+        PlayedLockstep::sLimitMicros = mStart + int64_t{playedSeconds} * 1000000;
     }
     ~PlayedTimeLimit() { Cancel(); }
     PlayedTimeLimit(const PlayedTimeLimit&) = delete;
     PlayedTimeLimit& operator=(const PlayedTimeLimit&) = delete;
+
+    // The time played since it was made, in seconds.
+    double Played() const { return static_cast<double>(PlayedLockstep::sMicros - mStart) / 1e6; }
 
     // True when it had to end the game.
     bool Cancel() {
@@ -106,4 +110,5 @@ public:
 
 private:
     Watchdog mWallClock;
+    const int64_t mStart;
 };
