@@ -1,12 +1,6 @@
-// The game's start-up and outer loop, run whole: VardelloWinMain in a fresh
-// working folder holding a copy of the demo data with a campaign, map
-// pictures, slide shows and a profile archive of each test's own. A script
-// run from the shell's per-frame hook waits for a screen (a menu screen by
-// the menu's own record of it; between screens, a slide show by its colour
-// at screen pixel (4, H/2)) or for the level's game object, then clicks,
-// types or presses keys as a player would. Every game is played in lockstep
-// (PlayedLockstep.h): frames run as fast as they can and each gives the
-// same answer on a loaded machine.
+// The game's start-up and outer loop, run whole on the played tests'
+// fixture (PlayedGameTest.h): every game is played in lockstep, its frames
+// as fast as they can run, and gives the same answer on a loaded machine.
 #include <SDL.h>
 
 #include <gtest/gtest.h>
@@ -58,7 +52,7 @@
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/session/KRQuickSaveGame.h"
 #include "MenuTestSupport.h"
-#include "PlayedLockstep.h"
+#include "PlayedGameTest.h"
 #include "PictureSixteenWriter.h"
 #include "ProfileWriter.h"
 #include "SavedGameDamage.h"
@@ -83,172 +77,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace played;
 
-// What a frame shows: a menu screen, or between screens the colour of
-// screen pixel (4, H/2), which tells this test's slide shows apart.
-using Sign = uint32_t;
-constexpr Sign ScreenSign(KRMenuScreen screen) { return 0x10000u + screen; }
-constexpr Sign kMainMenu = ScreenSign(KRMenuScreenMainMenu);
-constexpr Sign kPlayerMenu = ScreenSign(KRMenuScreenPlayerMenu);
-constexpr Sign kMovieMenu = ScreenSign(KRMenuScreenMovieMenu);
-constexpr Sign kCampaignMap = ScreenSign(KRMenuScreenCampaignMap);
-constexpr Sign kWinSlide = 0xF800;
-constexpr Sign kExitSlide = 0x001F;
-// The colour of this test's map picture at the probe.
-constexpr uint16_t kMapColour = 0x3A07;
-
-// Frames a screen must stay up before the script acts: its build flips
-// once before it empties the input queue.
-constexpr int kSettledFrames = 4;
-
-// Design-space centres (640 x 480 layout) of the buttons the script uses.
-struct DesignPoint {
-    float x, y;
-};
-constexpr DesignPoint kMainPlay{543, 312};
-constexpr DesignPoint kMainPlayers{543, 347};
-constexpr DesignPoint kMainMovies{543, 382};
-constexpr DesignPoint kMainQuit{543, 452};
+// Buttons of the players' and movies' menus.
 constexpr DesignPoint kPlayersChoose{543, 349};
 constexpr DesignPoint kPlayersNew{543, 384};
 constexpr DesignPoint kMoviesBack{543, 452};
-constexpr DesignPoint kMapFirst{543, 277};
-constexpr DesignPoint kMapRestart{543, 417};
-
-constexpr Sign kConfirmation = ScreenSign(KRMenuScreenConfirmation);
-constexpr Sign kGameMenu = ScreenSign(KRMenuScreenGameMenu);
-constexpr Sign kLoadMenu = ScreenSign(KRMenuScreenLoadMenu);
-constexpr Sign kDebriefing = ScreenSign(KRMenuScreenDebriefing);
-// The in-game menu's buttons over a level, and the defeat's give-up.
-constexpr DesignPoint kLevelResume{543, 277};
-constexpr DesignPoint kLevelLoad{543, 312};
-constexpr DesignPoint kLevelSave{543, 347};
-constexpr DesignPoint kLevelRestart{543, 417};
-constexpr DesignPoint kLevelQuit{543, 452};
-constexpr DesignPoint kGiveUp{543, 454};
-constexpr Sign kSaveMenu = ScreenSign(KRMenuScreenSaveMenu);
-constexpr Sign kPause = ScreenSign(KRMenuScreenPause);
-// The load and save screens' first button (load, save).
-constexpr DesignPoint kListAction{543, 382};
-
-// What the script watches and has seen.
-struct Frame {
-    Sign sign = 0;
-    uint16_t probe = 0;  // screen pixel (4, H/2)
-    int settled = 0;     // frames the sign has held its value
-    bool inLevel = false;        // a level's loop runs
-    bool levelAnswered = false;  // the script has acted in this level
-    std::string level;           // the running level's name
-    int levelFrames = 0;         // frames drawn in the running level
-};
-
-class Script;
-Script* gScript = nullptr;
-
-// One step: waits until `ready` holds, then `act` pushes the player's input.
-struct Step {
-    std::string what;
-    std::function<bool(const Frame&)> ready;
-    std::function<void()> act;
-};
-
-class Script {
-public:
-    std::vector<Step> steps;
-    size_t next = 0;
-    // Screens and levels in the order they came up: "main", "players",
-    // "map", "win slide", "exit slide", "level Level_00".
-    std::vector<std::string> trace;
-    // Log lines written before each level came up.
-    std::vector<size_t> logAtLevel;
-    const LogCapture* log = nullptr;
-    // Sees every frame, whatever step is next.
-    std::function<void(const Frame&)> watch;
-
-    void OnFrame() {
-        Observe();
-        if (watch) watch(mFrame);
-        if (next < steps.size() && steps[next].ready(mFrame)) {
-            Step& step = steps[next++];
-            if (step.act) step.act();
-        } else if (mFrame.sign == kDebriefing && mFrame.settled % 20 == kSettledFrames) {
-            // A victory's debriefing ends with any key; a defeat's waits
-            // for the step that answers it.
-            PushEvents(Tap(SDL_SCANCODE_SPACE));
-        }
-    }
-
-    void MarkAnswered() { mFrame.levelAnswered = true; }
-    std::string Pending() const { return next < steps.size() ? steps[next].what : "nothing"; }
-    const Frame& Now() const { return mFrame; }
-
-private:
-    void Observe() {
-        const uint16_t probe = Probe();
-        const uint16_t screen =
-            KRMenu::mpInstance != nullptr ? KRMenu::mpInstance->muwScreen : uint16_t{KRMenuScreenNone};
-        const Sign sign = screen != KRMenuScreenNone ? ScreenSign(static_cast<KRMenuScreen>(screen)) : probe;
-        mFrame.settled = sign == mFrame.sign ? mFrame.settled + 1 : 0;
-        if (sign != mFrame.sign) {
-            const char* name = sign == kMainMenu      ? "main"
-                               : sign == kPlayerMenu  ? "players"
-                               : sign == kMovieMenu   ? "movies"
-                               : sign == kCampaignMap ? "map"
-                               : sign == kDebriefing  ? "debriefing"
-                               : sign == kWinSlide    ? "win slide"
-                               : sign == kExitSlide   ? "exit slide"
-                                                      : nullptr;
-            if (name != nullptr) trace.push_back(name);
-        }
-        mFrame.sign = sign;
-        mFrame.probe = probe;
-        // A level's loop runs from its play-time recording on; the menu
-        // it opens stops the recording, and a new level starts stopped.
-        KRGame* game = KRGame::mpInstance;
-        const bool running = game != nullptr && game->mulPlayTimeStart != 0xFFFFFFFF;
-        if (running && !mFrame.inLevel) {
-            mFrame.levelAnswered = false;
-            mFrame.level = game->mstrLevelName;
-            trace.push_back("level " + game->mstrLevelName);
-            logAtLevel.push_back(log != nullptr ? log->Size() : 0);
-        }
-        if (!running && game == nullptr) mFrame.levelAnswered = false;
-        mFrame.levelFrames = running ? mFrame.levelFrames + 1 : 0;
-        mFrame.inLevel = running;
-    }
-
-    static uint16_t Probe() {
-        QLDrawManager* draw = QLDrawManager::mpDrawManager;
-        if (draw == nullptr) return 0;
-        QLDrawViewport view;
-        if (!draw->GetSurfaceViewport(0, view, QLDrawManager::kLockRead)) return 0;
-        const uint16_t pixel = view.GetPixel(4, static_cast<uint16_t>(view.musHeight / 2));
-        draw->ReleaseSurfaceViewport(view);
-        return pixel;
-    }
-
-    Frame mFrame;
-};
-
-void OnFrame() {
-    if (gScript != nullptr) gScript->OnFrame();
-}
-
-void PushKey(SDL_Scancode scancode) { PushEvents(Tap(scancode)); }
-
-// A left click at a design point: the cursor is first pushed into the
-// top-left corner, where the cursor and the screen's own pointer agree,
-// then moved (motion is scaled by the mouse factor).
-void Click(DesignPoint point) {
-    QLGeoVector2D offset(192.0f, 80.0f);
-    if (KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile())
-        offset = profile->mGraphicConfig.mvectorOffset;
-    PushEvent(MotionEvent(-20000, -20000));
-    PushEvent(MotionEvent(static_cast<int>(std::lround((point.x + offset.x) / vardello_mouse_factor)),
-                          static_cast<int>(std::lround((point.y + offset.y) / vardello_mouse_factor))));
-    PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
-    PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
-}
 
 void Type(const std::string& text) {
     for (char c : text) {
@@ -262,49 +96,12 @@ void Type(const std::string& text) {
 
 void Quit() { PushEvent(QuitEvent()); }
 
-// Step builders.
-Step OnScreen(const std::string& what, Sign sign, std::function<void()> act) {
-    return {what, [sign](const Frame& f) { return f.sign == sign && f.settled >= kSettledFrames; }, std::move(act)};
-}
-
-Step ClickOn(const std::string& what, Sign sign, DesignPoint point) {
-    return OnScreen(what, sign, [point] { Click(point); });
-}
-
-// The level's loop runs and the script has not acted in it yet: `act` does.
-Step InLevel(const std::string& level, const std::string& what, std::function<void()> act) {
-    return {what + " in " + level,
-            [level](const Frame& f) { return f.inLevel && !f.levelAnswered && f.level == level; },
-            [act = std::move(act)] {
-                gScript->MarkAnswered();
-                act();
-            }};
-}
-
-// Once the screen has held `frames` frames.
-Step OnScreenFor(const std::string& what, Sign sign, int frames, std::function<void()> act) {
-    return {what, [sign, frames](const Frame& f) { return f.sign == sign && f.settled >= frames; }, std::move(act)};
-}
-
-// Quit on the in-game menu, and quit again once it asks.
-std::vector<Step> QuitFromGameMenu() {
-    return {OnScreen("menu: quit", kGameMenu, [] { Click(kLevelQuit); }),
-            OnScreenFor("menu: really quit", kGameMenu, 25, [] { Click(kLevelQuit); })};
-}
-
 // The menu key, then quit twice.
 std::vector<Step> LeaveLevel(const std::string& level) {
     std::vector<Step> steps = {InLevel(level, "level: menu key", [] { PushKey(SDL_SCANCODE_ESCAPE); })};
     for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
     return steps;
 }
-
-// From the main menu through the campaign map's first button.
-std::vector<Step> PlayFromMainMenu() {
-    return {ClickOn("main menu: play", kMainMenu, kMainPlay), ClickOn("map: first button", kCampaignMap, kMapFirst)};
-}
-
-Step QuitFromMainMenu() { return ClickOn("main menu: quit", kMainMenu, kMainQuit); }
 
 // The main menu's summary of a profile, with the menu's own labels.
 std::wstring ProfileSummary(const KRPlayerProfile& profile) {
@@ -350,7 +147,6 @@ constexpr DesignPoint kShortcutOk{543, 312};
 constexpr DesignPoint kAspect1610{110, 174}, kAspect43{110, 209};
 // Row 2 (music) of the sound screen from (20, 361), ten segments of 41.
 constexpr DesignPoint kMusicAt2{122, 370};
-constexpr uint16_t kQuickSaveSlot = 27;
 
 std::vector<Step> OptionsFromTheMap(const std::shared_ptr<OptionsSeen>& seen) {
     const auto height = [] {
@@ -405,198 +201,7 @@ std::vector<Step> OptionsFromTheMap(const std::shared_ptr<OptionsSeen>& seen) {
             OnScreen("options: Return saves and goes back", kOptionsHub, [] { PushKey(SDL_SCANCODE_RETURN); })};
 }
 
-struct Episode {
-    std::string level;  // empty: an episode without a level
-    std::string film;
-    // What the level's script answers to the victory check: 0 goes on (the
-    // player leaves with the menu key), 1 won, 2 lost; kDemoLevel plays
-    // the demo level as it ships, its own script included.
-    int verdict = 0;
-    static constexpr int kDemoLevel = -1;
-};
-
-// A level script whose victory check answers `verdict` from the first tick;
-// the demo level's lane zone keeps a class that does nothing.
-std::string VerdictScript(int verdict) {
-    const std::string answer = "    begin 0 4\n    seti T0 " + std::to_string(verdict) + "\n    retval T0\n";
-    const std::string zero = "    begin 0 4\n    seti T0 0\n    retval T0\n";
-    return ".class StartUp\n.function Initialize params 1 retval 4 temp 4\n" + zero +
-           ".function Briefing params 0 retval 4 temp 4\n" + zero +
-           ".function CheckVictoryCondition params 1 retval 4 temp 4\n" + answer +
-           ".class Lane\n.function Initialize retval 4 temp 4\n" + zero;
-}
-
-class OuterLoopTest : public DataFolderTest {
-protected:
-    static void SetUpTestSuite() { ASSERT_EQ(RMIX_init(nullptr, nullptr, nullptr), 0) << "SDL_AUDIODRIVER=dummy?"; }
-    static void TearDownTestSuite() { RMIX_exit(); }
-
-    void SetUp() override {
-        DataFolderTest::SetUp();
-        mLockstep.emplace();
-        // Start-up adds the search prefixes itself.
-        QLFile::mvectorAlternatePath.clear();
-        CopyFolderTree(VARDELLO_DEMO_DATA, mRoot);
-        // No film exists: the log then names every film the loop asks for.
-        fs::remove_all(mRoot / "data/cinematics");
-        // Test programs side by side on one display take the focus from
-        // each other; a focus change would push Escape into the menus.
-        SDL_SetEventFilter(NoFocusChanges, nullptr);
-        mBootMode = vardello_boot_mode;
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        active = 1;
-        zarsdlfw_quit = 0;
-
-        const PictureSixteenWriter map = MarkedPicture(64, 48, PictureSixteenWriter::Rgb565(40, 80, 40), kMapColour);
-        std::string error;
-        ASSERT_TRUE(map.WriteTo((mRoot / "data/interface/maps/pass.16").string(), PictureSixteenWriter::kRaw, &error))
-            << error;
-        ASSERT_TRUE(Slides("data/interface/win.pak", kWinSlide));
-        ASSERT_TRUE(Slides("data/interface/exit.pak", kExitSlide));
-    }
-
-    void TearDown() override {
-        zarsdlfw_frame_hook = nullptr;
-        gScript = nullptr;
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        zarsdlfw_quit = 0;
-        active = 1;
-        vardello_boot_mode = mBootMode;
-        SDL_SetEventFilter(nullptr, nullptr);
-        mLockstep.reset();
-        DataFolderTest::TearDown();
-    }
-
-    // A slide show of one picture in a solid colour, tall enough to cover
-    // the probe.
-    static bool Slides(const std::string& path, uint16_t colour) {
-        SlideShowWriter slides;
-        return slides.Add(SolidPicture(16, 1024, colour), PictureSixteenWriter::kRaw) && slides.WriteTo(path);
-    }
-
-    // The campaign of the edition: every episode on the one map; films
-    // that do not exist (their names reach the log when they are asked
-    // for); the victory and exit slides shown without delay.
-    void Campaign(int32_t edition, const std::vector<Episode>& episodes) {
-        CampaignWriter campaign;
-        int number = 0;
-        for (const Episode& episode : episodes) {
-            campaign.Section("Episode" + std::to_string(number)).Key("title", "Episode " + std::to_string(number));
-            ++number;
-            if (!episode.level.empty()) {
-                campaign.Key("level", episode.level);
-                ASSERT_TRUE(Level(episode.level, episode.verdict)) << episode.level;
-            }
-            campaign.Key("cinematic", episode.film).Key("map", "pass.16");
-        }
-        campaign.Section("Final")
-            .Key("title", "The end")
-            .Key("outro", "outro.bik")
-            .Key("credits", "credits.bik")
-            .Key("slidewin", "win.pak")
-            .Key("slideexit", "exit.pak")
-            .Key("slidedelay", "0");
-        const char* file = edition == 2 ? "data/configuration/demo.cpg" : "data/configuration/malvaro.cpg";
-        ASSERT_TRUE(campaign.WriteTo((mRoot / file).string()));
-    }
-
-    // A test level: the demo level's file under the name, with a script
-    // that answers the victory check with `verdict`.
-    bool Level(const std::string& name, int verdict) const {
-        std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        const fs::path levels = mRoot / "data/levels";
-        // The demo level keeps its own script, which never ends it.
-        if (lower == "level_00" && verdict == 0 && mDemoScript) return true;
-        if (verdict == Episode::kDemoLevel) return true;
-        std::error_code error;
-        for (const char* extension : {".krd", ".stf"}) {
-            if (lower == "level_00") break;
-            fs::copy_file(levels / (std::string("level_00") + extension), levels / (lower + extension),
-                          fs::copy_options::overwrite_existing, error);
-            if (error) return false;
-        }
-        ScbWriter writer;
-        std::string message;
-        return ScbAssembler::Assemble(VerdictScript(verdict), writer, &message) &&
-               writer.WriteTo((levels / (lower + ".scb")).string(), &message);
-    }
-
-    // One profile, active, at the given campaign position, with its own
-    // saves (level, file name) listed.
-    void Profile(int32_t edition, uint32_t currentLevel, uint32_t levelReached,
-                 const std::vector<std::pair<uint32_t, std::string>>& saves = {}) {
-        ProfileArchive archive;
-        ProfileRecord record;
-        record.currentLevel = currentLevel;
-        record.levelReached = levelReached;
-        record.saves = saves;
-        record.nextSaveNumber = static_cast<uint32_t>(saves.size());
-        record.name = ProfileRecord::Units("Cade Brannock");
-        record.keys = KeySetRecord::Preset(1);
-        archive.profiles.push_back(record);
-        archive.nextProfileNumber = 1;
-        archive.active = 0;
-        ASSERT_TRUE(WriteFileBytes(ArchivePath(edition), archive.Build()));
-    }
-
-    std::string ArchivePath(int32_t edition) const {
-        return mPrefPath + (edition == 2 ? "Demo_" : edition == 3 ? "Addon_" : "") + "Profiles";
-    }
-
-    // Runs the game with the script; every step must have been taken
-    // within `seconds`.
-    void Run(int32_t edition, std::vector<Step> steps, int seconds = 150) {
-        vardello_boot_mode = edition;
-        mScript.steps = std::move(steps);
-        mScript.log = &mLog;
-        gScript = &mScript;
-        zarsdlfw_frame_hook = OnFrame;
-        // Levels load whole; a loaded machine needs the margin.
-        Watchdog watchdog(seconds, /*setQuitFlag=*/true);
-        const uint16_t result = VardelloWinMain();
-        const bool fired = watchdog.Cancel();
-        zarsdlfw_frame_hook = nullptr;
-        gScript = nullptr;
-        EXPECT_EQ(result, 0);
-        EXPECT_FALSE(fired) << "the game did not end; waiting for: " << mScript.Pending() << "\n" << Trace();
-        EXPECT_EQ(mScript.next, mScript.steps.size()) << "waiting for: " << mScript.Pending() << "\n" << Trace();
-    }
-
-    std::string Trace() const {
-        std::string text = "seen:";
-        for (const std::string& entry : mScript.trace) text += " [" + entry + "]";
-        return text;
-    }
-
-    std::vector<std::string> Levels() const {
-        std::vector<std::string> levels;
-        for (const std::string& entry : mScript.trace)
-            if (entry.rfind("level ", 0) == 0) levels.push_back(entry.substr(6));
-        return levels;
-    }
-
-    bool Seen(const std::string& entry) const {
-        return std::find(mScript.trace.begin(), mScript.trace.end(), entry) != mScript.trace.end();
-    }
-
-    // Index of the first log line naming the film, or -1.
-    long FilmAsked(const std::string& film) const {
-        for (size_t i = 0; i < mLog.Lines().size(); ++i)
-            if (mLog.Lines()[i].find("cinematic " + film) != std::string::npos) return static_cast<long>(i);
-        return -1;
-    }
-    size_t FilmCount(const std::string& film) const { return mLog.Count("cinematic " + film); }
-    size_t SeenCount(const std::string& entry) const {
-        return static_cast<size_t>(std::count(mScript.trace.begin(), mScript.trace.end(), entry));
-    }
-
-    LogCapture mLog;
-    Script mScript;
-    int32_t mBootMode = 0;
-    bool mDemoScript = true;
-    std::optional<PlayedLockstep> mLockstep;
-};
+class OuterLoopTest : public PlayedGameTest {};
 
 TEST_F(OuterLoopTest, NewProfilePlaysTheFirstEpisodeAndIsKeptOnDisk) {
     Campaign(1, {{"Level_00", "first.bik"}, {"Level_01", "second.bik"}});
@@ -617,7 +222,7 @@ TEST_F(OuterLoopTest, NewProfilePlaysTheFirstEpisodeAndIsKeptOnDisk) {
                     (f.sign == kPlayerMenu && f.settled >= 25);
          },
          [] {
-             if (QLDrawManager::mpDrawManager != nullptr && gScript->trace.back() == "players") Click(kPlayersChoose);
+             if (QLDrawManager::mpDrawManager != nullptr && gPlayedScript->trace.back() == "players") Click(kPlayersChoose);
          }},
     };
     for (Step& step : PlayFromMainMenu()) steps.push_back(std::move(step));
@@ -783,7 +388,7 @@ TEST_F(OuterLoopTest, AFinishedCampaignIsRecordedInTheProfile) {
     steps.push_back(ClickOn("movies: back", kMovieMenu, kMoviesBack));
     steps.push_back(ClickOn("main menu: play", kMainMenu, kMainPlay));
     steps.push_back(OnScreen("map: restart", kCampaignMap, [&] {
-        mapPixel = gScript->Now().probe;
+        mapPixel = gPlayedScript->Now().probe;
         Click(kMapRestart);
     }));
     for (Step& step : LeaveLevel("Level_00")) steps.push_back(std::move(step));
@@ -852,18 +457,6 @@ SDL_Event Wheel(int y) {
     event.type = SDL_MOUSEWHEEL;
     event.wheel.y = y;
     return event;
-}
-
-// The level has run `frames` frames since the step before.
-Step AfterFrames(const std::string& what, int frames, std::function<void()> act) {
-    auto start = std::make_shared<int>(-1);
-    return {what,
-            [start, frames](const Frame& f) {
-                if (!f.inLevel) return false;
-                if (*start < 0) *start = f.levelFrames;
-                return f.levelFrames - *start >= frames;
-            },
-            std::move(act)};
 }
 
 // The screen's pixels row by row, and its width.
@@ -954,14 +547,6 @@ std::wstring MessageText(uint32_t id) {
     return text;
 }
 
-// The key the active profile's key set gives a slot.
-SDL_Scancode KeyOfSlot(uint16_t slot) {
-    const KRKeyConfig* keys = KRPlayerProfileManager::mInstance.GetActiveKeyConfig();
-    return static_cast<SDL_Scancode>(keys != nullptr ? dik_to_sdlscan[(*keys)[slot] & 0xFF] : 0);
-}
-SDL_Scancode QuickSaveKey() { return KeyOfSlot(27); }
-SDL_Scancode QuickLoadKey() { return KeyOfSlot(28); }
-
 // The game reads these keys from the keyboard's state: a key held for two
 // frames, then released.
 Step KeyUpAfter(SDL_Scancode (*key)()) {
@@ -979,10 +564,6 @@ void AddQuickSaveAndLoadSteps(std::vector<Step>& steps) {
         std::optional<OpenGround> open;
     };
     auto saved = std::make_shared<Saved>();
-    const auto quickSavePath = [] {
-        const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
-        return profile != nullptr ? profile->GetSaveGameDirectory() + "quicksave" : std::string();
-    };
     steps.push_back(Watch(
         "quick save: he stands; a dialogue starts", 300,
         [] { return ThePellam() == nullptr || !Moving(*ThePellam()); },
@@ -999,8 +580,8 @@ void AddQuickSaveAndLoadSteps(std::vector<Step>& steps) {
             PushEvent(KeyDown(QuickSaveKey()));
         }));
     steps.push_back(KeyUpAfter(QuickSaveKey));
-    steps.push_back(AfterFrames("dropped during the dialogue; the dialogue skipped", 5, [quickSavePath] {
-        EXPECT_FALSE(QLFile::Exists(quickSavePath())) << "a quick save during a dialogue";
+    steps.push_back(AfterFrames("dropped during the dialogue; the dialogue skipped", 5, [] {
+        EXPECT_FALSE(QLFile::Exists(QuickSavePath())) << "a quick save during a dialogue";
         EXPECT_EQ(KREngine::mpEngine->mbSavedMessage, 0);
         if (KRDialogue::mpDialogue != nullptr) KRDialogue::mpDialogue->SkipDialogue();
     }));
@@ -1010,11 +591,11 @@ void AddQuickSaveAndLoadSteps(std::vector<Step>& steps) {
         PushEvent(KeyDown(QuickSaveKey()));
     }));
     steps.push_back(KeyUpAfter(QuickSaveKey));
-    steps.push_back(AfterFrames("saved; select him", 3, [quickSavePath] {
+    steps.push_back(AfterFrames("saved; select him", 3, [] {
         KREngine& engine = *KREngine::mpEngine;
         EXPECT_EQ(engine.mbSavedMessage, 1);
         EXPECT_EQ(MessageText(151), L"Game saved");
-        EXPECT_TRUE(QLFile::Exists(quickSavePath()));
+        EXPECT_TRUE(QLFile::Exists(QuickSavePath()));
         KRQuickSaveGame& quick = *KRPlayerProfileManager::mInstance.GetActiveProfile()->GetQuickSaveGame();
         quick.ReflectFromSaveGameFile();
         EXPECT_EQ(quick.mstrLevelName, "Level_00");
@@ -1078,7 +659,7 @@ void AddQuickSaveAndLoadScreenSteps(std::vector<Step>& steps, const std::string&
                                 !(dialogue != nullptr && (dialogue->mbPlaying || dialogue->muwStartCountdown != 0));
                      },
                      [seen] {
-                         gScript->MarkAnswered();
+                         gPlayedScript->MarkAnswered();
                          seen->savedTick = KREngine::mpEngine->mulTick;
                          PushEvent(KeyDown(QuickSaveKey()));
                      }});
@@ -1615,7 +1196,7 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
         seen.workerAfter = KRPathFinder::mubStatus.load() != 0;
         Click(kMainQuit);
     }));
-    // The longest script: a loaded machine draws its frames slowly.
+    // The longest script of the menus' games, in played time.
     Run(1, std::move(steps), 400);
 
     // Each resume from a menu or the pause counts the level again.
@@ -2456,12 +2037,12 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
                                KREngine::mpEngine->mulTick >= 200;
                     },
                     [seen, warnings, warningsAtStart, level, act = std::move(act)] {
-                        gScript->MarkAnswered();
+                        gPlayedScript->MarkAnswered();
                         LevelSeen entry;
                         entry.level = level;
                         entry.ticks = KREngine::mpEngine->mulTick;
                         entry.warnings = warnings() - *warningsAtStart;
-                        const std::vector<std::string> all = gScript->log->LinesAtLeast(SDL_LOG_PRIORITY_WARN);
+                        const std::vector<std::string> all = gPlayedScript->log->LinesAtLeast(SDL_LOG_PRIORITY_WARN);
                         if (entry.warnings != 0 && !all.empty()) entry.lastWarning = all.back();
                         act(entry);
                         seen->push_back(entry);
@@ -2586,16 +2167,12 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
         boot_language = c.language;
         Campaign(1, {{"Level_00", "e0.bik"}});
         Profile(1, 0, 0);
-        const auto quickSavePath = [] {
-            const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
-            return profile != nullptr ? profile->GetSaveGameDirectory() + "quicksave" : std::string();
-        };
         std::wstring shown;
         std::vector<Step> steps = PlayFromMainMenu();
         steps.push_back(AfterFrames("the quick-save key", 5, [] { PushEvent(KeyDown(QuickSaveKey())); }));
         steps.push_back(KeyUpAfter(QuickSaveKey));
-        steps.push_back(AfterFrames("the save cut short; the quick-load key", 3, [quickSavePath] {
-            const std::string path = quickSavePath();
+        steps.push_back(AfterFrames("the save cut short; the quick-load key", 3, [] {
+            const std::string path = QuickSavePath();
             ASSERT_TRUE(fs::exists(path));
             fs::resize_file(path, fs::file_size(path) - 64);
             PushEvent(KeyDown(QuickLoadKey()));
@@ -2613,17 +2190,7 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
         boot_language = language;
         EXPECT_EQ(shown, c.notice);
         EXPECT_EQ(mLog.Count("QuickSave failed ! ('quicksave' is damaged or cut short)"), 1u);
-
-        // The box's text area, 248 x 81, in its font: every line within it,
-        // no word wider than it.
-        QLFont font;
-        ASSERT_TRUE(font.LoadFromFile("Data\\Interface\\Fonts\\entries_1.fnt"));
-        QLFontRenderer renderer(&font, 0);
-        const unsigned lines =
-            renderer.Render_b(shown, 0, QLGeoBoundingBox2D(0.0f, 0.0f, 248.0f, 81.0f), QLFontRenderer::AlignCenter, 0);
-        EXPECT_LE(lines * font.GetHeight(), 81u) << lines << " lines";
-        std::wistringstream words(shown);
-        for (std::wstring word; words >> word;) EXPECT_LE(renderer.GetWidth(word), 248u);
+        ExpectFitsTheMessageBox(shown);
     }
 }
 
@@ -2977,11 +2544,11 @@ Step Until(const std::string& what, int frames, std::function<bool()> done, std:
         return done() || ++*played > frames;
     };
     return {what, ready, [what, done, missed] {
-        if (gScript->Now().sign != kDebriefing && done()) return;
+        if (gPlayedScript->Now().sign != kDebriefing && done()) return;
         // Nothing after it can follow: the window is closed.
         if (missed->empty()) {
             *missed = what;
-            if (gScript->Now().sign == kDebriefing) *missed += " (the level ended first)";
+            if (gPlayedScript->Now().sign == kDebriefing) *missed += " (the level ended first)";
             else if (const KRPellam* pellam = ThePellam()) {
                 const QLGeoPoint2D at = pellam->mpSprite->mPositionMap;
                 *missed += " (Pellam at " + std::to_string(at.x) + "," + std::to_string(at.y) + ", life " +
@@ -3049,7 +2616,7 @@ void AddSaveQuitAndLoadSteps(std::vector<Step>& steps, const std::string& level,
     }));
     steps.push_back(OnScreenFor("load: the load button", kLoadMenu, 30, [] { Click(kListAction); }));
     steps.push_back(InLevel(level, "loaded: the state", [seen] {
-        seen->loadedFromMap = gScript->trace.size() >= 2 && gScript->trace[gScript->trace.size() - 2] == "map";
+        seen->loadedFromMap = gPlayedScript->trace.size() >= 2 && gPlayedScript->trace[gPlayedScript->trace.size() - 2] == "map";
         seen->loadedTick = KREngine::mpEngine->mulTick;
         seen->loaded = ElementStates();
         PointAtScreen(QLGeoPoint2D(512.0f, 300.0f));
@@ -3066,7 +2633,7 @@ void AddVictorySteps(std::vector<Step>& steps, const std::shared_ptr<SaveRoundTr
                          return f.sign == kDebriefing || *played > frames;
                      },
                      [seen] {
-                         if (gScript->Now().sign == kDebriefing) return;
+                         if (gPlayedScript->Now().sign == kDebriefing) return;
                          *seen->missed = "the victory";
                          Quit();
                      }});

@@ -12,15 +12,18 @@
 // - the level's random numbers start from one seed, at the start and at
 //   each save.
 // Make one after RMIX_init and before the game starts; it puts everything
-// back when it goes.
+// back when it goes. A PlayedTimeLimit ends a played game that runs too
+// long by this clock, not by the wall's.
 #pragma once
 
 #include <cstdint>
 
+#include "CampaignTestSupport.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/session/KRGame.h"
 #include "game/spatial/KRPathFinder.h"
 #include "platform/RMIX.h"
+#include "platform/zarsdlfw.h"
 #include "platform/zarsdlfw_pace.h"
 #include "ui/input/QLUIClock.h"
 
@@ -50,15 +53,62 @@ public:
     PlayedLockstep& operator=(const PlayedLockstep&) = delete;
 
 private:
+    friend class PlayedTimeLimit;
+
     static int64_t GameNow() { return sMicros / 1000; }
-    static void GameSleep(int64_t ms) { sMicros += (ms > 0 ? ms : 1) * 1000; }
+    static void GameSleep(int64_t ms) {
+        sMicros += (ms > 0 ? ms : 1) * 1000;
+        CheckLimit();
+    }
     static uint32_t UITicks() { return static_cast<uint32_t>(sMicros / 1000); }
     static int64_t ShellNow() { return sMicros; }
     static void ShellSleepUntil(int64_t micros) {
         if (micros > sMicros) sMicros = micros;
+        CheckLimit();
+    }
+    // Every loop waits once a frame: past the limit, it sees the quit flag
+    // at its next check.
+    static void CheckLimit() {
+        if (sLimitMicros == 0 || sMicros <= sLimitMicros) return;
+        sOverran = true;
+        zarsdlfw_quit = 1;
     }
 
     static inline int64_t sMicros = 0;
+    static inline int64_t sLimitMicros = 0;  // 0: none
+    static inline bool sOverran = false;
     const KRGame::Clock mGameClock = KRGame::mClock;
     uint32_t (*const mSeedClock)() = KRArtificialIntelligence::mpfnSeedClock;
+};
+
+// Ends the played game when it has not ended within `playedSeconds` of the
+// lockstep's clock: as many frames on a loaded machine as on an idle one.
+// A watchdog on the wall clock stays behind it for a loop that stops
+// drawing frames at all; its time only has to cover the slowest machine.
+class PlayedTimeLimit {
+public:
+    static constexpr int kHangSeconds = 1200;
+
+    explicit PlayedTimeLimit(int playedSeconds)
+        : mWallClock(kHangSeconds, /*setQuitFlag=*/true), mStart(PlayedLockstep::sMicros) {
+        PlayedLockstep::sOverran = false;
+        PlayedLockstep::sLimitMicros = mStart + int64_t{playedSeconds} * 1000000;
+    }
+    ~PlayedTimeLimit() { Cancel(); }
+    PlayedTimeLimit(const PlayedTimeLimit&) = delete;
+    PlayedTimeLimit& operator=(const PlayedTimeLimit&) = delete;
+
+    // The time played since it was made, in seconds.
+    double Played() const { return static_cast<double>(PlayedLockstep::sMicros - mStart) / 1e6; }
+
+    // True when it had to end the game.
+    bool Cancel() {
+        PlayedLockstep::sLimitMicros = 0;
+        const bool hung = mWallClock.Cancel();
+        return hung || PlayedLockstep::sOverran;
+    }
+
+private:
+    Watchdog mWallClock;
+    const int64_t mStart;
 };

@@ -15,89 +15,18 @@
 #include <vector>
 
 #include "CampaignWriter.h"
+#include "PlayedGameTest.h"
 #include "SavedGameDamage.h"
-#include "ScbAssembler.h"
-#include "ScbWriter.h"
-#include "game/VardelloWinMain.h"
-#include "game/commands/KRKeyConfig.h"
 #include "game/menus/KRMenu.h"
-#include "game/session/KRGame.h"
-#include "game/session/KRPlayerProfile.h"
-#include "game/session/KRPlayerProfileManager.h"
-#include "platform/zarsdlfw.h"
-#include "ui/input/QLInput.h"
-#include "WholeGameTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace played;
 
-// Design-space centres (640 x 480) of the buttons the script clicks.
-struct Spot {
-    float x, y;
-};
-constexpr Spot kMainPlay{543, 312}, kMainQuit{543, 452};
-constexpr Spot kMapPlayEpisode{543, 277};
-constexpr Spot kMenuLoad{543, 312}, kMenuSave{543, 347}, kMenuQuit{543, 452};
-constexpr Spot kListBack{543, 452};
-
-// One step of the script: once `ready` holds, `act` gives the player's input.
-struct Step {
-    std::string what;
-    std::function<bool()> ready;
-    std::function<void()> act;
-};
-
-// What the frames have shown so far.
-struct Seen {
-    uint16_t screen = KRMenuScreenNone;
-    int held = 0;         // frames the screen has stayed up
-    int levelFrames = 0;  // frames of the level's loop in a row
-    int boxes = 0;        // message boxes that came up
-};
-
-struct Player {
-    std::vector<Step> steps;
-    size_t next = 0;
-    Seen seen;
-    std::string trace;  // the screens that came up, for a failure's message
-
-    void OnFrame() {
-        const KRMenu* menu = KRMenu::mpInstance;
-        const uint16_t screen = menu != nullptr ? menu->muwScreen : uint16_t{KRMenuScreenNone};
-        if (screen == KRMenuScreenConfirmation && seen.screen != screen) ++seen.boxes;
-        if (screen != seen.screen) trace += " " + std::to_string(screen);
-        seen.held = screen == seen.screen ? seen.held + 1 : 0;
-        seen.screen = screen;
-        // The level's loop runs while its play time is recorded.
-        const KRGame* game = KRGame::mpInstance;
-        const bool playing = game != nullptr && game->mulPlayTimeStart != 0xFFFFFFFF && screen == KRMenuScreenNone;
-        seen.levelFrames = playing ? seen.levelFrames + 1 : 0;
-        if (next < steps.size() && steps[next].ready()) steps[next++].act();
-    }
-    std::string Waiting() const { return (next < steps.size() ? steps[next].what : "nothing") + "; screens" + trace; }
-};
-
-Player* gPlayer = nullptr;
-
-void Click(Spot spot) { ClickDesignPoint(spot.x, spot.y); }
-
-Step On(KRMenuScreen screen, const std::string& what, std::function<void()> act, int frames = 4) {
-    return {what, [screen, frames] { return gPlayer->seen.screen == screen && gPlayer->seen.held >= frames; },
-            std::move(act)};
-}
-Step ClickOn(KRMenuScreen screen, const std::string& what, Spot spot, int frames = 4) {
-    return On(screen, what, [spot] { Click(spot); }, frames);
-}
 // Once the level's loop has run `frames` frames in a row.
-Step InLevel(const std::string& what, int frames, std::function<void()> act) {
-    return {what, [frames] { return gPlayer->seen.levelFrames >= frames; }, std::move(act)};
-}
-
-// The message box's one button.
-void CloseTheBox() {
-    PushEvents(Tap(SDL_SCANCODE_RIGHT));
-    PushEvents(Tap(SDL_SCANCODE_RETURN));
+Step InLevelFor(const std::string& what, int frames, std::function<void()> act) {
+    return {what, [frames](const Frame& f) { return f.inLevel && f.levelFrames >= frames; }, std::move(act)};
 }
 
 // The text of the message box that shows: over a level, or the main
@@ -115,60 +44,20 @@ std::vector<std::wstring> ShownRows() {
     return rows;
 }
 
-std::vector<Step> Joined(std::initializer_list<std::vector<Step>> parts) {
-    std::vector<Step> steps;
-    for (const std::vector<Step>& part : parts)
-        for (const Step& step : part) steps.push_back(step);
-    return steps;
-}
-
-std::vector<Step> PlayEpisode() {
-    return {ClickOn(KRMenuScreenMainMenu, "main menu: play", kMainPlay),
-            ClickOn(KRMenuScreenCampaignMap, "map: play episode", kMapPlayEpisode)};
-}
 // The menu key once the level has run `frames` frames; `first` sees the
 // level before.
 Step MenuKey(int frames = 5, std::function<void()> first = [] {}) {
-    return InLevel("level: the menu key", frames, [first] {
+    return InLevelFor("level: the menu key", frames, [first] {
         first();
-        PushEvents(Tap(SDL_SCANCODE_ESCAPE));
+        PushKey(SDL_SCANCODE_ESCAPE);
     });
 }
-// Quit on the in-game menu; the second click confirms.
-std::vector<Step> QuitFromTheMenu() {
-    return {ClickOn(KRMenuScreenGameMenu, "menu: quit", kMenuQuit),
-            ClickOn(KRMenuScreenGameMenu, "menu: really quit", kMenuQuit, 25)};
-}
 // From the in-game menu, the load or save screen: its rows, then back.
-std::vector<Step> ListRows(Spot button, KRMenuScreen screen, std::vector<std::wstring>& rows) {
-    return {ClickOn(KRMenuScreenGameMenu, "menu: the list's button", button),
-            On(screen, "the list: its rows; back", [&rows] {
+std::vector<Step> ListRows(DesignPoint button, Sign screen, std::vector<std::wstring>& rows) {
+    return {ClickOn("menu: the list's button", kGameMenu, button), OnScreen("the list: its rows; back", screen, [&rows] {
                 rows = ShownRows();
                 Click(kListBack);
             })};
-}
-Step QuitTheGame() { return ClickOn(KRMenuScreenMainMenu, "main menu: quit", kMainQuit); }
-
-// The key the active profile binds to the quick save.
-SDL_Scancode QuickSaveKey() {
-    const KRKeyConfig* keys = KRPlayerProfileManager::mInstance.GetActiveKeyConfig();
-    return static_cast<SDL_Scancode>(keys != nullptr ? dik_to_sdlscan[(*keys)[27] & 0xFF] : 0);
-}
-
-// The farmyard's script for these tests: every function answers 0, so no
-// intro plays and the level never ends by itself; its lane zone keeps its
-// class.
-std::string QuietScript() {
-    std::string text;
-    const auto function = [&text](const std::string& head) {
-        text += ".function " + head + " retval 4 temp 4\n    begin 0 4\n    seti T0 0\n    retval T0\n";
-    };
-    text += ".class StartUp\n";
-    for (const char* head : {"Initialize params 1", "Briefing params 0", "CheckVictoryCondition params 1"})
-        function(head);
-    text += ".class Lane\n";
-    function("Initialize");
-    return text;
 }
 
 void AppendUnit(Bytes& bytes, uint16_t unit) {
@@ -190,13 +79,13 @@ Bytes Remade(const Bytes& save, uint16_t hour, const std::string& title) {
     return bytes;
 }
 
-class FailedSavesPlayedTest : public WholeGameTest {
+class FailedSavesPlayedTest : public PlayedGameTest {
 protected:
     // The farmyard as the one episode, in both languages (the French
-    // campaign is read in the English one's place), playing its quiet
-    // script.
+    // campaign is read in the English one's place), playing a script that
+    // neither plays an intro nor ends the level.
     void SetUp() override {
-        WholeGameTest::SetUp();
+        PlayedGameTest::SetUp();
         for (const auto& [folder, title] : {std::pair{"", "The Farmyard"}, {"localisation/french/", "La Basse-cour"}}) {
             CampaignWriter campaign;
             campaign.Section("Episode01")
@@ -206,43 +95,24 @@ protected:
                 .Key("map", "Vardello.16");
             ASSERT_TRUE(campaign.WriteTo((mRoot / folder / "data/configuration/malvaro.cpg").string()));
         }
-        ScbWriter script;
-        std::string message;
-        ASSERT_TRUE(ScbAssembler::Assemble(QuietScript(), script, &message)) << message;
-        ASSERT_TRUE(script.WriteTo((mRoot / "data/levels/level_00.scb").string(), &message)) << message;
-    }
-
-    void TearDown() override {
-        gPlayer = nullptr;
-        WholeGameTest::TearDown();
+        mDemoScript = false;
+        ASSERT_TRUE(Level("Level_00", 0));
     }
 
     // The one profile, at the first episode, listing its own saves.
     void Profile(const std::vector<std::string>& saves) {
         std::vector<std::pair<uint32_t, std::string>> listed;
         for (const std::string& save : saves) listed.emplace_back(0, save);
-        WriteOneProfile(1, 0, 0, listed);
+        PlayedGameTest::Profile(1, 0, 0, listed);
     }
     // Where the profile's saves go.
     std::string Folder() const { return mPrefPath + "Profile_00_"; }
 
-    // Plays the full game in `language` (0 English, 1 French); every step
-    // must have been taken within the time.
+    // Plays the full game in `language` (0 English, 1 French).
     void Play(uint8_t language, std::vector<Step> steps) {
-        vardello_boot_mode = 1;
         boot_language = language;
-        mPlayer = Player{std::move(steps), 0, Seen{}, {}};
-        gPlayer = &mPlayer;
-        zarsdlfw_frame_hook = [] {
-            if (gPlayer != nullptr) gPlayer->OnFrame();
-        };
-        Watchdog watchdog(150, /*setQuitFlag=*/true);
-        EXPECT_EQ(VardelloWinMain(), 0);
-        EXPECT_FALSE(watchdog.Cancel()) << "the game did not end; waiting for: " << mPlayer.Waiting() << "\n"
-                                        << testing::PrintToString(mLog.Lines());
-        zarsdlfw_frame_hook = nullptr;
-        gPlayer = nullptr;
-        EXPECT_EQ(mPlayer.next, mPlayer.steps.size()) << "waiting for: " << mPlayer.Waiting();
+        mScript = Script();
+        Run(1, std::move(steps));
     }
 
     // A quick save of the farmyard made in play, the same for every test.
@@ -250,17 +120,14 @@ protected:
         static Bytes save;
         if (!save.empty()) return save;
         Profile({});
-        Play(0, Joined({PlayEpisode(),
-                        {InLevel("level: the quick-save key", 5, [] { PushEvent(KeyDown(QuickSaveKey())); }),
-                         InLevel("level: the key let go", 7, [] { PushEvent(KeyEvent(SDL_KEYUP, QuickSaveKey())); })},
-                        {MenuKey(12)}, QuitFromTheMenu(), {QuitTheGame()}}));
+        Play(0, Joined({PlayFromMainMenu(),
+                        {InLevelFor("level: the quick-save key", 5, [] { PushEvent(KeyDown(QuickSaveKey())); }),
+                         InLevelFor("level: the key let go", 7, [] { PushEvent(KeyEvent(SDL_KEYUP, QuickSaveKey())); })},
+                        {MenuKey(12)}, QuitFromGameMenu(), {QuitFromMainMenu()}}));
         EXPECT_TRUE(ReadFileBytes(Folder() + "quicksave", save));
         fs::remove(Folder() + "quicksave");
         return save;
     }
-
-    Player mPlayer;
-    LogCapture mLog;
 };
 
 }  // namespace
@@ -301,18 +168,18 @@ TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) 
         std::wstring notice;
         std::vector<std::wstring> saveRows, loadRows;
         std::string second;
-        Play(c.language, Joined({PlayEpisode(),
-                                 {On(KRMenuScreenConfirmation, "the box over the level: OK",
+        Play(c.language, Joined({PlayFromMainMenu(),
+                                 {OnScreen("the box over the level: OK", kConfirmation,
                                      [&] {
                                          notice = BoxText();
                                          CloseTheBox();
                                      }),
                                   MenuKey()},
-                                 ListRows(kMenuSave, KRMenuScreenSaveMenu, saveRows),
-                                 ListRows(kMenuLoad, KRMenuScreenLoadMenu, loadRows), QuitFromTheMenu(),
-                                 PlayEpisode(),
+                                 ListRows(kLevelSave, kSaveMenu, saveRows),
+                                 ListRows(kLevelLoad, kLoadMenu, loadRows), QuitFromGameMenu(),
+                                 PlayFromMainMenu(),
                                  {MenuKey(5, [&] { second = KRMenu::mpInstance->mstringSaveGameFile; })},
-                                 QuitFromTheMenu(), {QuitTheGame()}}));
+                                 QuitFromGameMenu(), {QuitFromMainMenu()}}));
         EXPECT_EQ(notice, c.notice);
         ExpectFitsTheMessageBox(notice);
         const std::wstring roofRow = std::wstring(L"On the roof|") + c.damaged;
@@ -320,7 +187,7 @@ TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) 
         EXPECT_EQ(loadRows, (std::vector<std::wstring>{L"Episode01", L"Quick Save|05/06/2025 10:00:00", roofRow,
                                                        L"By the gate|05/06/2025 11:00:00"}));
         EXPECT_EQ(second, "Save_000.dat");
-        EXPECT_EQ(mPlayer.seen.boxes, 1) << "a box over the second game";
+        EXPECT_EQ(mScript.Now().boxes, 1) << "a box over the second game";
         EXPECT_EQ(mLog.Count("Load failed ! ('Save_001.dat' is damaged or cut short)"), 1u)
             << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.Count("Load failed"), 1u) << testing::PrintToString(mLog.Lines());
@@ -372,13 +239,13 @@ TEST_F(FailedSavesPlayedTest, TheMainMenuSaysWhyNothingCouldBeLoadedInThePlayers
             Profile({"Save_000.dat"});
         }
         std::wstring box;
-        Play(c.language, Joined({PlayEpisode(),
-                                 {On(KRMenuScreenConfirmation, "the main menu's box: OK",
+        Play(c.language, Joined({PlayFromMainMenu(),
+                                 {OnScreen("the main menu's box: OK", kConfirmation,
                                      [&] {
                                          box = BoxText();
                                          CloseTheBox();
                                      }),
-                                  QuitTheGame()}}));
+                                  QuitFromMainMenu()}}));
         EXPECT_EQ(box, c.box);
         ExpectFitsTheMessageBox(box);
         EXPECT_EQ(mLog.Count(c.logged), 1u) << testing::PrintToString(mLog.Lines());
@@ -393,7 +260,7 @@ TEST_F(FailedSavesPlayedTest, TheSaveScreenListsASaveWithACutHeaderAsDamaged) {
     ASSERT_TRUE(WriteFileBytes(Folder() + "Save_000.dat", Truncated(save, SavedGameStampOffset(save) / 2)));
     Profile({"Save_000.dat"});
     std::vector<std::wstring> rows;
-    Play(0, Joined({PlayEpisode(), {MenuKey()}, ListRows(kMenuSave, KRMenuScreenSaveMenu, rows), QuitFromTheMenu(),
-                    {QuitTheGame()}}));
+    Play(0, Joined({PlayFromMainMenu(), {MenuKey()}, ListRows(kLevelSave, kSaveMenu, rows), QuitFromGameMenu(),
+                    {QuitFromMainMenu()}}));
     EXPECT_EQ(rows, (std::vector<std::wstring>{L"Save_000.dat|Damaged"}));
 }

@@ -85,9 +85,9 @@ TEST_F(KRGameIntroTest, TheFarmyardOpensWithPellamsIntro) {
     KRGame& game = Game("Level_01");
     ASSERT_TRUE(game.mbLevelLoaded);
     zarsdlfw_frame_hook = WatchIntro;
-    Watchdog watchdog(90, true);
+    PlayedTimeLimit limit(300);
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
-    EXPECT_FALSE(watchdog.Cancel()) << "the intro did not end";
+    EXPECT_FALSE(limit.Cancel()) << "the intro did not end";
     EXPECT_TRUE(gSeen.lockedAtStart);
     EXPECT_TRUE(gSeen.cutScene);
     EXPECT_TRUE(gSeen.dialogue) << "Pellam's lines";
@@ -108,9 +108,9 @@ TEST_F(KRGameIntroTest, TheMillYardOpensWithTheGatesIntro) {
     KRGame& game = Game("Level_02");
     ASSERT_TRUE(game.mbLevelLoaded);
     zarsdlfw_frame_hook = WatchIntro;
-    Watchdog watchdog(90, true);
+    PlayedTimeLimit limit(300);
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
-    EXPECT_FALSE(watchdog.Cancel()) << "the intro did not end";
+    EXPECT_FALSE(limit.Cancel()) << "the intro did not end";
     EXPECT_TRUE(gSeen.lockedAtStart);
     EXPECT_TRUE(gSeen.cutScene);
     EXPECT_TRUE(gSeen.dialogue) << "Brannock's and Pellam's lines";
@@ -137,9 +137,9 @@ TEST_F(KRGameIntroTest, GeneratingSkipDataEndsTheLoopAtTheCutScenesEnd) {
         // The loop leaves by itself at the end.
         ++gSeen.frames;
     };
-    Watchdog watchdog(90, true);
+    PlayedTimeLimit limit(300);
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
-    EXPECT_FALSE(watchdog.Cancel());
+    EXPECT_FALSE(limit.Cancel());
     EXPECT_EQ(game.mpEngine->mbCutSceneEnded, 1);
     EXPECT_TRUE(game.mpEngine->mstrSavedText.empty());
     EXPECT_TRUE(WorkerRuns());
@@ -241,9 +241,9 @@ TEST_F(KRGameIntroSkipTest, APlayedIntroIsSkippedToItsEndNextTime) {
                 zarsdlfw_quit = 1;
             }
         };
-        Watchdog watchdog(90, true);
+        PlayedTimeLimit limit(300);
         EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
-        EXPECT_FALSE(watchdog.Cancel()) << "the intro did not end";
+        EXPECT_FALSE(limit.Cancel()) << "the intro did not end";
         zarsdlfw_quit = 0;
     }
     const std::string own = KRGame::SaveFolder() + SkipDataSaveName(kFarmyardSkipData);
@@ -257,9 +257,9 @@ TEST_F(KRGameIntroSkipTest, APlayedIntroIsSkippedToItsEndNextTime) {
     KRGame& game = Game("Level_01");
     ASSERT_TRUE(game.mbLevelLoaded);
     zarsdlfw_frame_hook = AskToSkipTheIntro;
-    Watchdog watchdog(90, true);
+    PlayedTimeLimit limit(300);
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
-    EXPECT_FALSE(watchdog.Cancel());
+    EXPECT_FALSE(limit.Cancel());
     ASSERT_TRUE(gSkip.asked) << "the camera never left Pellam";
     ASSERT_EQ(mSkipMenu.codes.size(), 1u);
     EXPECT_EQ(mSkipMenu.codes[0], KRInGameMenuCodeBriefing);
@@ -285,9 +285,9 @@ TEST_F(KRGameIntroSkipTest, AnIntroWithoutSkipDataCannotBeSkipped) {
     ASSERT_EQ(game.mpEngine->mstrSavedText, "Data\\Levels\\Briefing\\Level_02_Intro")
         << testing::PrintToString(mLog.Lines());
     zarsdlfw_frame_hook = AskToSkipTheIntro;
-    Watchdog watchdog(90, true);
+    PlayedTimeLimit limit(300);
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
-    EXPECT_FALSE(watchdog.Cancel());
+    EXPECT_FALSE(limit.Cancel());
     ASSERT_EQ(mSkipMenu.codes.size(), 1u);
     EXPECT_EQ(mSkipMenu.codes[0], KRInGameMenuCodeBriefing);
     EXPECT_FALSE(mSkipMenu.skipEnabled[0]);
@@ -419,9 +419,9 @@ TEST_F(KRGameIntroTest, TheSpeakersFaceTalksInTheDialoguePanelsWindow) {
             if (left[y * lw + x] == QLDrawManager::kDefaultColorKey) gFaces.window.emplace_back(16 + x, 9 + y);
     ASSERT_GT(gFaces.window.size(), 2000u) << "a window for the face";
     zarsdlfw_frame_hook = WatchFaces;
-    Watchdog watchdog(120, true);
+    PlayedTimeLimit limit(300);
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
-    EXPECT_FALSE(watchdog.Cancel()) << "the intro did not end";
+    EXPECT_FALSE(limit.Cancel()) << "the intro did not end";
     EXPECT_GT(gFaces.lineFrames, 25);
     EXPECT_GT(gFaces.matched * 4, gFaces.lineFrames * 3) << "the face shows on most of the lines' frames";
     std::set<uint32_t> speakers;
@@ -503,9 +503,9 @@ TEST_F(KRGameIntroTest, TheHudsWindowsHideWhileTheIntroPlays) {
     static KRGame* watched;
     watched = &game;
     zarsdlfw_frame_hook = [] { WatchHud(*watched); };
-    Watchdog watchdog(90, true);
+    PlayedTimeLimit limit(300);
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
-    EXPECT_FALSE(watchdog.Cancel()) << "the intro did not end";
+    EXPECT_FALSE(limit.Cancel()) << "the intro did not end";
     EXPECT_GT(gHud.lockedFrames, 20);
     EXPECT_LT(gHud.mostWhileLocked, 0.2) << "a HUD window drawn during the cut-scene";
     EXPECT_GE(gHud.freeFrames, 4);

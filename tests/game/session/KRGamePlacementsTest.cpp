@@ -182,9 +182,9 @@ protected:
                 zarsdlfw_quit = 1;
             }
         };
-        Watchdog watchdog(240, true);
+        PlayedTimeLimit limit(240);
         EXPECT_EQ(mpGame->GameLoop(), KRGame::kToMenus);
-        EXPECT_FALSE(watchdog.Cancel()) << "the scene ran out of time";
+        EXPECT_FALSE(limit.Cancel()) << "the scene ran out of time";
         zarsdlfw_frame_hook = nullptr;
         zarsdlfw_quit = 0;
         EXPECT_EQ(mFailed, "") << "not done in time";

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "PlayedGameSupport.h"
+#include "PlayedGameTest.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KRElement.h"
@@ -20,12 +20,11 @@
 
 namespace {
 
-// The key slots of the selection marks, Pellam's portrait, the quick save
-// and the quick load.
+using namespace played;
+
+// The key slots of the selection marks and Pellam's portrait.
 constexpr uint16_t kMarksSlot = 20;
 constexpr uint16_t kPellamSlot = 2;
-constexpr uint16_t kQuickSaveSlot = 27;
-constexpr uint16_t kQuickLoadSlot = 28;
 // The locker's look without the marks.
 constexpr uint32_t kLockerPlain = 54;
 
@@ -49,62 +48,75 @@ LevelSeen SeeLevel() {
 }
 
 // The level is past its start: nobody is locked out.
-bool Playable(const PlayedFrame& f) {
+bool Playable(const Frame& f) {
     const KREngine* engine = KREngine::mpEngine;
     return f.inLevel && engine != nullptr && engine->mbUserLocked == 0 && engine->mbCutScene == 0;
 }
 
-std::string QuickSavePath() {
-    const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
-    return profile != nullptr ? profile->GetSaveGameDirectory() + "quicksave" : std::string();
+// The menu key over the level, quit on the in-game menu and again once it
+// asks: the main menu comes back.
+std::vector<Step> LeaveTheLevel() {
+    std::vector<Step> steps = {AfterFrames("level: the menu key", 1, [] { PushKey(SDL_SCANCODE_ESCAPE); })};
+    for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
+    return steps;
 }
 
-class QuickLoadPlayedTest : public PlayedGameTest {};
+// The full edition's campaign of the levels, each playing a script that
+// neither plays an intro nor ends it.
+class QuickLoadPlayedTest : public PlayedGameTest {
+protected:
+    void QuietCampaign(const std::vector<std::string>& levels) {
+        mDemoScript = false;
+        std::vector<Episode> episodes;
+        for (size_t i = 0; i < levels.size(); ++i) episodes.push_back({levels[i], "e" + std::to_string(i) + ".bik"});
+        Campaign(1, episodes);
+    }
+};
 
 // Quick-saved in "Level_00", the quick-load key pressed 80 frames into
 // "Level_01" before a quick save there: the box says the quick save
 // belongs to another level, and "Level_01" goes on from where it was, with
 // its elements and its selection, not from its start.
 TEST_F(QuickLoadPlayedTest, TheQuickSaveOfAnotherLevelLeavesTheLevelRunning) {
-    Campaign({"Level_00", "Level_01"});
-    Profile(0, 0);
-    std::vector<PlayedStep> steps = PlayFromTheMainMenu();
+    QuietCampaign({"Level_00", "Level_01"});
+    Profile(1, 0, 0);
+    std::vector<Step> steps = PlayFromMainMenu();
     steps.push_back({"Level_00 plays", Playable, {}});
-    for (PlayedStep& step : PressSlotKey("the quick-save key", kQuickSaveSlot, 5)) steps.push_back(std::move(step));
+    for (Step& step : PressSlotKey("the quick-save key", kQuickSaveSlot, 5)) steps.push_back(std::move(step));
     auto saved = std::make_shared<bool>(false);
-    steps.push_back(AfterLevelFrames("saved", 3, [saved] { *saved = QLFile::Exists(QuickSavePath()); }));
-    for (PlayedStep& step : LeaveTheLevel()) steps.push_back(std::move(step));
-    steps.push_back(QuitFromTheMainMenu());
-    Run(std::move(steps));
+    steps.push_back(AfterFrames("saved", 3, [saved] { *saved = QLFile::Exists(QuickSavePath()); }));
+    for (Step& step : LeaveTheLevel()) steps.push_back(std::move(step));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps));
     ASSERT_TRUE(*saved) << "no quick save in Level_00";
 
     // The player has won the first episode: the map goes on with the second.
-    Profile(1, 1);
+    Profile(1, 1, 1);
+    mScript = Script();
     mLog.Clear();
     auto before = std::make_shared<LevelSeen>();
     auto after = std::make_shared<LevelSeen>();
     auto shown = std::make_shared<std::wstring>();
     auto level = std::make_shared<std::string>();
-    steps = PlayFromTheMainMenu();
+    steps = PlayFromMainMenu();
     steps.push_back({"Level_01 plays", Playable, {}});
-    for (PlayedStep& step : PressSlotKey("Pellam's portrait key", kPellamSlot, 1)) steps.push_back(std::move(step));
-    for (PlayedStep& step :
+    for (Step& step : PressSlotKey("Pellam's portrait key", kPellamSlot, 1)) steps.push_back(std::move(step));
+    for (Step& step :
          PressSlotKey("80 frames on: the quick-load key", kQuickLoadSlot, 77, [before] { *before = SeeLevel(); }))
         steps.push_back(std::move(step));
-    steps.push_back(OnPlayedScreen("the message box: OK", KRMenuScreenConfirmation, [shown] {
+    steps.push_back(OnScreen("the message box: OK", kConfirmation, [shown] {
         *shown = KRMenu::mpInstance->mwstrShownMessage;
-        PushEvents(Tap(SDL_SCANCODE_RIGHT));
-        PushEvents(Tap(SDL_SCANCODE_RETURN));
+        CloseTheBox();
     }));
-    steps.push_back(AfterLevelFrames("five frames on", 5, [after, level] {
+    steps.push_back(AfterFrames("five frames on", 5, [after, level] {
         *after = SeeLevel();
         *level = KRGame::mpInstance->mstrLevelName;
     }));
-    for (PlayedStep& step : LeaveTheLevel()) steps.push_back(std::move(step));
-    steps.push_back(QuitFromTheMainMenu());
-    Run(std::move(steps));
+    for (Step& step : LeaveTheLevel()) steps.push_back(std::move(step));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps));
 
-    EXPECT_EQ(*shown, L"The saved game \"quicksave\" belongs to another level and was not loaded.");
+    EXPECT_EQ(*shown, L"The saved game \"Quick Save\" belongs to another level and was not loaded.");
     EXPECT_EQ(*level, "Level_01");
     EXPECT_GE(before->tick, 80u);
     EXPECT_GT(after->tick, before->tick) << "the level goes on, not from its start";
@@ -119,23 +131,23 @@ TEST_F(QuickLoadPlayedTest, TheQuickSaveOfAnotherLevelLeavesTheLevelRunning) {
 // map comes back with them off: the key translator has them as saved, and
 // the locker shows its plain look.
 TEST_F(QuickLoadPlayedTest, TheMapLoadsASaveWithItsSelectionMarks) {
-    Campaign({"Level_00"});
-    Profile(0, 0);
+    QuietCampaign({"Level_00"});
+    Profile(1, 0, 0);
     auto off = std::make_shared<uint32_t>(0);
     auto loaded = std::make_shared<std::string>();
     auto marks = std::make_shared<int>(-1);
     auto look = std::make_shared<uint32_t>(0);
-    std::vector<PlayedStep> steps = PlayFromTheMainMenu();
+    std::vector<Step> steps = PlayFromMainMenu();
     steps.push_back({"Level_00 plays", Playable, {}});
-    for (PlayedStep& step : PressSlotKey("the marks key", kMarksSlot, 5)) steps.push_back(std::move(step));
-    for (PlayedStep& step : PressSlotKey("the quick-save key", kQuickSaveSlot, 3, [off] {
+    for (Step& step : PressSlotKey("the marks key", kMarksSlot, 5)) steps.push_back(std::move(step));
+    for (Step& step : PressSlotKey("the quick-save key", kQuickSaveSlot, 3, [off] {
              *off = KRGame::mpInstance->mtoggleLocker.mRenderer.mulResource;
          }))
         steps.push_back(std::move(step));
-    steps.push_back(AfterLevelFrames("saved", 3, {}));
-    for (PlayedStep& step : LeaveTheLevel()) steps.push_back(std::move(step));
-    for (PlayedStep& step : PlayFromTheMainMenu()) steps.push_back(std::move(step));
-    steps.push_back(AfterLevelFrames(
+    steps.push_back(AfterFrames("saved", 3, {}));
+    for (Step& step : LeaveTheLevel()) steps.push_back(std::move(step));
+    for (Step& step : PlayFromMainMenu()) steps.push_back(std::move(step));
+    steps.push_back(AfterFrames(
         "loaded from the map: five frames on", 5,
         [loaded, marks, look] {
             *loaded = KRMenu::mpInstance->mstringSaveGameFile;
@@ -143,9 +155,9 @@ TEST_F(QuickLoadPlayedTest, TheMapLoadsASaveWithItsSelectionMarks) {
             *look = KRGame::mpInstance->mtoggleLocker.mRenderer.mulResource;
         },
         2));
-    for (PlayedStep& step : LeaveTheLevel()) steps.push_back(std::move(step));
-    steps.push_back(QuitFromTheMainMenu());
-    Run(std::move(steps));
+    for (Step& step : LeaveTheLevel()) steps.push_back(std::move(step));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps));
 
     ASSERT_EQ(*off, kLockerPlain) << "the marks key hid the marks";
     EXPECT_EQ(*loaded, "quicksave");

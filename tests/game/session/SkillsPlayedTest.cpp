@@ -715,9 +715,9 @@ TEST_P(SkillsPlayedTest, EachSkillActs) {
     Runner runner(play, rows);
     Runner::mpRunning = &runner;
     zarsdlfw_frame_hook = Runner::Hook;
-    Watchdog watchdog(600, true);
+    PlayedTimeLimit limit(600);
     game.GameLoop();
-    EXPECT_FALSE(watchdog.Cancel()) << "the run did not end";
+    EXPECT_FALSE(limit.Cancel()) << "the run did not end";
     zarsdlfw_frame_hook = nullptr;
     zarsdlfw_quit = 0;
     for (const std::string& skill : runner.mPassed) std::printf("  acts: %s\n", skill.c_str());
