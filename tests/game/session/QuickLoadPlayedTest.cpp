@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,47 @@ TEST_F(QuickLoadPlayedTest, TheMapLoadsASaveWithItsSelectionMarks) {
     EXPECT_EQ(*loaded, "quicksave");
     EXPECT_EQ(*marks, 0) << "the marks as saved";
     EXPECT_EQ(*look, kLockerPlain);
+}
+
+// A quick save cut short inside its header is refused before anything of
+// it is read: the quick-load key leaves the level going on, and the box
+// says only that the save is damaged.
+TEST_F(QuickLoadPlayedTest, AQuickSaveCutInItsHeaderLeavesTheLevelRunning) {
+    QuietCampaign({"Level_00"});
+    Profile(1, 0, 0);
+    auto before = std::make_shared<LevelSeen>();
+    auto after = std::make_shared<LevelSeen>();
+    auto shown = std::make_shared<std::wstring>();
+    auto cut = std::make_shared<bool>(false);
+    std::vector<Step> steps = PlayFromMainMenu();
+    steps.push_back({"Level_00 plays", Playable, {}});
+    for (Step& step : PressSlotKey("Pellam's portrait key", kPellamSlot, 1)) steps.push_back(std::move(step));
+    for (Step& step : PressSlotKey("the quick-save key", kQuickSaveSlot, 5)) steps.push_back(std::move(step));
+    steps.push_back(AfterFrames("the quick save cut to 40 bytes", 3, [cut] {
+        std::error_code error;
+        std::filesystem::resize_file(QuickSavePath(), 40, error);
+        *cut = !error;
+    }));
+    for (Step& step :
+         PressSlotKey("20 frames on: the quick-load key", kQuickLoadSlot, 20, [before] { *before = SeeLevel(); }))
+        steps.push_back(std::move(step));
+    steps.push_back(OnScreen("the message box: OK", kConfirmation, [shown] {
+        *shown = KRMenu::mpInstance->mwstrShownMessage;
+        CloseTheBox();
+    }));
+    steps.push_back(AfterFrames("five frames on", 5, [after] { *after = SeeLevel(); }));
+    for (Step& step : LeaveTheLevel()) steps.push_back(std::move(step));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps));
+
+    ASSERT_TRUE(*cut);
+    EXPECT_EQ(*shown, L"The saved game \"quicksave\" is damaged or cut short.");
+    EXPECT_GT(after->tick, before->tick) << "the level goes on, not from its start";
+    EXPECT_FALSE(before->elements.empty());
+    EXPECT_EQ(after->elements, before->elements);
+    ASSERT_EQ(before->selection.size(), 1u) << "Pellam selected";
+    EXPECT_EQ(after->selection, before->selection);
+    EXPECT_EQ(mLog.Count("QuickSave failed ! ('quicksave' is damaged or cut short)"), 1u);
 }
 
 }  // namespace
