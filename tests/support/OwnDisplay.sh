@@ -20,7 +20,9 @@ trap cleanup EXIT
 
 Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$folder/display" 2>"$folder/server.log" &
 server=$!
-for _ in $(seq 1 200); do
+# A loaded machine may take many seconds to start a server; only a server
+# that exits, or a minute without a display, is a failure.
+for _ in $(seq 1 1200); do
   [ -s "$folder/display" ] && grep -q . "$folder/display" && break
   kill -0 "$server" 2>/dev/null || break
   sleep 0.05
