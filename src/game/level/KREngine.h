@@ -1228,11 +1228,11 @@ public:
     uint8_t mbBeaconCandidateChosen = 0;
     uint8_t mbBeaconHighlight = 0;  // the cursor is on the shown beacon
 
-    // saved-game versions and the read map (issue: the saved-game file)
+    // saved-game versions and the read map
     // The version a save is written in. Each section writes an older
     // version's layout as that version read it, so tools and tests can
     // author old saves.
-    int32_t mlSaveVersion = 295;
+    int32_t mlSaveVersion = KRSavedGameHeader::kVersion;
     // The start of the header of the saved game last read, as far as it
     // could be read (unread when the file could not be opened): a refused
     // file of another level is told from a damaged one by it.
@@ -1286,6 +1286,9 @@ private:
         uint32_t mulCreation = 0, mulOrder = 0, mulSequence = 0, mulElement = 0;
     };
     static IdCounters TakeIdCounters();
+    // The sequence manager's deferred references and the failed requests'
+    // target numbers: none outlives the read that took it.
+    void ForgetDeferredReferences();
     void ForgetFailedRead(const IdCounters& before);
     bool SerializeInputFlags(QLFieldTransfer& transfer, KRrawInput& input);
     bool SerializeObjectives(QLFile& file);

@@ -206,8 +206,7 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
         mbLevelHalfRead = false;
         // A read starts clean: nothing an earlier one deferred is resolved
         // by this one.
-        if (mpSequenceManager) mpSequenceManager->ForgetPreSerializedPointers();
-        mvecFailedRequestTargets.clear();
+        ForgetDeferredReferences();
         const IdCounters before = TakeIdCounters();
         mSavedHeader = {};
         // Read whole with one read; the sections' records are then read
@@ -278,9 +277,13 @@ KREngine::IdCounters KREngine::TakeIdCounters() {
     return {gulCreationCounter, KROrder::mulNextID, KRSequence::mulNextID, KRSequenceElement::mulNextID};
 }
 
-void KREngine::ForgetFailedRead(const IdCounters& before) {
+void KREngine::ForgetDeferredReferences() {
     if (mpSequenceManager) mpSequenceManager->ForgetPreSerializedPointers();
     mvecFailedRequestTargets.clear();
+}
+
+void KREngine::ForgetFailedRead(const IdCounters& before) {
+    ForgetDeferredReferences();
     // The counters as they were, raised only above an identifier that
     // what the read left still carries: nothing made next may take one in
     // use.
