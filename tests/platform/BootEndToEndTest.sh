@@ -41,8 +41,24 @@ fail() {
 
 # Runs the program with boot words until its edition has started, then asks
 # it to close (SDL turns SIGTERM into a quit request, as closing the window
-# does); it must then end by itself, with status 0.
+# does); it must then end by itself, with status 0. A run whose leak check
+# could not happen at exit (the checker's tracer failed; nothing was found
+# wrong) runs once more, as in ScreenSizesEndToEndTest.sh.
 run_words() {
+  local attempt
+  for attempt in 1 2; do
+    run_words_once "$@"
+    [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] && tracer_failed "$work/words.log" || return 0
+    echo "NOTE: the leak checker's tracer failed at exit; running '$*' again"
+  done
+}
+
+# The leak checker's tracer failed, and the sanitizers reported nothing else.
+tracer_failed() {
+  grep -q "LeakSanitizer has encountered a fatal error" "$1" && ! grep -q "^SUMMARY:" "$1"
+}
+
+run_words_once() {
   "$exe" "$@" > "$work/words.log" 2>&1 &
   local run=$!
   for _ in $(seq 1 600); do
@@ -62,7 +78,7 @@ run_words() {
   wait "$run"
   status=$?
   out=$(cat "$work/words.log")
-  [ "$status" -eq 0 ] || {
+  [ "$status" -eq 0 ] || { [ "${attempt:-2}" -eq 1 ] && tracer_failed "$work/words.log"; } || {
     fail "'$*' ended with status $status"
     # The errors first: a long log is cut short where it is shown.
     echo "$out" | grep -a "ERROR\|SUMMARY\|Sanitizer\|cannot" | head -20
