@@ -61,7 +61,9 @@ remove_memory_scratch() {
 # sources, nearly half of the build, stay at -O0 (cmake/BuildFlags.cmake)
 # and leave out the undefined-behaviour checks, which nearly double their
 # compile time: those checks guard the game's code, compiled with them; the
-# tests keep AddressSanitizer.
+# tests keep AddressSanitizer. Their inline functions stay hidden, so that the
+# game's libraries do not bind to a test program's unchecked copies of the
+# headers' inline code in place of their own.
 # Shared libraries and precompiled headers keep the build short; no
 # benchmarks (they build in the Release build, see bench/). Line tables are
 # all the debug information the sanitizers' reports need.
@@ -70,6 +72,6 @@ configure_test_build() {
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
     -DVARDELLO_SANITIZE=ON -DVARDELLO_FUZZ=ON -DVARDELLO_TESTS=ON -DVARDELLO_BENCH=OFF \
-    -DBUILD_SHARED_LIBS=ON -DVARDELLO_PCH=ON "-DVARDELLO_TESTS_COMPILE_OPTIONS=-O0;-fno-sanitize=undefined" -DVARDELLO_UNITY_TESTS=ON \
+    -DBUILD_SHARED_LIBS=ON -DVARDELLO_PCH=ON "-DVARDELLO_TESTS_COMPILE_OPTIONS=-O0;-fno-sanitize=undefined;-fvisibility-inlines-hidden" -DVARDELLO_UNITY_TESTS=ON \
     -DVARDELLO_UNITY_SRC=ON
 }

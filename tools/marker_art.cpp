@@ -602,11 +602,11 @@ const uint16_t kAimOutline = PictureSixteenWriter::Rgb565(20, 16, 12);
 void Reticle(PointerPainter& p, uint16_t colour) {
     p.Colour(kAimOutline);
     p.Ring(15.5f, 15.5f, 4.0f, 8.0f);
-    for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
         p.Line(15.5f + dx * 7.0f, 15.5f + dy * 7.0f, 15.5f + dx * 12.5f, 15.5f + dy * 12.5f, 3.5f);
     p.Colour(colour);
     p.Ring(15.5f, 15.5f, 5.0f, 7.0f);
-    for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
         p.Line(15.5f + dx * 8.0f, 15.5f + dy * 8.0f, 15.5f + dx * 12.0f, 15.5f + dy * 12.0f, 1.5f);
     p.Rect(15, 15, 15, 15);
 }

@@ -2345,9 +2345,7 @@ constexpr const char* kObjectPalette =
 struct Shades {
     char lit, plain, shade;
 };
-constexpr Shades kWood{'W', 'w', 'm'}, kIron{'I', 'i', 'j'}, kBrass{'B', 'b', 'n'}, kRed{'R', 'r', 'e'},
-    kCanvas{'P', 'p', 'q'}, kGlass{'G', 'g', 'h'}, kStrawShades{'Y', 'y', 'l'}, kRope{'C', 'c', 'd'},
-    kWater{'A', 'a', 'v'};
+constexpr Shades kWood{'W', 'w', 'm'}, kIron{'I', 'i', 'j'}, kRed{'R', 'r', 'e'}, kGlass{'G', 'g', 'h'};
 
 // The shade across a round body: lit on the left, shaded on the right.
 char Shade(const Shades& s, float across) { return across < 0.35f ? s.lit : across < 0.75f ? s.plain : s.shade; }

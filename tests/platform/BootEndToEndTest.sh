@@ -45,11 +45,14 @@ fail() {
 # could not happen at exit (the checker's tracer failed; nothing was found
 # wrong) runs once more, as in ScreenSizesEndToEndTest.sh.
 run_words() {
-  local attempt
+  local attempt before=$failures
   for attempt in 1 2; do
     run_words_once "$@"
-    [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] && tracer_failed "$work/words.log" || return 0
-    echo "NOTE: the leak checker's tracer failed at exit; running '$*' again"
+    # Only when the tracer's failure was the run's one fault.
+    [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] && [ "$failures" -eq "$before" ] &&
+      grep -q "edition" "$work/words.log" && tracer_failed "$work/words.log" || return 0
+    echo "NOTE: the leak checker's tracer failed at exit; running '$*' again:"
+    grep -a "Tracer caught\|LeakSanitizer" "$work/words.log"
   done
 }
 

@@ -63,6 +63,7 @@ public:
     // Binds the draw manager, the engine and its map picture, then lays the
     // boxes out from the box's top-left corner (the name is not kept). The
     // input flag stays clear: the frame loop sets it.
+    using QLFrameWnd::Create;
     virtual bool Create(const std::string& name, const QLGeoBoundingBox2D& box, unsigned value,
                         QLResourceManager* resources);
     // The boxes again from the box's top-left corner.

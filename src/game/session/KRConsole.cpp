@@ -200,8 +200,8 @@ void KRConsole::DisplayHelp() {
         "- DISPLAY <character>, display information about a playable character.",
         "- DUCKANDCOVER, display hide points.",
         "- QUORVELIN, show all(!) 3D-obstacles.",
-        "- ELEVATION, displays bonds (yellow, red when crossed), character elevation (blue) and character movement "
-        "(white).",
+        ("- ELEVATION, displays bonds (yellow, red when crossed), character elevation (blue) and character movement "
+         "(white)."),
         "- ZYLOR, show the graph of the pathfinder.",
         "- FIREWORK, get lots of luminas.",
         "- FREEZE, freeze / unfrost all NPCs in the level.",

@@ -2578,7 +2578,7 @@ TEST_F(RailwayYardViewTest, TheYardIsDrawnWithPellamAtTheWestEnd) {
     // The level's part of the frame: the panel's strip below it stays
     // black.
     constexpr int kLevelRows = 200;
-    for (const QLGeoPoint2D corner : {QLGeoPoint2D{1140, 760}, QLGeoPoint2D{90, 830}}) {
+    for (const QLGeoPoint2D& corner : {QLGeoPoint2D{1140, 760}, QLGeoPoint2D{90, 830}}) {
         const std::vector<uint16_t> screen = Drawn(corner);
         const std::vector<uint16_t> level(screen.begin(), screen.begin() + kLevelRows * kWidth);
         const std::set<uint16_t> colours(level.begin(), level.end());

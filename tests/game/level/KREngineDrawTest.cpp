@@ -202,7 +202,7 @@ TEST_F(KREngineDrawTest, AtHalfZoomTheViewPointStaysEven) {
     EXPECT_EQ(engine.mfZoom, 0.5f);
     EXPECT_EQ(static_cast<int>(engine.mpointView.x) % 2, 0) << engine.mpointView.x;
     EXPECT_EQ(static_cast<int>(engine.mpointView.y) % 2, 0) << engine.mpointView.y;
-    for (const QLGeoVector2D step : {QLGeoVector2D(3, 5), QLGeoVector2D(-7, 1), QLGeoVector2D(9.9f, -3)}) {
+    for (const QLGeoVector2D& step : {QLGeoVector2D(3, 5), QLGeoVector2D(-7, 1), QLGeoVector2D(9.9f, -3)}) {
         engine.mvScrollStep = step;
         engine.mubScrollState = 1;
         engine.Draw(mInput);
