@@ -24,6 +24,8 @@ constexpr uint16_t kSelectionBits[7] = {1, 2, 4, 8, 16, 32, 64};
 // why the game went back to the menus.
 constexpr uint32_t kDamagedSaveLabel = 194;
 constexpr uint32_t kRestartLabel = 195;
+// Told after a load's fallback and after a briefing's half read alike.
+constexpr const wchar_t* kRestartEnglish = L"The level starts again from its beginning.";
 constexpr uint32_t kOtherLevelSaveLabel = 197;
 constexpr uint32_t kNewerSaveLabel = 198;
 constexpr uint32_t kOtherSaveLabel = 200;
@@ -234,7 +236,7 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
         return true;
     }
     if (mpEngine->Serialize(RestartPointName(), nullptr, false)) {
-        mwstrLoadNotice += L" " + Sentence(kRestartLabel, L"The level starts again from its beginning.");
+        mwstrLoadNotice += L" " + Sentence(kRestartLabel, kRestartEnglish);
         return true;
     }
     mwstrLoadNotice.clear();
@@ -250,7 +252,7 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
 
 bool KRGame::RestartInPlaceOfHalfRead(const char* failure) {
     if (!LoadSavedGame(RestartPointName(), nullptr, failure)) return false;
-    mwstrLoadNotice = Sentence(kRestartLabel, L"The level starts again from its beginning.");
+    mwstrLoadNotice = Sentence(kRestartLabel, kRestartEnglish);
     return true;
 }
 
