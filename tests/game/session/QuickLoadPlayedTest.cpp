@@ -49,6 +49,16 @@ LevelSeen SeeLevel() {
     return seen;
 }
 
+// A refused quick load left the level going on: later ticks, the same
+// elements, Pellam still the one selected.
+void ExpectTheLevelWentOnAsItWas(const LevelSeen& before, const LevelSeen& after) {
+    EXPECT_GT(after.tick, before.tick) << "the level goes on, not from its start";
+    EXPECT_FALSE(before.elements.empty());
+    EXPECT_EQ(after.elements, before.elements);
+    ASSERT_EQ(before.selection.size(), 1u) << "Pellam selected";
+    EXPECT_EQ(after.selection, before.selection);
+}
+
 // The level is past its start: nobody is locked out.
 bool Playable(const Frame& f) {
     const KREngine* engine = KREngine::mpEngine;
@@ -121,11 +131,7 @@ TEST_F(QuickLoadPlayedTest, TheQuickSaveOfAnotherLevelLeavesTheLevelRunning) {
     EXPECT_EQ(*shown, L"The saved game \"Quick Save\" belongs to another level and was not loaded.");
     EXPECT_EQ(*level, "Level_01");
     EXPECT_GE(before->tick, 80u);
-    EXPECT_GT(after->tick, before->tick) << "the level goes on, not from its start";
-    EXPECT_FALSE(before->elements.empty());
-    EXPECT_EQ(after->elements, before->elements);
-    ASSERT_EQ(before->selection.size(), 1u) << "Pellam selected";
-    EXPECT_EQ(after->selection, before->selection);
+    ExpectTheLevelWentOnAsItWas(*before, *after);
     EXPECT_EQ(mLog.Count("QuickSave failed ! ('quicksave' belongs to another level)"), 1u);
 }
 
@@ -200,11 +206,7 @@ TEST_F(QuickLoadPlayedTest, AQuickSaveCutInItsHeaderLeavesTheLevelRunning) {
 
     ASSERT_TRUE(*cut);
     EXPECT_EQ(*shown, L"The saved game \"quicksave\" is damaged or cut short.");
-    EXPECT_GT(after->tick, before->tick) << "the level goes on, not from its start";
-    EXPECT_FALSE(before->elements.empty());
-    EXPECT_EQ(after->elements, before->elements);
-    ASSERT_EQ(before->selection.size(), 1u) << "Pellam selected";
-    EXPECT_EQ(after->selection, before->selection);
+    ExpectTheLevelWentOnAsItWas(*before, *after);
     EXPECT_EQ(mLog.Count("QuickSave failed ! ('quicksave' is damaged or cut short)"), 1u);
 }
 
