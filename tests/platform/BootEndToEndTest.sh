@@ -48,11 +48,19 @@ run_words() {
   local attempt before=$failures
   for attempt in 1 2; do
     run_words_once "$@"
+    [ "$status" -eq 0 ] && return 0
     # Only when the tracer's failure was the run's one fault.
-    [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] && [ "$failures" -eq "$before" ] &&
-      grep -q "edition" "$work/words.log" && tracer_failed "$work/words.log" || return 0
-    echo "NOTE: the leak checker's tracer failed at exit; running '$*' again:"
-    grep -a "Tracer caught\|LeakSanitizer" "$work/words.log"
+    if [ "$attempt" -eq 1 ] && [ "$failures" -eq "$before" ] &&
+       grep -q "edition" "$work/words.log" && tracer_failed "$work/words.log"; then
+      echo "NOTE: the leak checker's tracer failed at exit; running '$*' again:"
+      grep -a "Tracer caught\|LeakSanitizer" "$work/words.log"
+      continue
+    fi
+    fail "'$*' ended with status $status"
+    # The errors first: a long log is cut short where it is shown.
+    echo "$out" | grep -a "ERROR\|SUMMARY\|Sanitizer\|cannot" | head -20
+    echo "$out" | grep -v "^    #" | head -60
+    return 0
   done
 }
 
@@ -61,6 +69,7 @@ tracer_failed() {
   grep -q "LeakSanitizer has encountered a fatal error" "$1" && ! grep -q "^SUMMARY:" "$1"
 }
 
+# One run: its status and output in `status` and `out`.
 run_words_once() {
   "$exe" "$@" > "$work/words.log" 2>&1 &
   local run=$!
@@ -81,12 +90,6 @@ run_words_once() {
   wait "$run"
   status=$?
   out=$(cat "$work/words.log")
-  [ "$status" -eq 0 ] || { [ "${attempt:-2}" -eq 1 ] && tracer_failed "$work/words.log"; } || {
-    fail "'$*' ended with status $status"
-    # The errors first: a long log is cut short where it is shown.
-    echo "$out" | grep -a "ERROR\|SUMMARY\|Sanitizer\|cannot" | head -20
-    echo "$out" | grep -v "^    #" | head -60
-  }
 }
 
 # Game language French (index 1, code 2), demo language Spanish (index 3, code 6).
