@@ -285,7 +285,7 @@ TEST_F(OuterLoopTest, LevelResultsDriveTheCampaign) {
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         mScript = Script();
         mLog.Clear();
         Campaign(c.edition, c.episodes);
@@ -326,7 +326,7 @@ TEST_F(OuterLoopTest, RestartingOrLoadingAnotherLevelPlaysItsCase) {
     for (bool load : {false, true}) {
         SCOPED_TRACE(load ? "6: load another level" : "1: restart another level");
         TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         mScript = Script();
         mLog.Clear();
         Campaign(1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}});
@@ -1818,7 +1818,7 @@ TEST_F(OuterLoopTest, AMissingOrDamagedLevelLeadsBackToTheMainMenu) {
     for (bool missing : {true, false}) {
         SCOPED_TRACE(missing ? "missing" : "cut to half");
         TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         mScript = Script();
         mLog.Clear();
         Campaign(1, {{"Level_00", "e0.bik"}});
@@ -2161,7 +2161,7 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
                   L"Le niveau reprend depuis son d\u00e9but."}}) {
         SCOPED_TRACE(c.language == 0 ? "English" : "French");
         TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         mScript = Script();
         mLog.Clear();
         boot_language = c.language;

@@ -157,7 +157,7 @@ TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) 
                L"Endommag\u00e9e"}}) {
         SCOPED_TRACE(c.language == 0 ? "English" : "French");
         TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         ASSERT_TRUE(WriteFileBytes(Folder() + "quicksave", Remade(save, 10, "Quick Save")));
         ASSERT_TRUE(WriteFileBytes(Folder() + "Save_000.dat", Remade(save, 11, "By the gate")));
         const Bytes roof = Remade(save, 12, "On the roof");
@@ -227,7 +227,7 @@ TEST_F(FailedSavesPlayedTest, TheMainMenuSaysWhyNothingCouldBeLoadedInThePlayers
          }) {
         SCOPED_TRACE(c.what);
         TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         mLog.Clear();
         if (c.levelMissing) {
             ASSERT_TRUE(fs::remove(mRoot / "data/levels/level_00.krd"));
