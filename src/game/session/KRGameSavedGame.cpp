@@ -39,14 +39,14 @@ KRDynamicSaveGame* CataloguedSave(const std::string& name) {
     return profile != nullptr ? profile->FindDynamicSaveGame(name) : nullptr;
 }
 
-// A save as the player knows it: the title of its whole header (the quick
-// save's is "Quick Save"); the file's own name, not where the machine
-// keeps it, where the header cannot be read or the catalogue does not list
-// the file.
+// A save as the player knows it: as the menus show it when its header was
+// read whole, the quick save by its name in the player's language
+// whatever its file holds; otherwise the file's own name, not where the
+// machine keeps it (also where the catalogue does not list the file).
 std::wstring SaveTitle(const std::string& name, KRDynamicSaveGame* save) {
     if (save != nullptr) {
         save->ReflectFromSaveGameFile();
-        if (save->mbReflected && !save->mbDamaged && !save->mwstrTitle.empty()) return save->mwstrTitle;
+        if ((save->mbReflected && !save->mbDamaged) || name == KRGame::kQuickSave) return save->ShownTitle();
     }
     const std::string file = name.substr(name.find_last_of("/\\") + 1);
     return std::wstring(file.begin(), file.end());

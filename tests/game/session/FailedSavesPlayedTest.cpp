@@ -136,7 +136,8 @@ protected:
 // at 12:00 cut in its body: "Play episode" tries the 12:00 save, then goes
 // on from the 11:00 one with a box naming both by their titles, in the
 // player's language. The save and load lists then show the 12:00 save as
-// damaged in its place, and a second "Play episode" in the same run goes
+// damaged in its place, the load list the quick save by its name in the
+// player's language, and a second "Play episode" in the same run goes
 // straight to the 11:00 save.
 TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) {
     const Bytes& save = FarmyardSave();
@@ -145,16 +146,17 @@ TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) 
         uint8_t language;
         const wchar_t* notice;
         const wchar_t* damaged;
+        const wchar_t* quick;
     };
     for (const Case& c :
          {Case{0,
                L"The saved game \"On the roof\" is damaged or cut short. The game goes on from the saved game "
                L"\"By the gate\".",
-               L"Damaged"},
+               L"Damaged", L"Quick Save"},
           Case{1,
                L"La partie sauvegard\u00e9e \u00ab\u00a0On the roof\u00a0\u00bb est ab\u00eem\u00e9e ou "
                L"incompl\u00e8te. La partie reprend depuis \u00ab\u00a0By the gate\u00a0\u00bb.",
-               L"Endommag\u00e9e"}}) {
+               L"Endommag\u00e9e", L"Sauvegarde rapide"}}) {
         SCOPED_TRACE(c.language == 0 ? "English" : "French");
         TearDown();
         ASSERT_NO_FATAL_FAILURE(SetUp());
@@ -184,8 +186,8 @@ TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) 
         ExpectFitsTheMessageBox(notice);
         const std::wstring roofRow = std::wstring(L"On the roof|") + c.damaged;
         EXPECT_EQ(saveRows, (std::vector<std::wstring>{roofRow, L"By the gate|05/06/2025 11:00:00"}));
-        EXPECT_EQ(loadRows, (std::vector<std::wstring>{L"Episode01", L"Quick Save|05/06/2025 10:00:00", roofRow,
-                                                       L"By the gate|05/06/2025 11:00:00"}));
+        EXPECT_EQ(loadRows, (std::vector<std::wstring>{L"Episode01", std::wstring(c.quick) + L"|05/06/2025 10:00:00",
+                                                       roofRow, L"By the gate|05/06/2025 11:00:00"}));
         EXPECT_EQ(second, "Save_000.dat");
         EXPECT_EQ(mScript.Now().boxes, 1) << "a box over the second game";
         EXPECT_EQ(mLog.Count("Load failed ! ('Save_001.dat' is damaged or cut short)"), 1u)
