@@ -37,6 +37,14 @@ std::wstring BoxText() {
     return menu->mwstrShownMessage.empty() ? menu->mwstrPendingMessage : menu->mwstrShownMessage;
 }
 
+// Once a box shows: its text, then its button.
+Step TakeTheBox(const std::string& what, std::wstring& text) {
+    return OnScreen(what, kConfirmation, [&text] {
+        text = BoxText();
+        CloseTheBox();
+    });
+}
+
 std::vector<std::wstring> ShownRows() {
     std::vector<std::wstring> rows;
     if (const KRMenu* menu = KRMenu::mpInstance; menu != nullptr && menu->mpShownRows != nullptr)
@@ -201,12 +209,7 @@ TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) 
         std::vector<std::wstring> saveRows, loadRows;
         std::string second;
         Play(c.language, Joined({PlayFromMainMenu(),
-                                 {OnScreen("the box over the level: OK", kConfirmation,
-                                     [&] {
-                                         notice = BoxText();
-                                         CloseTheBox();
-                                     }),
-                                  MenuKey()},
+                                 {TakeTheBox("the box over the level: OK", notice), MenuKey()},
                                  ListRows(kLevelSave, kSaveMenu, saveRows),
                                  ListRows(kLevelLoad, kLoadMenu, loadRows), QuitFromGameMenu(),
                                  PlayFromMainMenu(),
@@ -269,12 +272,7 @@ TEST_F(FailedSavesPlayedTest, BoxesNamingSavesHoldTheirWholeSentence) {
 
         std::wstring notice;
         Play(c.language, Joined({PlayFromMainMenu(),
-                                 {OnScreen("the box over the level: OK", kConfirmation,
-                                     [&] {
-                                         notice = BoxText();
-                                         CloseTheBox();
-                                     }),
-                                  MenuKey()},
+                                 {TakeTheBox("the box over the level: OK", notice), MenuKey()},
                                  QuitFromGameMenu(), {QuitFromMainMenu()}}));
         ExpectNames(notice, c.parts,
                     c.olderCut ? std::vector<std::string>{kWideTitle} : std::vector{kWideTitle, kLongTitle});
@@ -340,12 +338,7 @@ TEST_F(FailedSavesPlayedTest, TheMainMenuSaysWhyNothingCouldBeLoadedInThePlayers
         }
         std::wstring box;
         Play(c.language, Joined({PlayFromMainMenu(),
-                                 {OnScreen("the main menu's box: OK", kConfirmation,
-                                     [&] {
-                                         box = BoxText();
-                                         CloseTheBox();
-                                     }),
-                                  QuitFromMainMenu()}}));
+                                 {TakeTheBox("the main menu's box: OK", box), QuitFromMainMenu()}}));
         ExpectNames(box, c.box, c.named ? std::vector<std::string>{kWideTitle} : std::vector<std::string>{});
         EXPECT_EQ(mLog.Count(c.logged), 1u) << testing::PrintToString(mLog.Lines());
     }
