@@ -263,7 +263,9 @@ TEST_F(FailedSavesPlayedTest, BoxesNamingSavesHoldTheirWholeSentence) {
         TearDown();
         ASSERT_NO_FATAL_FAILURE(SetUp());
         const auto cut = [](const Bytes& bytes) { return Truncated(bytes, bytes.size() - 64); };
-        if (c.olderCut) ASSERT_TRUE(WriteFileBytes(Folder() + "quicksave", cut(Remade(save, 10, "Quick Save"))));
+        if (c.olderCut) {
+            ASSERT_TRUE(WriteFileBytes(Folder() + "quicksave", cut(Remade(save, 10, "Quick Save"))));
+        }
         const Bytes older = Remade(save, 11, kLongTitle);
         ASSERT_TRUE(WriteFileBytes(Folder() + "Save_000.dat", c.olderCut ? cut(older) : older));
         ASSERT_TRUE(WriteFileBytes(Folder() + "Save_001.dat", cut(Remade(save, 12, kWideTitle))));
@@ -331,7 +333,9 @@ TEST_F(FailedSavesPlayedTest, TheMainMenuSaysWhyNothingCouldBeLoadedInThePlayers
             const Bytes roof = Remade(save, 12, "On the roof");
             const Bytes wide = Remade(save, 13, kWideTitle);
             ASSERT_TRUE(WriteFileBytes(Folder() + "Save_000.dat", Truncated(roof, roof.size() - 64)));
-            if (c.saves == 2) ASSERT_TRUE(WriteFileBytes(Folder() + "Save_001.dat", Truncated(wide, wide.size() - 64)));
+            if (c.saves == 2) {
+                ASSERT_TRUE(WriteFileBytes(Folder() + "Save_001.dat", Truncated(wide, wide.size() - 64)));
+            }
             ASSERT_TRUE(fs::create_directories(Folder() + "Briefing_Restart"));
             Profile(c.saves == 2 ? std::vector<std::string>{"Save_000.dat", "Save_001.dat"}
                                  : std::vector<std::string>{"Save_000.dat"});
