@@ -486,8 +486,15 @@ constexpr uint16_t kStandingRows[] = {1, 2, 4, 11, 12, 14, 15, 16, 17, 18, 19, 2
                                       90, 101, 112, 114, 118, 119, 134, 153, 184};
 // Kneeling or crouching: healing, waking, picking up, reloading, the roll.
 constexpr uint16_t kKneelingRows[] = {41, 53, 80, 83, 84, 111, 136, 138, 141, 142, 143, 144, 145, 146};
-// Lying: falls, death, the lying orders.
-constexpr uint16_t kLyingRows[] = {7, 8, 26, 30, 31, 32, 33, 137, 139, 183};
+// Lying: the lying orders.
+constexpr uint16_t kLyingRows[] = {7, 8, 26, 31, 137, 183};
+// A body on the ground: hurt (30), knocked down (32), killed (33), tied up
+// (139). Lying along its facing, a body facing the viewer or away from him
+// would show end on, short and upright like someone still standing: there
+// it lies a quarter turn round, so that every body lies across the view.
+// One frame each: an NPC is drawn a frame ahead of its row, so a body held
+// on a longer row's last frame would show the row's first.
+constexpr uint16_t kBodyRows[] = {30, 32, 33, 139};
 
 constexpr int kWalkStep = 2, kRunStep = 5;
 // Crawling covers two units a frame held three ticks, a third of the walk's
@@ -503,15 +510,27 @@ void PersonFrame(std::ostringstream& out, const Rows& rows) {
     out << "frame " << kPersonW << " " << kPersonH << " painted\n";
     for (const std::string& row : rows) out << "pixels " << row << "\n";
 }
+// A row's first line for direction `d`: its special point a step ahead.
+void PersonRowHeader(std::ostringstream& out, uint16_t animation, int d) {
+    const float angle = d * kPi / 8.0f;
+    out << "row " << animation << " action=0 special=" << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f))
+        << "," << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
+}
 void PersonRows(std::ostringstream& out, int perDirection, int base, uint16_t animation, int firstFrame, int frames,
                 int duration, int step) {
     for (int d = 0; d < 16; ++d) {
-        const float angle = d * kPi / 8.0f;
-        out << "row " << animation << " action=0 special="
-            << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
-            << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
+        PersonRowHeader(out, animation, d);
         for (int i = 0; i < frames; ++i)
             out << "use " << base + d * perDirection + firstFrame + i << " " << duration << " " << step << "\n";
+    }
+}
+// The direction whose lying frame shows a body that fell facing `d`.
+int BodyAlong(int d) { return std::fabs(std::sin(d * kPi / 8.0f)) < 0.5f ? (d + 4) & 15 : d; }
+// A body row (kBodyRows) over the figure's lying frames.
+void BodyRows(std::ostringstream& out, int perDirection, int base, uint16_t animation) {
+    for (int d = 0; d < 16; ++d) {
+        PersonRowHeader(out, animation, d);
+        out << "use " << base + BodyAlong(d) * perDirection + 2 << " 8 0\n";
     }
 }
 // Every row of a painted figure: standing, walking and running, then a
@@ -539,13 +558,12 @@ void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::spa
     for (uint16_t a : moreKneeling) rows(a, 1, 1, 8, 0);
     for (uint16_t a : kLyingRows)
         if (std::find(paintedElsewhere.begin(), paintedElsewhere.end(), a) == paintedElsewhere.end()) rows(a, 2, 1, 8, 0);
+    for (uint16_t a : kBodyRows) BodyRows(out, perDirection, base, a);
     // Getting down (6) through the kneel onto the belly, a little ahead, and
     // up again (10); a figure without crawling frames slides on its belly (9).
     rows(6, 0, 3, 2, kDiveStep);
     for (int d = 0; d < 16; ++d) {
-        const float angle = d * kPi / 8.0f;
-        out << "row 10 action=0 special=" << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
-            << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
+        PersonRowHeader(out, 10, d);
         for (int f : {2, 1, 0}) out << "use " << base + d * perDirection + f << " 2 0\n";
     }
     if (std::find(paintedElsewhere.begin(), paintedElsewhere.end(), 9) == paintedElsewhere.end())
@@ -966,7 +984,8 @@ std::string LiraeDescription() {
     static constexpr uint16_t kCrawlRow[] = {9};
     PersonAllRows(out, kPerDirection, 0, kLiraeStandingRows, {}, kCrawlRow, true);
     CrawlRows(out, crawls);
-    PersonRows(out, kPerDirection, 0, 81, 2, 1, 8, 0);
+    // Stunned without her animal she lies as a body.
+    BodyRows(out, kPerDirection, 0, 81);
     PersonRows(out, kPerDirection, 0, 99, 3 + 2 * kCycleFrames, 1, 8, 0);
     // Climbing out she takes four long strides clear of the barrel: the
     // row's distance is where her climb out leads.

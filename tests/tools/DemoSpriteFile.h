@@ -134,11 +134,34 @@ inline DemoSpriteFile ReadDemoSpriteFile(const std::string& path) {
     return file;
 }
 
+// Every figure of the demo that can fall and be carried: its animation
+// file and its profile.
+struct PersonKind {
+    const char* file;
+    const char* profile;
+};
+inline constexpr PersonKind kPersonKinds[] = {
+    {"villain", "villain"}, {"townsfolk", "townsman"}, {"townsfolk", "townswoman"},
+    {"pellam", "pellam"},   {"tobin", "tobin"},        {"ysolde", "ysolde"},
+    {"lirae", "lirae"},     {"brannock", "brannock"},  {"quintaro", "quintaro"}};
+
 inline const DemoSpriteFile& DemoSprite(const std::string& name) {
     static std::map<std::string, DemoSpriteFile> files;
     auto it = files.find(name);
     if (it == files.end()) it = files.emplace(name, ReadDemoSpriteFile("data/characters/" + name + ".krf")).first;
     return it->second;
+}
+
+// A figure's animation file and its profile in it; no profile when the file
+// could not be read (its error says why) or lacks it.
+struct PersonArt {
+    const DemoSpriteFile& file;
+    const DemoSpriteFile::Profile* profile;
+};
+inline PersonArt PersonArtOf(const PersonKind& kind) {
+    const DemoSpriteFile& file = DemoSprite(kind.file);
+    const auto it = file.profiles.find(kind.profile);
+    return {file, file.error.empty() && it != file.profiles.end() ? &it->second : nullptr};
 }
 
 }  // namespace demoart
