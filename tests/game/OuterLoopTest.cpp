@@ -2659,7 +2659,8 @@ protected:
     }
 
     // The play reached every step; the level loaded from the map gave back
-    // every element as saved.
+    // every element as saved; each row the level played was in its sprites,
+    // for the way each figure and object faced.
     void ExpectSavedAndLoaded(const SaveRoundTrip& seen) {
         EXPECT_TRUE(seen.missed->empty()) << "ran out waiting for: " << *seen.missed;
         EXPECT_FALSE(*seen.aimFailed) << "the view or the pointer never reached a target";
@@ -2668,6 +2669,8 @@ protected:
         EXPECT_EQ(seen.loadedTick, seen.resumedTick);
         EXPECT_FALSE(seen.resumed.empty());
         EXPECT_EQ(Differences(seen.resumed, seen.loaded), "");
+        for (const char* missing : {"non-existing animation", "has no row for direction"})
+            EXPECT_EQ(mLog.Count(missing), 0u) << mLog.First(missing);
     }
     void ExpectWon(const SaveRoundTrip& seen) {
         ExpectSavedAndLoaded(seen);

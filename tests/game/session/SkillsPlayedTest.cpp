@@ -796,6 +796,10 @@ TEST_P(SkillsPlayedTest, EachSkillActs) {
     for (const std::string& skill : runner.mPassed) std::printf("  acts: %s\n", skill.c_str());
     for (const std::string& failure : runner.mFailures) ADD_FAILURE() << failure;
     for (const std::string& skill : runner.Unplayed()) ADD_FAILURE() << skill << ": not played, the level ended first";
+    // Each row the skills played on a figure or an object was in its
+    // sprite, for the way it faced.
+    for (const char* missing : {"non-existing animation", "has no row for direction"})
+        EXPECT_EQ(mLog.Count(missing), 0u) << mLog.First(missing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, SkillsPlayedTest, testing::Range(0, RunCount()));
