@@ -29,6 +29,8 @@
 // And Level_03's vehicles (see "the vehicles" below).
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -2971,6 +2973,30 @@ Rows Mirrored(Rows rows) {
     return rows;
 }
 
+// Pictures painted on a figure's canvas, cut to the box that holds what
+// any of them paints: an object's frame is the box a click picks it by,
+// and a small thing on a figure's canvas would take clicks on the ground
+// far above it. The hot spot (x, y) is moved with the cut.
+std::vector<Rows> CutToPainted(std::vector<Rows> pictures, int& x, int& y) {
+    size_t left = SIZE_MAX, top = SIZE_MAX, right = 0, bottom = 0;
+    for (const Rows& rows : pictures)
+        for (size_t j = 0; j < rows.size(); ++j)
+            for (size_t i = 0; i < rows[j].size(); ++i) {
+                if (rows[j][i] == '.') continue;
+                left = std::min(left, i), right = std::max(right, i + 1);
+                top = std::min(top, j), bottom = std::max(bottom, j + 1);
+            }
+    if (right == 0) return pictures;
+    for (Rows& rows : pictures) {
+        Rows cut(rows.begin() + static_cast<std::ptrdiff_t>(top), rows.begin() + static_cast<std::ptrdiff_t>(bottom));
+        for (std::string& row : cut) row = row.substr(left, right - left);
+        rows = std::move(cut);
+    }
+    x -= static_cast<int>(left);
+    y -= static_cast<int>(top);
+    return pictures;
+}
+
 // Tobin's snake on the ground, its head toward `direction`, painted in
 // body space as the figures are: coiled with its head raised (`pose` 0,
 // its tongue out at 1), drawn back to strike (2), struck out low along the
@@ -3083,6 +3109,15 @@ std::string ObjectsDescription() {
         for (int i = 0; i < count; ++i) frame(paint(i));
         return first;
     };
+    // The same, painted on a figure's canvas and cut to what they paint;
+    // the hot spot (hotX, hotY) moves with the cut. (The guns keep their
+    // whole canvas: the game places their gunners by it.)
+    auto cutFrames = [&](int count, const std::function<Rows(int)>& paint, int& hotX, int& hotY) {
+        std::vector<Rows> painted;
+        for (int i = 0; i < count; ++i) painted.push_back(paint(i));
+        painted = CutToPainted(std::move(painted), hotX, hotY);
+        return frames(count, [&](int i) { return painted[static_cast<size_t>(i)]; });
+    };
     // An object set down takes the direction of whoever set it down, and
     // plays the row of its animation for that direction: every animation
     // has a row for each of the 16, written by `uses` for the direction.
@@ -3161,9 +3196,10 @@ std::string ObjectsDescription() {
     {
         // The snake coiled (7, and at rest, 123), its tongue flicking out at
         // the hiss; striking (125); dead (33, whose last frame stays).
-        const int first = frames(16 * 5, [](int i) { return PaintSnake(i / 5, i % 5); });
+        int hotX = kFeetX, hotY = kFeetY;
+        const int first = cutFrames(16 * 5, [](int i) { return PaintSnake(i / 5, i % 5); }, hotX, hotY);
         auto pose = [&](int d, int p) { return first + d * 5 + p; };
-        out << "profile snake hotspot=" << kFeetX << "," << kFeetY << "\n";
+        out << "profile snake hotspot=" << hotX << "," << hotY << "\n";
         for (uint16_t animation : {7, 123})
             rows(animation, 1, [&](int d) { return use(pose(d, 0), 6) + use(pose(d, 1), 2) + use(pose(d, 0), 1); });
         rows(125, 2, [&](int d) {
