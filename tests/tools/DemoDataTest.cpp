@@ -42,6 +42,7 @@
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "script/QLSimpleVirtualMachine.h"
+#include "script/VMQuad.h"
 #include "game/VardelloWinMain.h"
 #include "game/characters/KRCharacterProfile.h"
 #include "game/characters/KRPsychoanalyst.h"
@@ -1355,15 +1356,110 @@ std::set<uint32_t> RowsPlayedOn(const KRElementObject& object, bool onHorse, boo
     return played;
 }
 
+// What a level's script asks its elements to play: each call of the three
+// play-animation natives in the loaded classes' code, read the way the
+// machine runs it, with the element as a script-table index (got through
+// GetActor) and the animation as a constant. A call whose element or
+// animation the code does not set so is listed with -1 there.
+struct AskedAnimation {
+    std::string where;
+    int32_t actor = -1;
+    int32_t animation = -1;
+};
+std::vector<AskedAnimation> ScriptPlayAnimations(size_t& quads) {
+    constexpr int32_t kGetActor = 16;
+    constexpr int32_t kPlayOnce = 95, kPlayLoop = 96, kPlayFreeze = 97;
+    struct Value {
+        enum { kUnknown, kConstant, kActor } kind = kUnknown;
+        int32_t number = 0;
+    };
+    std::vector<AskedAnimation> asked;
+    quads = 0;
+    const auto& classes = QLSimpleVirtualMachine::mCodeManager.mSerialize.mlistClasses;
+    for (int c = 0; c < classes.Count(); ++c) {
+        const ClassInformations& information = *classes[c];
+        const QLArray<VMQuad>& code = information.marrayQuads;
+        quads += static_cast<size_t>(code.Count());
+        // What a slot holds is known only along straight code: a jump's
+        // target forgets it.
+        std::set<int32_t> targets;
+        for (int i = 0; i < code.Count(); ++i)
+            switch (static_cast<VMoperation>(code[i].mubOperation)) {
+                case VMoperation::Goto: targets.insert(code[i].Target()); break;
+                case VMoperation::IfNotZeroGoto:
+                case VMoperation::IfZeroGoto: targets.insert(code[i].Value()); break;
+                default: break;
+            }
+        std::map<uint16_t, Value> slots;
+        std::vector<Value> params;
+        Value returned;
+        for (int i = 0; i < code.Count(); ++i) {
+            if (targets.count(i) != 0) slots.clear();
+            const VMQuad& quad = code[i];
+            const auto slot = [&](uint16_t at) { return slots.count(at) != 0 ? slots[at] : Value{}; };
+            switch (static_cast<VMoperation>(quad.mubOperation)) {
+                case VMoperation::Affect0ConstantInteger: slots[quad.A()] = {Value::kConstant, quad.Value()}; break;
+                case VMoperation::Affect0Integer: slots[quad.A()] = slot(quad.B()); break;
+                case VMoperation::NativeParam: params.push_back(slot(quad.A())); break;
+                case VMoperation::NativeGetReturn: slots[quad.A()] = returned; break;
+                case VMoperation::NativeCall: {
+                    const int32_t native = quad.Target();
+                    returned = {};
+                    if (native == kGetActor && params.size() == 1 && params[0].kind == Value::kConstant)
+                        returned = {Value::kActor, params[0].number};
+                    if (native == kPlayOnce || native == kPlayLoop || native == kPlayFreeze) {
+                        AskedAnimation call{information.mstrClassName + " quad " + std::to_string(i) + " native " +
+                                            std::to_string(native)};
+                        if (params.size() == 2 && params[0].kind == Value::kActor) call.actor = params[0].number;
+                        if (params.size() == 2 && params[1].kind == Value::kConstant)
+                            call.animation = params[1].number;
+                        asked.push_back(call);
+                    }
+                    params.clear();
+                    break;
+                }
+                case VMoperation::Empty:
+                case VMoperation::Nop:
+                case VMoperation::Goto:
+                case VMoperation::IfNotZeroGoto:
+                case VMoperation::IfZeroGoto:
+                case VMoperation::Param:
+                case VMoperation::BeginFunction:
+                case VMoperation::EndFunction:
+                case VMoperation::Call:
+                case VMoperation::Return:
+                case VMoperation::ReturnVal: break;
+                default: slots.erase(quad.A()); break;  // anything else computes its first operand
+            }
+        }
+    }
+    return asked;
+}
+
 // Each demo level loaded as the game loads it: every animation of a
 // figure's or an object's sprite, in each of its profiles, has a row for
 // each of the 16 directions (the sprite plays the animation's first row
 // plus its direction, and an object set down faces the way of whoever set
 // it down); an effect's or a target's has a row for the direction the
 // level gives it; and every object, the throwers' templates too, has the
-// rows the code plays on its type.
+// rows the code plays on its type; and every animation the level's script
+// asks of an element has a row, checked then for each direction as above.
 TEST_F(DemoDataTest, EveryRowALevelsElementsPlayIsThereForEachDirection) {
     ForEachDemoLevel([&](const std::string&, KREngine& engine) {
+        size_t quads = 0;
+        std::map<const KRElement*, std::set<int32_t>> asked;
+        for (const AskedAnimation& call : ScriptPlayAnimations(quads)) {
+            const int32_t table = KRScript::marrayElement.Count();
+            const int32_t i = call.actor;
+            const KRElement* element = i < 0                                     ? nullptr
+                                       : i < table                               ? KRScript::marrayElement[i]
+                                       : i - table < engine.marrayElements.Count() ? engine.marrayElements[i - table]
+                                                                                 : nullptr;
+            EXPECT_NE(element, nullptr) << call.where << ": which element it plays on cannot be told";
+            EXPECT_GE(call.animation, 0) << call.where << ": which animation it plays cannot be told";
+            if (element != nullptr && call.animation >= 0) asked[element].insert(call.animation);
+        }
+        EXPECT_GT(quads, 0u) << "the level's script was read";
         std::set<const KRElement*> onHorse;
         for (KRElement* element : engine.marrayElements)
             if (auto* horse = dynamic_cast<KRElementActorHorse*>(element)) onHorse.insert(horse->mpAttachedObject);
@@ -1372,6 +1468,10 @@ TEST_F(DemoDataTest, EveryRowALevelsElementsPlayIsThereForEachDirection) {
         for (KRElement* element : elements) {
             const KRSprite& sprite = *element->mpSprite;
             const std::string who = sprite.mstrFileName + " (element " + std::to_string(element->mulCreationID) + ")";
+            for (const int32_t a : asked[element])
+                EXPECT_TRUE(a < sprite.marrayRowOfAnimation.Count() &&
+                            sprite.marrayRowOfAnimation[a] != KRSprite::kNoRow)
+                    << who << ": the script asks animation " << a;
             if (sprite.GetRows().IsEmpty()) continue;  // it plays nothing
             auto* object = dynamic_cast<KRElementObject*>(element);
             const int directions = object != nullptr || element->AsActor() != nullptr ||

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -359,4 +360,81 @@ TEST_F(FailedSavesPlayedTest, TheSaveScreenListsASaveWithACutHeaderAsDamaged) {
     Play(0, Joined({PlayFromMainMenu(), {MenuKey()}, ListRows(kLevelSave, kSaveMenu, rows), QuitFromGameMenu(),
                     {QuitFromMainMenu()}}));
     EXPECT_EQ(rows, (std::vector<std::wstring>{L"Save_000.dat|Damaged"}));
+}
+
+// A French game quick-saved with its key: each place that shows the quick
+// save names it "Sauvegarde rapide", not by its stored title: the load
+// lists of the in-game menu, of the campaign map and of the defeat, and the
+// box when "Play episode" goes on from it past a newer own save cut short.
+TEST_F(FailedSavesPlayedTest, AFrenchGameNamesItsQuickSaveInFrenchWhereverItShows) {
+    Profile({});
+    Play(1, Joined({PlayFromMainMenu(),
+                    {InLevelFor("level: the quick-save key", 5, [] { PushEvent(KeyDown(QuickSaveKey())); }),
+                     InLevelFor("level: the key let go", 7, [] { PushEvent(KeyEvent(SDL_KEYUP, QuickSaveKey())); })},
+                    {MenuKey(12)}, QuitFromGameMenu(), {QuitFromMainMenu()}}));
+    Bytes quick;
+    ASSERT_TRUE(ReadFileBytes(Folder() + "quicksave", quick));
+
+    const std::wstring named = L"Sauvegarde rapide";
+    struct Case {
+        const char* where;
+        int verdict;       // the level's script: 0 goes on, 2 lost
+        bool newerOwnCut;  // an own save newer than the quick save, cut short
+        std::function<std::vector<Step>(std::vector<std::wstring>&)> steps;
+        std::wstring shown;  // the quick save's row up to its time, or the box's whole text
+    };
+    const auto onTheMap = [](std::vector<std::wstring>& seen) {
+        return Joined({{ClickOn("main menu: play", kMainMenu, kMainPlay),
+                        ClickOn("map: load", kCampaignMap, kLevelLoad),
+                        OnScreen("the list: its rows; back", kLoadMenu,
+                                 [&seen] {
+                                     seen = ShownRows();
+                                     Click(kListBack);
+                                 }),
+                        ClickOn("map: first button", kCampaignMap, kMapFirst), MenuKey()},
+                       QuitFromGameMenu(), {QuitFromMainMenu()}});
+    };
+    const auto inGame = [](std::vector<std::wstring>& seen) {
+        return Joined({PlayFromMainMenu(), {MenuKey()}, ListRows(kLevelLoad, kLoadMenu, seen), QuitFromGameMenu(),
+                       {QuitFromMainMenu()}});
+    };
+    const auto defeat = [](std::vector<std::wstring>& seen) {
+        constexpr DesignPoint kDefeatLoad{543, 384};
+        return Joined({PlayFromMainMenu(),
+                       {ClickOn("defeat: load", kDebriefing, kDefeatLoad),
+                        OnScreen("the list: its rows; back", kLoadMenu,
+                                 [&seen] {
+                                     seen = ShownRows();
+                                     Click(kListBack);
+                                 }),
+                        ClickOn("defeat: give up", kDebriefing, kGiveUp), QuitFromMainMenu()}});
+    };
+    const auto box = [](std::vector<std::wstring>& seen) {
+        seen.assign(1, {});
+        return Joined({PlayFromMainMenu(), {TakeTheBox("the box over the level: OK", seen[0]), MenuKey()},
+                       QuitFromGameMenu(), {QuitFromMainMenu()}});
+    };
+    for (const Case& c : {
+             Case{"the in-game menu's load list", 0, false, inGame, named},
+             Case{"the campaign map's load list", 0, false, onTheMap, named},
+             Case{"the defeat's load list", 2, false, defeat, named},
+             Case{"the box going on from it", 0, true, box,
+                  L"La partie sauvegard\u00e9e \u00ab\u00a0On the roof\u00a0\u00bb est ab\u00eem\u00e9e ou "
+                  L"incompl\u00e8te. La partie reprend depuis \u00ab\u00a0Sauvegarde rapide\u00a0\u00bb."},
+         }) {
+        SCOPED_TRACE(c.where);
+        ASSERT_TRUE(Level("Level_00", c.verdict));
+        if (c.newerOwnCut) {
+            const Bytes roof = Remade(quick, 12, "On the roof");
+            ASSERT_TRUE(WriteFileBytes(Folder() + "quicksave", Remade(quick, 10, "Quick Save")));
+            ASSERT_TRUE(WriteFileBytes(Folder() + "Save_000.dat", Truncated(roof, roof.size() - 64)));
+            Profile({"Save_000.dat"});
+        }
+        std::vector<std::wstring> seen;
+        Play(1, c.steps(seen));
+        std::vector<std::wstring> heads;
+        for (const std::wstring& row : seen) heads.push_back(row.substr(0, row.find(L'|')));
+        EXPECT_NE(std::find(heads.begin(), heads.end(), c.shown), heads.end()) << testing::PrintToString(seen);
+        EXPECT_EQ(std::find(heads.begin(), heads.end(), L"Quick Save"), heads.end()) << testing::PrintToString(seen);
+    }
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawnAcross.h"
 #include "PlayedGameTest.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/commands/KRGameInputTranslator.h"
@@ -19,6 +20,7 @@
 #include "game/level/KREngine.h"
 #include "game/session/KRGame.h"
 #include "game/session/KRPlayerProfileManager.h"
+#include "game/villain/KRElementActorNPCVillain.h"
 
 namespace {
 
@@ -218,6 +220,55 @@ TEST_F(QuickLoadPlayedTest, AQuickSaveCutInItsHeaderLeavesTheLevelRunning) {
                       L"incompl\u00e8te.");
     ExpectTheLevelWentOnAsItWas(*before, *after);
     EXPECT_EQ(mLog.Count("QuickSave failed ! ('quicksave' is damaged or cut short)"), 1u);
+}
+
+// A saved game of the railway yard the game wrote when it drew a knifed
+// outlaw facing north end on, so that he looked upright at his post while
+// the game took him for a body. Loaded from the campaign map's load list,
+// the outlaw Brannock stabbed by the platform's east steps is dead, his
+// fall played out, and drawn lying across the view.
+TEST_F(QuickLoadPlayedTest, TheKnifedOutlawOfAnOldSaveLiesOnTheGround) {
+    Campaign(1, {{"Level_03", "e.bik", Episode::kDemoLevel}});
+    Profile(1, 0, 0, {{0, "Save_000.dat"}});
+    ASSERT_TRUE(std::filesystem::copy_file(VARDELLO_SAVED_GAMES "/level03-knife-victim-upright.dat",
+                                           mPrefPath + "Profile_00_Save_000.dat"));
+    struct Outlaw {
+        float x = 0;
+        int16_t life = 0;
+        uint32_t posture = 0;
+        bool body = false, fallen = false, across = false;
+    };
+    auto east = std::make_shared<Outlaw>();
+    auto loaded = std::make_shared<std::string>();
+    std::vector<Step> steps = {
+        ClickOn("main menu: play", kMainMenu, kMainPlay), ClickOn("map: load", kCampaignMap, kLevelLoad),
+        OnScreen("load: the save's row", kLoadMenu,
+                 [] {
+                     QLFont font;
+                     const float h = font.LoadFromFile("Data\\interface\\Fonts\\list_2.fnt") ? font.GetHeight() : 1.0f;
+                     Click({100, 12 + h + h / 2});
+                 }),
+        OnScreenFor("load: the load button", kLoadMenu, 30, [] { Click(kListAction); }),
+        AfterFrames("loaded: five frames drawn; the outlaw furthest east", 5, [east, loaded] {
+            *loaded = KRMenu::mpInstance->mstringSaveGameFile;
+            for (KRElementActor* actor : KREngine::mpEngine->marrayActors) {
+                const auto* outlaw = dynamic_cast<const KRElementActorNPCVillain*>(actor);
+                if (outlaw == nullptr || outlaw->GetMapPoint().x <= east->x) continue;
+                *east = {outlaw->GetMapPoint().x, outlaw->mswLifePoints, outlaw->GetPosture(), outlaw->LiesAsABody(),
+                         outlaw->meIdleAnimation == 210, DrawnAcross(outlaw)};
+            }
+        })};
+    for (Step& step : LeaveTheLevel()) steps.push_back(std::move(step));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps));
+
+    ASSERT_EQ(*loaded, "Save_000.dat");
+    EXPECT_GT(east->x, 1500.0f) << "by the platform's east steps";
+    EXPECT_LE(east->life, 0);
+    EXPECT_EQ(east->posture, 14u) << "dead";
+    EXPECT_TRUE(east->body);
+    EXPECT_TRUE(east->fallen) << "his fall played out";
+    EXPECT_TRUE(east->across) << "drawn lying, not upright";
 }
 
 }  // namespace

@@ -20,10 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "DrawnAcross.h"
 #include "KRGameTestSupport.h"
 #include "PlayedLockstep.h"
-#include "engine/QLDrawManager.h"
-#include "engine/QLDrawViewport.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/characters/KRBrannock.h"
@@ -38,7 +37,6 @@
 #include "game/level/KRfocus.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRPowderMark.h"
-#include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRSprite.h"
 #include "game/villain/KRElementActorNPCVillain.h"
 #include "ui/input/QLThreadedInput.h"
@@ -212,30 +210,6 @@ Target Wounded() {
 bool Down(const KRElementActorHuman* human) { return human != nullptr && human->mbUnconscious != 0; }
 bool Dead(const KRElementActor* actor) { return actor != nullptr && actor->GetPosture() == 14; }
 bool Standing(const KRElementActorPC* who) { return who != nullptr && who->mbUnconscious == 0 && who->GetPosture() == 0; }
-// Whether the picture the game drew for a body last lies across the view:
-// its painted pixels wider than tall, as a body on the ground and unlike a
-// figure standing.
-bool DrawnAcross(const KRElement* body) {
-    QLDrawManager* draw = QLDrawManager::mpDrawManager;
-    QLDrawViewport view;
-    if (draw == nullptr || body->mulDrawSurface == KRElement::kNoSurface ||
-        !draw->GetSurfaceViewport(body->mulDrawSurface, view, QLDrawManager::kLockRead))
-        return false;
-    const int width = std::min<int>(body->mpSprite->muwMaxWidth, view.musWidth);
-    const int height = std::min<int>(body->mpSprite->muwMaxHeight, view.musHeight);
-    int left = width, right = -1, top = height, bottom = -1;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const uint16_t pixel = view.mpPixels[static_cast<size_t>(y) * (view.mulPitch / 2) + x];
-            if (pixel == KRFrameHolder::kTransparent || pixel == KRFrameHolder::kShadowKey) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    draw->ReleaseSurfaceViewport(view);
-    return right >= left && right - left > bottom - top;
-}
 // Killed and fallen: dead, his fall played out, drawn lying across the view.
 bool Fallen(const KRElementActorHuman* man) {
     return Dead(man) && man->meIdleAnimation == 210 && man->mpRunningElement == nullptr && DrawnAcross(man);
