@@ -530,7 +530,6 @@ struct DemoGame : BenchDemoGame {
         std::filesystem::current_path(VARDELLO_DEMO_DATA);
         QLFile::AddAlternatePath("");
         gGlobalOptions.SetDefaults();
-        gGlobalOptions.mstrLevelName = level;
         VardelloRegisterEngineCreators();
         Start(level, kScreenWidth, kScreenHeight);
     }
@@ -648,7 +647,7 @@ void BM_GameLoopFrame(benchmark::State& state) {
             },
             [](int64_t) {}};
         zarsdlfw_set_clock(&noRest);
-        if (!game->mbLevelLoaded) {
+        if (!demo.Loaded()) {
             state.SkipWithError((name + " did not load").c_str());
         } else {
             KREngine& engine = *game->mpEngine;
@@ -792,8 +791,8 @@ void BM_RestingLevelCpu(benchmark::State& state) {
     if (!ShellStart::Start("bench_engine")) return state.SkipWithError("no display for the shell");
     const std::string name = "Level_0" + std::to_string(state.range(0));
     DemoGame demo(name.c_str());
+    if (!demo.Loaded()) return state.SkipWithError((name + " did not load").c_str());
     KRGame* game = demo.mpGame.get();
-    if (!game->mbLevelLoaded) return state.SkipWithError((name + " did not load").c_str());
     RestingSpan rest, reference;
     for (auto _ : state) {
         reference = RestLevel(*game, false);
@@ -962,9 +961,10 @@ public:
 void BM_ProcessChangeFromEngine(benchmark::State& state) {
     if (!ShellStart::Start("bench_engine")) return state.SkipWithError("no display for the shell");
     DemoGame demo;
+    if (!demo.Loaded() || demo.mpGame->mpEngine->mpPellam == nullptr)
+        return state.SkipWithError("Level_00 did not load");
     KRGame& game = *demo.mpGame;
     KREngine& engine = *game.mpEngine;
-    if (!game.mbLevelLoaded || engine.mpPellam == nullptr) return state.SkipWithError("Level_00 did not load");
     KRElementActorPC** slots[] = {&engine.mpBrannock, &engine.mpTobin, &engine.mpYsolde, &engine.mpQuintaro,
                                   &engine.mpLirae};
     const uint16_t numbers[] = {0, 1, 3, 4, 5};
