@@ -7,13 +7,8 @@
 #  - a name that is no file or folder is an error, and nothing is made of it;
 #  - a corpus folder named relative is read, and the new inputs go into it.
 # usage: FuzzReplayTest.sh FUZZ_SAVED_GAME FUZZ_SETTINGS
-# fuzz_saved_game draws: the test runs on an X server of its own.
+# fuzz_saved_game draws: ctest runs this on an X server of its own.
 set -u
-
-if [ -z "${FUZZ_REPLAY_SERVER:-}" ]; then
-  export FUZZ_REPLAY_SERVER=1
-  exec bash "$(dirname "$0")/../support/OwnDisplay.sh" bash "$0" "$@"
-fi
 
 saved_game=$1
 settings=$2
