@@ -771,7 +771,9 @@ TEST_F(DemoDataTest, EveryPictureAndFilmWithWordsHasItsFrenchFile) {
         ASSERT_FALSE(english.empty());
         const bool own = french.rfind("localisation\\french\\", 0) == 0;
         EXPECT_TRUE(own) << "no French file: the game finds " << french;
-        if (own) EXPECT_TRUE(bytes(french) != bytes(english)) << "painted in French";
+        if (own) {
+            EXPECT_TRUE(bytes(french) != bytes(english)) << "painted in French";
+        }
     }
 
     QLFile::mvectorAlternatePath.clear();
