@@ -13,6 +13,7 @@
 #include "engine/QLFile.h"
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
+#include "game/VardelloWinMain.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/session/KRGame.h"
@@ -44,9 +45,9 @@ struct BenchDemoGame {
 
     // Opens the screen and loads the level as the game starts one: the
     // level's name in the global options (its script reads its strings by
-    // it) and the active profile (whose settings the characters' speech and
-    // the keys read), its saves in the shell's preferences folder. Without a
-    // profile no game is made.
+    // it), the active profile (whose settings the characters' speech and
+    // the keys read), its saves in the shell's preferences folder, and the
+    // interface's resource files. Without a profile no game is made.
     void Start(const char* level, int width, int height) {
         gGlobalOptions.mstrLevelName = level;
         gGlobalOptions.mstrSavePrefix = zarsdlfw_get_pref_path();
@@ -58,8 +59,7 @@ struct BenchDemoGame {
             QLGeoVector2D(static_cast<float>(width), static_cast<float>(height));
         mManager.OpenScreen(width, height, 1);
         mpResources = std::make_unique<QLResourceManager>();
-        for (const char* name : {"Data\\Interface\\default.res", "Data\\Interface\\Texts.res"})
-            mpResources->AttachResourceFile(name);
+        VardelloAttachInterfaceResources(*mpResources);
         if (mbMixer) {
             mpSound = std::make_unique<KRSound>(0);
             std::string error;

@@ -89,6 +89,7 @@
 #include "game/sprite/KRspriteScript.h"
 #include "platform/zarsdlfw.h"
 #include "platform/zarsdlfw_pace.h"
+#include "script/QLSimpleVirtualMachine.h"
 
 namespace {
 
@@ -201,6 +202,14 @@ public:
     int LoadStateFromFile(QLRecordReader&) override { return 0; }
 };
 
+// A human that lies knocked out (32) and stands again (0) on the spot.
+class HealingHuman : public TickedHuman {
+public:
+    HealingHuman() {
+        for (uint32_t animation : {0u, 32u}) AddStandingRows(*mpSprite, animation);
+    }
+};
+
 // One engine tick of 500 humans knocked out and healing: each heals once
 // in 64 ticks, at a phase spread by its creation id, and is knocked out
 // again once it has woken.
@@ -208,7 +217,7 @@ void BM_TickHumansHealing(benchmark::State& state) {
     constexpr int kHumans = 500;
     KREngine engine;
     for (int i = 0; i < kHumans; ++i) {
-        auto* human = new TickedHuman;
+        auto* human = new HealingHuman;
         human->muwConcussionHealing = 8;
         human->SetConcussionOfTheBrain(300, false);
         engine.marrayElements.InsertLast(human);
@@ -216,7 +225,7 @@ void BM_TickHumansHealing(benchmark::State& state) {
     for (auto _ : state) {
         ++engine.mulTick;
         for (KRElement* element : engine.marrayElements) {
-            auto* human = static_cast<TickedHuman*>(element);
+            auto* human = static_cast<HealingHuman*>(element);
             if (human->muwConcussion < 20) human->SetConcussionOfTheBrain(300, false);
             benchmark::DoNotOptimize(human->Hourglass());
         }
@@ -335,7 +344,8 @@ BENCHMARK(BM_TickHumansWalking)->Unit(benchmark::kMillisecond);
 namespace {
 
 // The demo level "Level_00" on a 1024 x 768 screen, loaded as the game
-// loads it, with the interface resources (the rain tiles); `sprites` adds
+// loads it, its script first, with the interface resources (the rain
+// tiles); `sprites` adds
 // 200 animated test elements in the view.
 struct DemoView {
     explicit DemoView(bool sprites) {
@@ -349,8 +359,9 @@ struct DemoView {
         VardelloRegisterEngineCreators();
         manager.OpenScreen(kScreenWidth, kScreenHeight, 1);
         resources = std::make_unique<QLResourceManager>();
-        for (const char* name : {"Data\\Interface\\default.res", "Data\\Interface\\Texts.res"})
-            resources->AttachResourceFile(name);
+        VardelloAttachInterfaceResources(*resources);
+        // The level's script before its engine, as the game reads them.
+        QLSimpleVirtualMachine::Initialize(gGlobalOptions.mstrLevelsFolder + "\\" + gGlobalOptions.mstrLevelName);
         engine = std::make_unique<KREngine>(&manager);
         loaded = engine->LoadStateFromFile("Level_00");
         engine->mpLevelResources = resources.get();
@@ -363,6 +374,7 @@ struct DemoView {
         engine->Draw(input);
     }
     ~DemoView() {
+        QLSimpleVirtualMachine::Destroy();
         engine.reset();
         resources.reset();
         KRManagerFactory::UnregisterAll();
