@@ -16,7 +16,11 @@
 // its blast row 122, a watch, a tether, a Gatling gun facing each of its 16
 // directions, a scarecrow, a flask with its flight, balloon, gas burst
 // and splash rows, a hay bale and a water trough), lit from the left like
-// the level; a tequila bottle ("bottle"), and a Gatling gun on a raised
+// the level, every row written for each of the 16 directions (an object
+// set down faces the way of whoever set it down): Tobin's snake coiled,
+// striking and dead, his dynamite tumbling through the air, blowing up or
+// splashing, Lirae's lumina flashing and her peanuts scattered, a stone's
+// splash; a tequila bottle ("bottle"), and a Gatling gun on a raised
 // loft by night ("loft_gun", 16 directions, its seat behind it) and the
 // same gun on its field carriage by day ("field_gun"). And fx_bottle.sprite, the bottle on a fence post that
 // Level_01's script target shows (standing and shattered), and
@@ -486,8 +490,15 @@ constexpr uint16_t kStandingRows[] = {1, 2, 4, 11, 12, 14, 15, 16, 17, 18, 19, 2
                                       90, 101, 112, 114, 118, 119, 134, 153, 184};
 // Kneeling or crouching: healing, waking, picking up, reloading, the roll.
 constexpr uint16_t kKneelingRows[] = {41, 53, 80, 83, 84, 111, 136, 138, 141, 142, 143, 144, 145, 146};
-// Lying: falls, death, the lying orders.
-constexpr uint16_t kLyingRows[] = {7, 8, 26, 30, 31, 32, 33, 137, 139, 183};
+// Lying: the lying orders.
+constexpr uint16_t kLyingRows[] = {7, 8, 26, 31, 137, 183};
+// A body on the ground: hurt (30), knocked down (32), killed (33), tied up
+// (139). Lying along its facing, a body facing the viewer or away from him
+// would show end on, short and upright like someone still standing: there
+// it lies a quarter turn round, so that every body lies across the view.
+// One frame each: an NPC is drawn a frame ahead of its row, so a body held
+// on a longer row's last frame would show the row's first.
+constexpr uint16_t kBodyRows[] = {30, 32, 33, 139};
 
 constexpr int kWalkStep = 2, kRunStep = 5;
 // Crawling covers two units a frame held three ticks, a third of the walk's
@@ -503,15 +514,27 @@ void PersonFrame(std::ostringstream& out, const Rows& rows) {
     out << "frame " << kPersonW << " " << kPersonH << " painted\n";
     for (const std::string& row : rows) out << "pixels " << row << "\n";
 }
+// A row's first line for direction `d`: its special point a step ahead.
+void PersonRowHeader(std::ostringstream& out, uint16_t animation, int d) {
+    const float angle = d * kPi / 8.0f;
+    out << "row " << animation << " action=0 special=" << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f))
+        << "," << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
+}
 void PersonRows(std::ostringstream& out, int perDirection, int base, uint16_t animation, int firstFrame, int frames,
                 int duration, int step) {
     for (int d = 0; d < 16; ++d) {
-        const float angle = d * kPi / 8.0f;
-        out << "row " << animation << " action=0 special="
-            << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
-            << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
+        PersonRowHeader(out, animation, d);
         for (int i = 0; i < frames; ++i)
             out << "use " << base + d * perDirection + firstFrame + i << " " << duration << " " << step << "\n";
+    }
+}
+// The direction whose lying frame shows a body that fell facing `d`.
+int BodyAlong(int d) { return std::fabs(std::sin(d * kPi / 8.0f)) < 0.5f ? (d + 4) & 15 : d; }
+// A body row (kBodyRows) over the figure's lying frames.
+void BodyRows(std::ostringstream& out, int perDirection, int base, uint16_t animation) {
+    for (int d = 0; d < 16; ++d) {
+        PersonRowHeader(out, animation, d);
+        out << "use " << base + BodyAlong(d) * perDirection + 2 << " 8 0\n";
     }
 }
 // Every row of a painted figure: standing, walking and running, then a
@@ -539,13 +562,12 @@ void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::spa
     for (uint16_t a : moreKneeling) rows(a, 1, 1, 8, 0);
     for (uint16_t a : kLyingRows)
         if (std::find(paintedElsewhere.begin(), paintedElsewhere.end(), a) == paintedElsewhere.end()) rows(a, 2, 1, 8, 0);
+    for (uint16_t a : kBodyRows) BodyRows(out, perDirection, base, a);
     // Getting down (6) through the kneel onto the belly, a little ahead, and
     // up again (10); a figure without crawling frames slides on its belly (9).
     rows(6, 0, 3, 2, kDiveStep);
     for (int d = 0; d < 16; ++d) {
-        const float angle = d * kPi / 8.0f;
-        out << "row 10 action=0 special=" << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
-            << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
+        PersonRowHeader(out, 10, d);
         for (int f : {2, 1, 0}) out << "use " << base + d * perDirection + f << " 2 0\n";
     }
     if (std::find(paintedElsewhere.begin(), paintedElsewhere.end(), 9) == paintedElsewhere.end())
@@ -966,7 +988,8 @@ std::string LiraeDescription() {
     static constexpr uint16_t kCrawlRow[] = {9};
     PersonAllRows(out, kPerDirection, 0, kLiraeStandingRows, {}, kCrawlRow, true);
     CrawlRows(out, crawls);
-    PersonRows(out, kPerDirection, 0, 81, 2, 1, 8, 0);
+    // Stunned without her animal she lies as a body.
+    BodyRows(out, kPerDirection, 0, 81);
     PersonRows(out, kPerDirection, 0, 99, 3 + 2 * kCycleFrames, 1, 8, 0);
     // Climbing out she takes four long strides clear of the barrel: the
     // row's distance is where her climb out leads.
@@ -1137,7 +1160,8 @@ bool WriteAnimals(const fs::path& folder) {
 // walking, galloping, rearing to throw its rider (130) and tossing its head
 // (131). Its saddlebag, a green canvas roll strapped behind the saddle, is
 // painted frame for frame in step with it (the horse's rows 0, 3, 5, 130,
-// 131 give the bag's 0, 18, 19, 130, 131), and lying on the ground (7, 21).
+// 131 give the bag's 0, 18, 19, 130, 131), lying on the ground (7, 21) and
+// over Brannock's shoulder when he carries it off (108).
 // Both share the horse's hot spot: the bag rides at the horse's map point.
 
 constexpr Material kHorseCoat{'C', 'c', 'x'}, kHorseMane{'M', 'm', 'i'}, kHorseSock{'W', 'w', 'v'},
@@ -1263,6 +1287,17 @@ Rows PaintFallenBag(int direction) {
     return c.Outlined();
 }
 
+// The bag over Brannock's right shoulder, hanging down his back, when he
+// carries it off after a fall (drawn just after him, facing his way).
+Rows PaintShoulderedBag(int direction) {
+    Canvas c(direction);
+    c.Limb(Vec{-2.5f, 5.5f, 49.0f}, Vec{-4.0f, 5.0f, 39.0f}, 3.0f, kHorseBag);
+    c.Limb(Vec{-2.3f, 5.5f, 47.0f}, Vec{-2.8f, 5.5f, 46.0f}, 3.3f, kHorseLeather);
+    c.Limb(Vec{-3.6f, 5.2f, 42.0f}, Vec{-3.9f, 5.2f, 41.0f}, 3.3f, kHorseLeather);
+    c.Limb(Vec{0.5f, 5.5f, 50.5f}, Vec{-2.5f, 5.5f, 49.5f}, 0.8f, kHorseLeather);
+    return c.Outlined();
+}
+
 std::vector<HorseFrame> HorseFrames() {
     std::vector<HorseFrame> frames{{kHorseStand, 0}};
     for (int i = 0; i < kHorseCycle; ++i) frames.push_back({kHorseWalk, i / float(kHorseCycle)});
@@ -1276,13 +1311,16 @@ std::string HorsesDescription() {
     std::ostringstream out;
     out << "# horses: painted by sprite_art; hot spot where the horse stands\n" << kHorsePalette;
     const std::vector<HorseFrame> frames = HorseFrames();
-    // The horse's frames, then the bag's in step, then the fallen bag.
+    // The horse's frames, then the bag's in step, then the fallen bag and the
+    // bag on Brannock's shoulder.
     for (bool bag : {false, true})
         for (int d = 0; d < 16; ++d)
             for (const HorseFrame& h : frames) PersonFrame(out, PaintHorse(d, h, bag));
     const int bagBase = 16 * kHorsePerDirection;
     const int fallenBase = 2 * 16 * kHorsePerDirection;
     for (int d = 0; d < 16; ++d) PersonFrame(out, PaintFallenBag(d));
+    const int shoulderedBase = fallenBase + 16;
+    for (int d = 0; d < 16; ++d) PersonFrame(out, PaintShoulderedBag(d));
     // Walk: 4 frames of 2 ticks, 3 units each; gallop: 4 frames of one
     // tick, 7 units each. A rider's rows 18 and 19 have as many frames.
     auto rows = [&](int base, uint16_t animation, int first, int count, int duration, int step) {
@@ -1301,6 +1339,7 @@ std::string HorsesDescription() {
     rows(bagBase, 130, 1 + 2 * kHorseCycle, kHorseRearFrames, 4, 0);
     rows(bagBase, 131, 1 + 2 * kHorseCycle + kHorseRearFrames, kHorseTossFrames, 5, 0);
     for (uint16_t lying : {1, 7, 21, 123}) PersonRows(out, 1, fallenBase, lying, 0, 1, 8, 0);
+    PersonRows(out, 1, shoulderedBase, 108, 0, 1, 8, 0);
     return out.str();
 }
 
@@ -2712,7 +2751,7 @@ Rows Peanut() {
             const float dx = (x + 0.5f - 5.0f) / 5.0f, dy = (y + 0.5f - 3.0f) / 3.0f;
             const float waist = 1.0f - 0.3f * std::exp(-dx * dx * 20.0f);
             if (dx * dx + dy * dy / (waist * waist) > 1.0f) continue;
-            Put(rows, x, y, dy < -0.3f ? 'C' : (dy > 0.4f ? 'd' : 'c'));
+            Put(rows, x, y, dy < -0.3f ? 'y' : (dy > 0.4f ? 'm' : 'l'));
         }
     return rows;
 }
@@ -2861,30 +2900,6 @@ Rows Blast(int frame) {
     return rows;
 }
 
-// Tobin's snake, coiled on the ground, its head raised: a tan body with
-// dark bands, lit from the left.
-Rows Snake() {
-    Rows rows = Blank(26, 18);
-    for (int y = 0; y < 18; ++y)
-        for (int x = 0; x < 26; ++x) {
-            const float dx = (x + 0.5f - 13.0f) / 11.0f, dy = (y + 0.5f - 12.0f) / 5.0f;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            // Two turns of the coil, the gap between them left open.
-            const bool body = (r > 0.25f && r < 0.55f) || (r > 0.68f && r < 1.0f);
-            if (!body) continue;
-            const float angle = std::atan2(dy, dx);
-            const bool band = static_cast<int>((angle + 3.2f) * 3.0f + r * 4.0f) % 3 == 0;
-            const char c = band ? 'm' : (dx < -0.2f || dy < -0.3f) ? 'Y' : (dx > 0.5f ? 'l' : 'y');
-            Put(rows, x, y, c);
-        }
-    // The raised head and neck, the tongue.
-    for (int y = 2; y < 10; ++y) Put(rows, 19, y, y < 4 ? 'y' : 'l'), Put(rows, 20, y, 'l');
-    for (int x = 18; x < 23; ++x) Put(rows, x, 2, x < 20 ? 'Y' : 'y');
-    Put(rows, 23, 2, 'R');
-    Put(rows, 24, 1, 'R');
-    return rows;
-}
-
 // A stick of Tobin's dynamite with its fuse, upright; `flying`, turned
 // across the screen.
 Rows TobinsDynamite(bool flying) {
@@ -2950,6 +2965,109 @@ Rows Stone() {
     return rows;
 }
 
+// A picture turned to face the other way across the screen.
+Rows Mirrored(Rows rows) {
+    for (std::string& row : rows) std::reverse(row.begin(), row.end());
+    return rows;
+}
+
+// Tobin's snake on the ground, its head toward `direction`, painted in
+// body space as the figures are: coiled with its head raised (`pose` 0,
+// its tongue out at 1), drawn back to strike (2), struck out low along the
+// ground (3), or dead, stretched out on its back (4).
+constexpr Material kSnakeSkin{'y', 'l', 'm'}, kSnakeBand{'m', 'm', 'e'}, kSnakeHead{'l', 'm', 'e'},
+    kSnakeBelly{'P', 'p', 'q'}, kSnakeTongue{'R', 'r', 'e'}, kSnakeEye{'k', 'k', 'k'};
+Rows PaintSnake(int direction, int pose) {
+    Canvas c(direction);
+    if (pose == 4) {
+        auto along = [](float f) { return Vec{f, 2.5f * std::sin(f * 0.35f), 1.2f}; };
+        for (int i = 0; i < 14; ++i) {
+            const float f = -14.0f + i * 2.0f;
+            c.Limb(along(f), along(f + 2.0f), 1.4f, i % 3 == 0 ? kSnakeBand : kSnakeBelly);
+        }
+        c.Limb(along(14.0f), along(14.0f) + Vec{2.0f, 0, 0}, 1.7f, kSnakeHead);
+        return c.Outlined();
+    }
+    // Two turns of the coil on the ground, winding inwards from its front.
+    auto coil = [](float t) {
+        const float radius = 8.0f - t * 0.42f;
+        return Vec{-1.5f + radius * std::cos(t), radius * std::sin(t), 1.5f};
+    };
+    for (int i = 0; i < 34; ++i) {
+        const float t = i * 0.4f;
+        c.Limb(coil(t), coil(t + 0.4f), 1.5f, i % 3 == 0 ? kSnakeBand : kSnakeSkin);
+    }
+    // The neck rising from the coil's front in an S, the head at its top:
+    // raised, drawn back, or struck out low along the ground.
+    const Vec base{6.5f, 0, 1.5f};
+    const Vec head = pose == 2 ? Vec{4.5f, 0, 15.0f} : pose == 3 ? Vec{17.0f, 0, 4.0f} : Vec{7.5f, 0, 13.0f};
+    const Vec bend = pose == 3 ? Vec{11.0f, 0, 3.0f} : Vec{head.f + 2.0f, 0, 6.0f};
+    c.Limb(base, bend, 1.5f, kSnakeSkin);
+    c.Limb(bend, head, 1.4f, kSnakeSkin);
+    c.Limb(head, head + Vec{2.6f, 0, -0.4f}, 1.8f, kSnakeHead);
+    for (float side : {-1.0f, 1.0f}) c.Ball(head + Vec{1.2f, side, 0.9f}, 0.6f, kSnakeEye);
+    if (pose == 1 || pose == 3) c.Limb(head + Vec{4.6f, 0, -0.5f}, head + Vec{6.8f, 0, -0.8f}, 0.7f, kSnakeTongue);
+    return c.Outlined();
+}
+
+// A lumina flask bursting: a white flash with rays of light reaching out,
+// then fading to a few glints.
+Rows LuminaFlash(int frame) {
+    Rows rows = Blank(64, 48);
+    const float cx = 32.0f, cy = 30.0f;
+    const float core = frame < 3 ? 5.0f + frame * 4.0f : 13.0f - (frame - 3) * 5.0f;
+    const float ray = 10.0f + frame * 5.0f;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float dx = x + 0.5f - cx, dy = (y + 0.5f - cy) * 1.6f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d < core) {
+                Put(rows, x, y, d < core * 0.5f ? 'P' : 'F');
+                continue;
+            }
+            // Eight rays, thinning as they reach out; later only their tips glint.
+            const float a = std::atan2(dy, dx) * 4.0f / kPi;
+            const float off = std::fabs(a - std::round(a));
+            if (d < ray && off < 0.12f * (1.0f - d / ray) + 0.03f && (frame < 3 || d > ray * 0.6f))
+                Put(rows, x, y, d < ray * 0.5f ? 'F' : 'y');
+        }
+    return rows;
+}
+
+// A few peanuts scattered where they came to rest, each outlined.
+Rows PeanutHeap() {
+    Rows nut = Blank(12, 8);
+    const Rows painted = Peanut();
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x) Put(nut, x + 1, y + 1, painted[static_cast<size_t>(y)][static_cast<size_t>(x)]);
+    Outline(nut);
+    Rows rows = Blank(30, 14);
+    const int at[][2] = {{10, 0}, {0, 4}, {18, 5}, {8, 6}};
+    for (const auto& [ox, oy] : at)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 12; ++x)
+                if (const char c = nut[static_cast<size_t>(y)][static_cast<size_t>(x)]; c != '.')
+                    Put(rows, ox + x, oy + y, c);
+    return rows;
+}
+
+// Tobin's lit dynamite tumbling end over end: the stick turned by `k`
+// eighths of a turn, its fuse sparking.
+Rows DynamiteTumbling(int k) {
+    Rows rows = Blank(16, 16);
+    const float a = k * kPi / 4.0f, ax = std::cos(a), ay = std::sin(a);
+    for (int i = -6; i < 6; ++i)
+        for (int j = -1; j <= 2; ++j) {
+            const int x = 8 + static_cast<int>(std::lround(ax * i - ay * j));
+            const int y = 8 + static_cast<int>(std::lround(ay * i + ax * j));
+            Put(rows, x, y, j == -1 ? 'R' : j == 2 ? 'e' : 'r');
+        }
+    const int fx = 8 + static_cast<int>(std::lround(ax * 7.0f)), fy = 8 + static_cast<int>(std::lround(ay * 7.0f));
+    Put(rows, fx, fy, 'c');
+    Put(rows, 8 + static_cast<int>(std::lround(ax * 8.0f)), 8 + static_cast<int>(std::lround(ay * 8.0f)), 'F');
+    return rows;
+}
+
 std::string ObjectsDescription() {
     std::ostringstream out;
     out << "# objects: the level objects, painted by sprite_art; hot spot at each one's foot\n" << kObjectPalette;
@@ -2959,26 +3077,63 @@ std::string ObjectsDescription() {
         for (const std::string& row : rows) out << "pixels " << row << "\n";
         return index++;
     };
-    auto still = [&](const char* name, const Rows& rows, std::initializer_list<uint16_t> animations) {
-        const int f = frame(rows);
-        out << "profile " << name << " hotspot=" << rows[0].size() / 2 << "," << rows.size() - 2 << "\n";
-        for (uint16_t animation : animations) out << "row " << animation << " action=0\nuse " << f << " 8 0\n";
+    // `count` frames painted in turn; the index of the first.
+    auto frames = [&](int count, const std::function<Rows(int)>& paint) {
+        const int first = index;
+        for (int i = 0; i < count; ++i) frame(paint(i));
+        return first;
+    };
+    // An object set down takes the direction of whoever set it down, and
+    // plays the row of its animation for that direction: every animation
+    // has a row for each of the 16, written by `uses` for the direction.
+    auto rows = [&](uint16_t animation, int action, const std::function<std::string(int)>& uses) {
+        for (int d = 0; d < 16; ++d) out << "row " << animation << " action=" << action << "\n" << uses(d);
+    };
+    auto use = [](int f, int duration, const std::string& more = "") {
+        return "use " + std::to_string(f) + " " + std::to_string(duration) + " 0" + (more.empty() ? "" : " " + more) +
+               "\n";
+    };
+    auto profile = [&](const char* name, const Rows& foot) {
+        out << "profile " << name << " hotspot=" << foot[0].size() / 2 << "," << foot.size() - 2 << "\n";
+    };
+    // The same picture from every side.
+    auto still = [&](const char* name, const Rows& picture, std::initializer_list<uint16_t> animations) {
+        const int f = frame(picture);
+        profile(name, picture);
+        for (uint16_t animation : animations) rows(animation, 0, [&](int) { return use(f, 8); });
+    };
+    // A burst (`first` and `count` frames of `duration`) drawn from `offset`.
+    auto burst = [&](int first, int count, int duration, const std::string& offset) {
+        std::string uses;
+        for (int i = 0; i < count; ++i) uses += use(first + i, duration, "offset=" + offset);
+        return uses;
+    };
+    // A splash in water, painted once for every profile that splashes.
+    int splash = -1;
+    auto splashFrames = [&] {
+        if (splash < 0) splash = frames(4, Splash);
+        return splash;
     };
     still("supply_flask", FlaskCrate(), {123});
     still("supply_heal", MedicChest(), {123});
     still("cartridges", Cartridges(), {123});
     still("barrel", Cask(22, 28, kWood, kIron, false), {123});
     still("watch", Watch(), {123});
-    still("scarecrow", Scarecrow(), {123});
+    // The scarecrow lies with its head the way Pellam faced.
+    {
+        const Rows scarecrow = Scarecrow();
+        const int right = frame(scarecrow), left = frame(Mirrored(scarecrow));
+        profile("scarecrow", scarecrow);
+        rows(123, 0, [&](int d) { return use(d > 8 ? left : right, 8); });
+    }
     still("bottle", TequilaBottle(), {123});
     // The dynamite stick: lying (0, 123); lit and thrown, either way (120, 121), its fuse sparking.
     {
         const Rows lying = DynamiteStick(false);
         const int rest = frame(lying), lit = frame(DynamiteStick(true));
-        out << "profile dynamite_stick hotspot=" << lying[0].size() / 2 << "," << lying.size() - 2 << "\n";
-        for (uint16_t animation : {0, 123}) out << "row " << animation << " action=0\nuse " << rest << " 8 0\n";
-        for (uint16_t animation : {120, 121})
-            out << "row " << animation << " action=0\nuse " << lit << " 3 0\nuse " << rest << " 3 0\n";
+        profile("dynamite_stick", lying);
+        for (uint16_t animation : {0, 123}) rows(animation, 0, [&](int) { return use(rest, 8); });
+        for (uint16_t animation : {120, 121}) rows(animation, 0, [&](int) { return use(lit, 3) + use(rest, 3); });
     }
     // The flask: at rest (123); flying (124) and as a balloon rising (128)
     // or falling (129), each frame followed by the shadow it casts; its gas
@@ -2989,111 +3144,141 @@ std::string ObjectsDescription() {
         const int flying = frame(FlaskFlying()), flyingShadow = frame(GroundShadow(12, 6));
         const int balloon = frame(GasBalloon(false)), falling = frame(GasBalloon(true));
         const int balloonShadow = frame(GroundShadow(20, 8));
-        int cloud[6], splash[4];
-        for (int i = 0; i < 6; ++i) cloud[i] = frame(GasCloud(i));
-        for (int i = 0; i < 4; ++i) splash[i] = frame(Splash(i));
-        out << "profile flask hotspot=" << flask[0].size() / 2 << "," << flask.size() - 2 << "\n";
-        out << "row 123 action=0\nuse " << rest << " 8 0\n";
-        out << "row 124 action=0\nuse " << flying << " 8 0\nuse " << flyingShadow << " 8 0 offset=-1,11\n";
-        out << "row 128 action=0\nuse " << balloon << " 8 0 offset=-8,-24\nuse " << balloonShadow
-            << " 8 0 offset=-5,10\n";
-        out << "row 129 action=0\nuse " << falling << " 8 0 offset=-8,-24\nuse " << balloonShadow
-            << " 8 0 offset=-5,10\n";
-        out << "row 122 action=3\n";
-        for (int i = 0; i < 6; ++i) out << "use " << cloud[i] << " 4 0 offset=-27,-16\n";
-        out << "row 140 action=2\n";
-        for (int i = 0; i < 4; ++i) out << "use " << splash[i] << " 3 0 offset=-11,-10\n";
+        const int cloud = frames(6, GasCloud);
+        const int splashed = splashFrames();
+        profile("flask", flask);
+        rows(123, 0, [&](int) { return use(rest, 8); });
+        rows(124, 0, [&](int) { return use(flying, 8) + use(flyingShadow, 8, "offset=-1,11"); });
+        rows(128, 0, [&](int) { return use(balloon, 8, "offset=-8,-24") + use(balloonShadow, 8, "offset=-5,10"); });
+        rows(129, 0, [&](int) { return use(falling, 8, "offset=-8,-24") + use(balloonShadow, 8, "offset=-5,10"); });
+        rows(122, 3, [&](int) { return burst(cloud, 6, 4, "-27,-16"); });
+        rows(140, 2, [&](int) { return burst(splashed, 4, 3, "-11,-10"); });
     }
-    // Tobin's kit: the snake (shown, 7, and at rest), a bundle of
-    // dynamite, and the stick at rest (123), flying (124) and blowing up
-    // (122).
-    still("snake", Snake(), {7, 123});
+    // Tobin's kit: the snake, a bundle of dynamite, and the stick at rest
+    // (123), tumbling end over end through the air as thrown to the right
+    // (120) or the left (121), each frame over its shadow, blowing up
+    // (122) and splashing into water (140).
+    {
+        // The snake coiled (7, and at rest, 123), its tongue flicking out at
+        // the hiss; striking (125); dead (33, whose last frame stays).
+        const int first = frames(16 * 5, [](int i) { return PaintSnake(i / 5, i % 5); });
+        auto pose = [&](int d, int p) { return first + d * 5 + p; };
+        out << "profile snake hotspot=" << kFeetX << "," << kFeetY << "\n";
+        for (uint16_t animation : {7, 123})
+            rows(animation, 1, [&](int d) { return use(pose(d, 0), 6) + use(pose(d, 1), 2) + use(pose(d, 0), 1); });
+        rows(125, 2, [&](int d) {
+            return use(pose(d, 2), 3) + use(pose(d, 3), 1) + use(pose(d, 3), 3) + use(pose(d, 2), 2);
+        });
+        rows(33, 0, [&](int d) { return use(pose(d, 1), 2) + use(pose(d, 4), 8); });
+    }
     still("bundle", DynamiteBundle(), {123});
     {
         const Rows stick = TobinsDynamite(false);
         const int rest = frame(stick), flying = frame(TobinsDynamite(true)), shadow = frame(GroundShadow(10, 5));
-        int blast[6];
-        for (int i = 0; i < 6; ++i) blast[i] = frame(Blast(i));
-        out << "profile dynamite hotspot=" << stick[0].size() / 2 << "," << stick.size() - 2 << "\n";
-        out << "row 123 action=0\nuse " << rest << " 8 0\n";
-        out << "row 124 action=0\nuse " << flying << " 8 0\nuse " << shadow << " 8 0 offset=0,12\n";
-        out << "row 122 action=2\n";
-        for (int i = 0; i < 6; ++i) out << "use " << blast[i] << " 3 0 offset=-20,-30\n";
+        const int tumbling = frames(8, DynamiteTumbling), blast = frames(6, Blast);
+        const int splashed = splashFrames();
+        profile("dynamite", stick);
+        rows(123, 0, [&](int) { return use(rest, 8); });
+        rows(124, 0, [&](int) { return use(flying, 8) + use(shadow, 8, "offset=0,12"); });
+        for (int way : {1, -1})
+            rows(way > 0 ? 120 : 121, 0, [&](int) {
+                std::string uses;
+                for (int k = 0; k < 8; ++k)
+                    uses += use(tumbling + (way > 0 ? k : (8 - k) % 8), 1, "offset=-4,-3") +
+                            use(shadow, 1, "offset=0,12");
+                return uses;
+            });
+        rows(122, 2, [&](int) { return burst(blast, 6, 3, "-20,-30"); });
+        rows(140, 2, [&](int) { return burst(splashed, 4, 3, "-12,-10"); });
     }
-    // Brannock's knife: lying (123) and stuck in a body (113), and in its
-    // flight (124) turned to each of the 16 directions.
+    // Brannock's knife, turned the way it flew: lying (123), stuck in a
+    // body (113), and in its flight (124).
     {
-        const int lying = frame(Knife(kPi * 0.3f, false));
-        int flying[16];
-        for (int d = 0; d < 16; ++d) flying[d] = frame(Knife(d * kPi / 8.0f, true));
+        const int lying = frames(16, [](int d) { return Knife(d * kPi / 8.0f, false); });
+        const int flying = frames(16, [](int d) { return Knife(d * kPi / 8.0f, true); });
         out << "profile knife hotspot=12,8\n";
-        out << "row 123 action=0\nuse " << lying << " 8 0\n";
-        out << "row 113 action=0\nuse " << lying << " 8 0\n";
-        for (int d = 0; d < 16; ++d) out << "row 124 action=0\nuse " << flying[d] << " 2 0\n";
+        rows(123, 0, [&](int d) { return use(lying + d, 8); });
+        rows(113, 0, [&](int d) { return use(flying + d, 8); });
+        rows(124, 0, [&](int d) { return use(flying + d, 2); });
     }
     // Ysolde's card: lying (123, 0) and spinning through the air (124)
     // over its shadow.
     {
         const Rows card = PlayingCard(false);
         const int rest = frame(card), flying = frame(PlayingCard(true)), shadow = frame(GroundShadow(8, 4));
-        out << "profile card hotspot=" << card[0].size() / 2 << "," << card.size() - 2 << "\n";
-        for (uint16_t animation : {0, 123}) out << "row " << animation << " action=0\nuse " << rest << " 8 0\n";
-        out << "row 124 action=0\nuse " << flying << " 8 0\nuse " << shadow << " 8 0 offset=2,10\n";
+        profile("card", card);
+        for (uint16_t animation : {0, 123}) rows(animation, 0, [&](int) { return use(rest, 8); });
+        rows(124, 0, [&](int) { return use(flying, 8) + use(shadow, 8, "offset=2,10"); });
     }
-    // Lirae's lumina vial and peanut: at rest (123) and flying (124).
-    still("lumina", LuminaVial(), {7, 123, 124});
-    still("peanut", Peanut(), {7, 123, 124});
+    // Lirae's lumina vial: at rest (7, 123), flying (124), its flash (122)
+    // and its splash in water (140).
+    {
+        const Rows vial = LuminaVial();
+        const int rest = frame(vial);
+        const int flash = frames(5, LuminaFlash);
+        const int splashed = splashFrames();
+        profile("lumina", vial);
+        for (uint16_t animation : {7, 123, 124}) rows(animation, 0, [&](int) { return use(rest, 8); });
+        rows(122, 3, [&](int) { return burst(flash, 5, 2, "-28,-18"); });
+        rows(140, 2, [&](int) { return burst(splashed, 4, 3, "-12,-12"); });
+    }
+    // Her peanuts: one flying (124, and at rest, 7 and 123), and the few
+    // scattered where they came down (126).
+    {
+        const Rows nut = Peanut();
+        const int rest = frame(nut), heap = frame(PeanutHeap());
+        profile("peanut", nut);
+        for (uint16_t animation : {7, 123, 124}) rows(animation, 0, [&](int) { return use(rest, 8); });
+        rows(126, 0, [&](int) { return use(heap, 8, "offset=-10,-6"); });
+    }
     still("haybale", HayBale(), {123});
     still("trough", Trough(), {123});
     // The tether: coiled (7) and laid out (0, 1, 21).
     {
         const int coiled = frame(Tether(false)), laid = frame(Tether(true));
         out << "profile tether hotspot=9,27\n";
-        out << "row 7 action=0\nuse " << coiled << " 8 0\n";
-        for (uint16_t animation : {0, 1, 21, 123}) out << "row " << animation << " action=0\nuse " << laid << " 8 0\n";
+        rows(7, 0, [&](int) { return use(coiled, 8); });
+        for (uint16_t animation : {0, 1, 21, 123}) rows(animation, 0, [&](int) { return use(laid, 8); });
     }
     // The keg at rest, and its blast (122), which ends on the smoke.
     {
         const Rows keg = Cask(16, 18, kWood, kIron, true);
         const int rest = frame(keg);
-        int blast[6];
-        for (int i = 0; i < 6; ++i) blast[i] = frame(Blast(i));
-        out << "profile keg hotspot=" << keg[0].size() / 2 << "," << keg.size() - 2 << "\n";
-        out << "row 123 action=0\nuse " << rest << " 8 0\n";
-        out << "row 122 action=2\n";
-        for (int i = 0; i < 6; ++i) out << "use " << blast[i] << " 3 0 offset=-16,-24\n";
+        const int blast = frames(6, Blast);
+        profile("keg", keg);
+        rows(123, 0, [&](int) { return use(rest, 8); });
+        rows(122, 2, [&](int) { return burst(blast, 6, 3, "-16,-24"); });
     }
     // A gun: a row of animation 0 for each of its 16 directions, its seat
     // (the action point) `seat` units behind its foot, squashed on y as
-    // the ground is; lying (7) and at rest (123) it faces down the screen.
+    // the ground is; left lying (7) or at rest (123), it stays turned its
+    // way.
     auto gunProfile = [&](const char* name, Rows (*paint)(int), int hotX, int hotY, float seat) {
-        int first = -1;
-        for (int d = 0; d < 16; ++d) {
-            const int f = frame(paint(d));
-            if (first < 0) first = f;
-        }
+        const int first = frames(16, paint);
         out << "profile " << name << " hotspot=" << hotX << "," << hotY << "\n";
-        for (int d = 0; d < 16; ++d) {
-            const float angle = d * kPi / 8.0f;
-            const int sx = static_cast<int>(std::lround(-std::sin(angle) * seat));
-            const int sy = static_cast<int>(std::lround(std::cos(angle) * seat * 0.625f));
-            out << "row 0 action=0 special=" << sx << "," << sy << "\nuse " << first + d << " 8 0\n";
-        }
-        out << "row 7 action=0\nuse " << first + 8 << " 8 0\n";
-        out << "row 123 action=0\nuse " << first + 8 << " 8 0\n";
+        for (uint16_t animation : {0, 7, 123})
+            for (int d = 0; d < 16; ++d) {
+                const float angle = d * kPi / 8.0f;
+                const int sx = static_cast<int>(std::lround(-std::sin(angle) * seat));
+                const int sy = static_cast<int>(std::lround(std::cos(angle) * seat * 0.625f));
+                out << "row " << animation << " action=0 special=" << sx << "," << sy << "\n" << use(first + d, 8);
+            }
     };
     gunProfile("gun", Gatling, 20, 22, 16.0f);
     // The gun on its loft, its seat 18 behind its foot.
     gunProfile("loft_gun", LoftGatling, kFeetX, kFeetY, 18.0f);
     // The same gun on its carriage by day, on a station's platform.
     gunProfile("field_gun", FieldGatling, kFeetX, kFeetY, 18.0f);
-    // Quintaro's stone: lying (7, 123) and flying (124) over its shadow.
+    // Quintaro's stone: lying (7, 123), flying (124) over its shadow, and
+    // its splash in water (140).
     {
         const Rows stone = Stone();
         const int rest = frame(stone), shadow = frame(GroundShadow(8, 4));
-        out << "profile stone hotspot=" << stone[0].size() / 2 << "," << stone.size() - 2 << "\n";
-        for (uint16_t animation : {7, 123}) out << "row " << animation << " action=0\nuse " << rest << " 8 0\n";
-        out << "row 124 action=0\nuse " << rest << " 8 0\nuse " << shadow << " 8 0 offset=0,10\n";
+        const int splashed = splashFrames();
+        profile("stone", stone);
+        for (uint16_t animation : {7, 123}) rows(animation, 0, [&](int) { return use(rest, 8); });
+        rows(124, 0, [&](int) { return use(rest, 8) + use(shadow, 8, "offset=0,10"); });
+        rows(140, 2, [&](int) { return burst(splashed, 4, 3, "-12,-20"); });
     }
     return out.str();
 }

@@ -285,7 +285,7 @@ TEST_F(OuterLoopTest, LevelResultsDriveTheCampaign) {
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         mScript = Script();
         mLog.Clear();
         Campaign(c.edition, c.episodes);
@@ -326,7 +326,7 @@ TEST_F(OuterLoopTest, RestartingOrLoadingAnotherLevelPlaysItsCase) {
     for (bool load : {false, true}) {
         SCOPED_TRACE(load ? "6: load another level" : "1: restart another level");
         TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         mScript = Script();
         mLog.Clear();
         Campaign(1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}});
@@ -1818,7 +1818,7 @@ TEST_F(OuterLoopTest, AMissingOrDamagedLevelLeadsBackToTheMainMenu) {
     for (bool missing : {true, false}) {
         SCOPED_TRACE(missing ? "missing" : "cut to half");
         TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         mScript = Script();
         mLog.Clear();
         Campaign(1, {{"Level_00", "e0.bik"}});
@@ -2144,9 +2144,8 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
 }  // namespace
 
 // A quick save damaged on the disk: the quick load falls back to the level's
-// restart point, and a message box over the level names the save by its
-// header's title and says
-// in the player's language that it is damaged, in the box's four lines of
+// restart point, and a message box over the level names the quick save and
+// says in the player's language that it is damaged, in the box's four lines of
 // its font (the engine's technical reason stays in the log); its button
 // closes it and the level goes on.
 TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
@@ -2157,11 +2156,11 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
     };
     for (const Case& c :
          {Case{0, L"The saved game \"Quick Save\" is damaged or cut short. The level starts again from its beginning."},
-          Case{1, L"La partie sauvegard\u00e9e \u00ab\u00a0Quick Save\u00a0\u00bb est ab\u00eem\u00e9e ou incompl\u00e8te. "
-                  L"Le niveau reprend depuis son d\u00e9but."}}) {
+          Case{1, L"La partie sauvegard\u00e9e \u00ab\u00a0Sauvegarde rapide\u00a0\u00bb est ab\u00eem\u00e9e ou "
+                  L"incompl\u00e8te. Le niveau reprend depuis son d\u00e9but."}}) {
         SCOPED_TRACE(c.language == 0 ? "English" : "French");
         TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         mScript = Script();
         mLog.Clear();
         boot_language = c.language;
@@ -2660,7 +2659,8 @@ protected:
     }
 
     // The play reached every step; the level loaded from the map gave back
-    // every element as saved.
+    // every element as saved; each row the level played was in its sprites,
+    // for the way each figure and object faced.
     void ExpectSavedAndLoaded(const SaveRoundTrip& seen) {
         EXPECT_TRUE(seen.missed->empty()) << "ran out waiting for: " << *seen.missed;
         EXPECT_FALSE(*seen.aimFailed) << "the view or the pointer never reached a target";
@@ -2669,6 +2669,8 @@ protected:
         EXPECT_EQ(seen.loadedTick, seen.resumedTick);
         EXPECT_FALSE(seen.resumed.empty());
         EXPECT_EQ(Differences(seen.resumed, seen.loaded), "");
+        for (const char* missing : {"non-existing animation", "has no row for direction"})
+            EXPECT_EQ(mLog.Count(missing), 0u) << mLog.First(missing);
     }
     void ExpectWon(const SaveRoundTrip& seen) {
         ExpectSavedAndLoaded(seen);

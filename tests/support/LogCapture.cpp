@@ -38,6 +38,13 @@ std::string LogCapture::FirstReport() const {
     return {};
 }
 
+std::string LogCapture::First(const std::string& part) const {
+    std::lock_guard lock(mMutex);
+    for (const std::string& line : mLines)
+        if (line.find(part) != std::string::npos) return line;
+    return {};
+}
+
 size_t LogCapture::CountAtLeast(SDL_LogPriority priority) const {
     std::lock_guard lock(mMutex);
     size_t count = 0;

@@ -28,6 +28,8 @@ public:
     // What the first warning or error logged says, without the reporter's
     // "file(line): " (and "FATAL "); empty when none was logged.
     std::string FirstReport() const;
+    // The first line holding `part`, or none.
+    std::string First(const std::string& part) const;
     void Clear();
 
 private:

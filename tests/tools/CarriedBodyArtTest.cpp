@@ -44,27 +44,17 @@ int CarriedArtShowingBeside(const demoart::DemoSpriteFile::Frame& body, const de
     return n;
 }
 
-struct CarriedArtKind {
-    const char* file;
-    const char* profile;
-};
-constexpr CarriedArtKind kCarriedArtKinds[] = {
-    {"villain", "villain"}, {"townsfolk", "townsman"}, {"townsfolk", "townswoman"},
-    {"pellam", "pellam"},   {"tobin", "tobin"},        {"ysolde", "ysolde"},
-    {"lirae", "lirae"},     {"brannock", "brannock"},  {"quintaro", "quintaro"}};
-
-
 // Each carried row a direction: not the standing picture, the body up at
 // the shoulder (its pixels in the frame's upper half on the whole, none
 // near the feet), and for Quintaro's two the first over his right
 // shoulder, the second over his left.
 TEST(CarriedBodyArtTest, EveryCarriedKindHangsOverTheShoulderInEveryDirection) {
-    for (const CarriedArtKind& kind : kCarriedArtKinds) {
+    for (const demoart::PersonKind& kind : demoart::kPersonKinds) {
         SCOPED_TRACE(std::string(kind.file) + "/" + kind.profile);
-        const demoart::DemoSpriteFile& file = demoart::DemoSprite(kind.file);
-        ASSERT_TRUE(file.error.empty()) << file.error;
-        ASSERT_TRUE(file.profiles.count(kind.profile));
-        const demoart::DemoSpriteFile::Profile& profile = file.profiles.at(kind.profile);
+        const demoart::PersonArt art = demoart::PersonArtOf(kind);
+        ASSERT_NE(art.profile, nullptr) << art.file.error;
+        const demoart::DemoSpriteFile& file = art.file;
+        const demoart::DemoSpriteFile::Profile& profile = *art.profile;
         ASSERT_EQ(profile.firstFrames.count(0), 1u);
         const std::vector<int>& standing = profile.firstFrames.at(0);
         ASSERT_EQ(standing.size(), 16u);

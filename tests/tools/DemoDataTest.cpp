@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "DemoLevelPlaces.h"
+#include "DemoSpriteFile.h"
 #include "DrawTestSupport.h"
 #include "FileBytes.h"
 #include "game/actors/KRSequenceElement.h"
@@ -64,6 +65,7 @@
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/objects/KRArmsTrader.h"
 #include "game/objects/KRElementFX.h"
+#include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/objects/KRFirearm.h"
@@ -203,6 +205,27 @@ protected:
         EXPECT_EQ(rows[first(0)]->mfAverageSpeed, 0.0f);
         EXPECT_GT(rows[first(3)]->mfAverageSpeed, 0.0f);
         EXPECT_GT(rows[first(5)]->mfAverageSpeed, rows[first(3)]->mfAverageSpeed);
+    }
+
+    // Each demo level loaded as the game loads it, with its sound, its map
+    // and the game, handed to `look` (its engine lent to the game).
+    void ForEachDemoLevel(const std::function<void(const std::string& name, KREngine& engine)>& look) {
+        for (const char* name : {"Level_00", "Level_01", "Level_02", "Level_03"}) {
+            SCOPED_TRACE(name);
+            ScriptedLevel level(name);
+            ASSERT_TRUE(level.mbScriptLoaded);
+            soundtest::Mixer mixer;
+            KRSound sound(0);
+            std::string error;
+            sound.Initialize(error);
+            KRMinimap minimap;
+            KRGame game;
+            KREngine engine(&mManager, &sound);
+            ASSERT_TRUE(engine.LoadStateFromFile(name)) << testing::PrintToString(mLog.Lines());
+            game.mpEngine = &engine;
+            look(name, engine);
+            game.mpEngine = nullptr;
+        }
     }
 
     LogCapture mLog;
@@ -1284,6 +1307,120 @@ TEST_F(DemoDataTest, EveryFigureGetsDownCrawlsAndGetsUp) {
         EXPECT_EQ(pictures.size(), 16u) << "the crawl is painted for each direction";
     }
     EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
+}
+
+// The profile of a demo file whose rows a sprite's table of first rows
+// describes (each animation's first row, `count` rows): each row's
+// animation in order, or none.
+const std::vector<uint16_t>* ProfileRows(const demoart::DemoSpriteFile& file, const QLArray<uint16_t>& firstRows,
+                                         int count) {
+    for (const auto& [name, profile] : file.profiles) {
+        if (static_cast<int>(profile.rows.size()) != count) continue;
+        bool same = true;
+        for (int a = 0; a < firstRows.Count() && same; ++a) {
+            const auto at = std::find(profile.rows.begin(), profile.rows.end(), a);
+            same = firstRows[a] == (at == profile.rows.end() ? KRSprite::kNoRow : at - profile.rows.begin());
+        }
+        if (same) return &profile.rows;
+    }
+    return nullptr;
+}
+
+// The rows the code plays on an object besides the resting one and the one
+// the level gives it, by its type: flights, bursts and splashes, the
+// snake's strike and death, the knife stuck in a body (113), a gun manned
+// (0) or left lying (7); a horse's bag keeps step with its horse (0, 18,
+// 19, 130, 131) and falls (21); Brannock carries a tether off (108) and
+// lays it down (7) or leaves it knotted (21).
+std::set<uint32_t> RowsPlayedOn(const KRElementObject& object, bool onHorse, bool brannock) {
+    using O = KRElementObject;
+    using P = KRElementProjectile;
+    std::set<uint32_t> played = {O::kRestingAnimation};
+    // An object out of the level has no row yet.
+    if (object.GetObjectAnimation() != KRSprite::kNoAnimation) played.insert(object.GetObjectAnimation());
+    auto add = [&](std::initializer_list<uint32_t> more) { played.insert(more); };
+    switch (object.GetObjectType()) {
+        case O::kTypeCard: add({P::kFlightAnimation}); break;
+        case O::kTypeKeg: add({O::kBlastAnimation}); break;
+        case O::kTypeDynamite:
+            add({P::kDynamiteRightAnimation, P::kDynamiteLeftAnimation, P::kBurstAnimation, P::kSplashAnimation});
+            break;
+        case O::kTypeSnake:
+            add({O::kSnakeWaitingAnimation, O::kSnakeStrikingAnimation, O::kSnakeDyingAnimation});
+            break;
+        case O::kTypeKnife: add({P::kFlightAnimation, 113}); break;
+        case O::kTypeFlask:
+            add({P::kFlightAnimation, P::kBalloonAnimation, P::kFallingAnimation, P::kBurstAnimation,
+                 P::kSplashAnimation});
+            break;
+        case O::kTypeTether:
+            if (onHorse) add({0, 18, 19, 130, 131, 21});
+            if (brannock) add({108, 7, 21});
+            break;
+        case O::kTypeGatling: add({0, 7}); break;
+        case O::kTypePeanuts: add({P::kFlightAnimation, P::kPeanutsRestAnimation}); break;
+        case O::kTypeLumina: add({P::kFlightAnimation, P::kBurstAnimation, P::kSplashAnimation}); break;
+        case O::kTypeStone: add({P::kFlightAnimation, P::kSplashAnimation}); break;
+        default: break;
+    }
+    return played;
+}
+
+// Each demo level loaded as the game loads it: every animation of a
+// figure's or an object's sprite, in each of its profiles, has a row for
+// each of the 16 directions (the sprite plays the animation's first row
+// plus its direction, and an object set down faces the way of whoever set
+// it down); an effect's or a target's has a row for the direction the
+// level gives it; and every object, the throwers' templates too, has the
+// rows the code plays on its type.
+TEST_F(DemoDataTest, EveryRowALevelsElementsPlayIsThereForEachDirection) {
+    ForEachDemoLevel([&](const std::string&, KREngine& engine) {
+        std::set<const KRElement*> onHorse;
+        for (KRElement* element : engine.marrayElements)
+            if (auto* horse = dynamic_cast<KRElementActorHorse*>(element)) onHorse.insert(horse->mpAttachedObject);
+        std::vector<KRElement*> elements(engine.marrayElements.begin(), engine.marrayElements.end());
+        elements.insert(elements.end(), engine.marrayTemplates.begin(), engine.marrayTemplates.end());
+        for (KRElement* element : elements) {
+            const KRSprite& sprite = *element->mpSprite;
+            const std::string who = sprite.mstrFileName + " (element " + std::to_string(element->mulCreationID) + ")";
+            if (sprite.GetRows().IsEmpty()) continue;  // it plays nothing
+            auto* object = dynamic_cast<KRElementObject*>(element);
+            const int directions = object != nullptr || element->AsActor() != nullptr ||
+                                           dynamic_cast<KRElementMobile*>(element) != nullptr
+                                       ? 16
+                                       : sprite.muwDirection + 1;
+            struct Profile {
+                const std::string& file;
+                const QLArray<uint16_t>& firstRows;
+                int count;
+            };
+            std::vector<Profile> profiles = {{sprite.mbAltProfile ? sprite.mstrAltFileName : sprite.mstrFileName,
+                                              sprite.marrayRowOfAnimation, sprite.GetRows().Count()}};
+            if (!sprite.marrayAltRows.IsEmpty())
+                profiles.push_back({sprite.mbAltProfile ? sprite.mstrFileName : sprite.mstrAltFileName,
+                                    sprite.marrayRowOfAnimationOther,
+                                    (sprite.mbAltProfile ? sprite.marrayRows : sprite.marrayAltRows).Count()});
+            for (const Profile& profile : profiles) {
+                // The data folder's names are in lower case; the game's file layer finds them so.
+                std::string file = profile.file;
+                std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return std::tolower(c); });
+                const std::vector<uint16_t>* rows =
+                    ProfileRows(demoart::DemoSpriteRows(file), profile.firstRows, profile.count);
+                ASSERT_NE(rows, nullptr) << who << ": no profile of " << profile.file << " has its rows";
+                for (int a = 0; a < profile.firstRows.Count(); ++a) {
+                    const uint16_t first = profile.firstRows[a];
+                    if (first == KRSprite::kNoRow) continue;
+                    for (int d = 0; d < directions; ++d)
+                        EXPECT_TRUE(first + d < static_cast<int>(rows->size()) && (*rows)[first + d] == a)
+                            << who << ": animation " << a << " has no row for direction " << d;
+                }
+            }
+            if (object == nullptr) continue;
+            for (uint32_t a : RowsPlayedOn(*object, onHorse.count(element) != 0, engine.mpBrannock != nullptr))
+                EXPECT_NE(sprite.marrayRowOfAnimation[static_cast<int>(a)], KRSprite::kNoRow)
+                    << who << ": animation " << a;
+        }
+    });
 }
 
 // The townsfolk's animation file: the townsman and the townswoman each have
@@ -2692,24 +2829,8 @@ TEST_F(DemoDataTest, EachDemoLevelsSaveHasASectionForEveryElementAndManager) {
                                      "ground mark", "powder trail", "marker icon",  "dialogue",     "objectives",
                                      "timed elements", "weather",   "AI",           "path finder"};
     std::set<uint16_t> kinds;
-    for (const char* name : {"Level_00", "Level_01", "Level_02", "Level_03"}) {
-        SCOPED_TRACE(name);
-        ScriptedLevel level(name);
-        ASSERT_TRUE(level.mbScriptLoaded);
-        soundtest::Mixer mixer;
-        KRSound sound(0);
-        std::string error;
-        sound.Initialize(error);
-        KRMinimap minimap;
-        KRGame game;
-        KREngine engine(&mManager, &sound);
-        ASSERT_TRUE(engine.LoadStateFromFile(name)) << testing::PrintToString(mLog.Lines());
-        game.mpEngine = &engine;
-        struct Borrowed {
-            KRGame& game;
-            ~Borrowed() { game.mpEngine = nullptr; }
-        } borrowed{game};
-        const std::string file = std::string(name) + "-sections.sav";
+    ForEachDemoLevel([&](const std::string& name, KREngine& engine) {
+        const std::string file = name + "-sections.sav";
         ASSERT_TRUE(engine.Serialize(file, nullptr, true)) << testing::PrintToString(mLog.Lines());
         std::vector<KREngine::SavedRow> rows;
         engine.mpSavedRows = &rows;
@@ -2727,7 +2848,7 @@ TEST_F(DemoDataTest, EachDemoLevelsSaveHasASectionForEveryElementAndManager) {
             EXPECT_EQ(named.count(row), 1u) << row;
             kinds.insert(element->muwKind);
         }
-    }
+    });
     // Between them the demo levels save the playable characters, the
     // villains, the townsfolk, a horse and the level's objects.
     for (const uint16_t kind : {uint16_t{0x0001}, uint16_t{0x0002}, uint16_t{0x0003}, uint16_t{0x0101},

@@ -1,6 +1,7 @@
 // The demo folder's ".krf" animation files read back for the art tests:
-// each frame as pixels, each profile's hot spot and, per animation, its
-// rows' first frames and hand marks. Run from the demo folder.
+// each frame as pixels, each profile's hot spot, its rows' animations in
+// order and, per animation, its rows' first frames and hand marks. Run from
+// the demo folder.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@ struct DemoSpriteFile {
     };
     struct Profile {
         int hotX = 0, hotY = 0;
+        std::vector<uint16_t> rows;  // each row's animation, in order
         std::map<uint16_t, std::vector<int>> firstFrames;  // by animation, a row each in order
         std::map<uint16_t, std::vector<std::pair<int, int>>> points;  // the rows' hand marks, likewise
     };
@@ -68,7 +70,8 @@ private:
     bool mOk = true;
 };
 
-inline DemoSpriteFile ReadDemoSpriteFile(const std::string& path) {
+// Without `pixels` the frames are skipped, for a look at the rows alone.
+inline DemoSpriteFile ReadDemoSpriteFile(const std::string& path, bool pixels = true) {
     DemoSpriteFile file;
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -87,6 +90,10 @@ inline DemoSpriteFile ReadDemoSpriteFile(const std::string& path) {
         frame.height = r.U16();
         r.U16();
         const size_t end = r.At() + size;
+        if (!pixels) {
+            r.Skip(size);
+            continue;
+        }
         frame.colours.assign(static_cast<size_t>(frame.width) * frame.height, 0);
         for (int y = 0; y < frame.height && r.Ok(); ++y) {
             const uint16_t first = r.U16(), last = r.U16();
@@ -126,6 +133,7 @@ inline DemoSpriteFile ReadDemoSpriteFile(const std::string& path) {
                 if (u == 0) first = index;
                 r.Skip(12);
             }
+            profile.rows.push_back(animation);
             profile.firstFrames[animation].push_back(first);
             profile.points[animation].push_back({x, y});
         }
@@ -134,10 +142,46 @@ inline DemoSpriteFile ReadDemoSpriteFile(const std::string& path) {
     return file;
 }
 
+// Every figure of the demo that can fall and be carried: its animation
+// file and its profile.
+struct PersonKind {
+    const char* file;
+    const char* profile;
+};
+inline constexpr PersonKind kPersonKinds[] = {
+    {"villain", "villain"}, {"townsfolk", "townsman"}, {"townsfolk", "townswoman"},
+    {"pellam", "pellam"},   {"tobin", "tobin"},        {"ysolde", "ysolde"},
+    {"lirae", "lirae"},     {"brannock", "brannock"},  {"quintaro", "quintaro"}};
+
 inline const DemoSpriteFile& DemoSprite(const std::string& name) {
     static std::map<std::string, DemoSpriteFile> files;
     auto it = files.find(name);
     if (it == files.end()) it = files.emplace(name, ReadDemoSpriteFile("data/characters/" + name + ".krf")).first;
+    return it->second;
+}
+
+// A figure's animation file and its profile in it; no profile when the file
+// could not be read (its error says why) or lacks it.
+struct PersonArt {
+    const DemoSpriteFile& file;
+    const DemoSpriteFile::Profile* profile;
+};
+inline PersonArt PersonArtOf(const PersonKind& kind) {
+    const DemoSpriteFile& file = DemoSprite(kind.file);
+    const auto it = file.profiles.find(kind.profile);
+    return {file, file.error.empty() && it != file.profiles.end() ? &it->second : nullptr};
+}
+
+// The rows of a figure's or an object's file, or else an effect's or a
+// vehicle's, without its frames.
+inline const DemoSpriteFile& DemoSpriteRows(const std::string& name) {
+    static std::map<std::string, DemoSpriteFile> files;
+    auto it = files.find(name);
+    if (it == files.end()) {
+        DemoSpriteFile file = ReadDemoSpriteFile("data/characters/" + name + ".krf", false);
+        if (!file.error.empty()) file = ReadDemoSpriteFile("data/animations/" + name + ".krf", false);
+        it = files.emplace(name, std::move(file)).first;
+    }
     return it->second;
 }
 

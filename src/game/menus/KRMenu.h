@@ -143,6 +143,10 @@ public:
     // The message box over the screen; mwstrShownMessage holds its text
     // while it shows.
     void DisplayMessage(const std::wstring& text) override;
+    // While the sentence does not hold in the message box's text area, the
+    // widest name loses its last letter to an ellipsis: no title, however
+    // long or wide its letters, pushes the sentence's end out of the box.
+    std::wstring FitMessage(const Composer& compose, const std::vector<std::wstring>& names) const override;
     bool SerializeObjectives(QLFile& file) override { return Serialize(file); }
     bool TakeSaveTitle(std::wstring& title) override;
 

@@ -29,6 +29,8 @@ constexpr float kConfirmationColumns[2] = {127.0f, 293.0f};
 constexpr float kMessageColumn[1] = {211.0f};
 // "OK".
 constexpr uint32_t kMessageButtonLabel = 121;
+// The text's area within the box, from its top-left corner.
+const QLGeoBoundingBox2D kTextArea(131.0f, 15.0f, 131.0f + 248.0f, 15.0f + 81.0f);
 
 }  // namespace
 
@@ -73,9 +75,7 @@ public:
     void DrawText(const ScreenFonts& fonts, const std::wstring& text, const QLGeoBoundingBox2D& box) const {
         QLFontRenderer* entries = fonts.Renderer(0);
         if (entries == nullptr) return;
-        const QLGeoBoundingBox2D textBox =
-            QLGeoBoundingBox2D(0.0f, 0.0f, 248.0f, 81.0f) + QLGeoVector2D(131.0f, 15.0f) + QLGeoVector2D(box.GetMin());
-        entries->Render_b(text, mShown, textBox, QLFontRenderer::AlignCenter, 0);
+        entries->Render_b(text, mShown, kTextArea + QLGeoVector2D(box.GetMin()), QLFontRenderer::AlignCenter, 0);
     }
 
     static void AddButtons(KRFrameWnd& window, std::span<TextButton> buttons, std::span<const std::wstring> captions,
@@ -149,6 +149,29 @@ void KRMenu::DisplayMessage(const std::wstring& text) {
     mwstrShownMessage = text;
     DisplayMessageBox(text, nullptr);
     mwstrShownMessage.clear();
+}
+
+std::wstring KRMenu::FitMessage(const Composer& compose, const std::vector<std::wstring>& names) const {
+    const ScreenFonts fonts({{kEntriesFont, 0}});
+    const QLFontRenderer* entries = fonts.Renderer(0);
+    std::vector<std::wstring> shown = names;
+    std::vector<size_t> kept;
+    for (const std::wstring& name : names) kept.push_back(name.size());
+    std::wstring text = compose(shown);
+    while (entries != nullptr && !entries->Holds_b(text, kTextArea, 0)) {
+        // The widest name that has letters left.
+        size_t i = names.size();
+        for (size_t k = 0; k < names.size(); ++k)
+            if (kept[k] > 0 && (i == names.size() || entries->GetWidth(shown[k]) > entries->GetWidth(shown[i]))) i = k;
+        if (i == names.size()) break;
+        // A cut name ends on its last letter, not on a space, before the
+        // ellipsis.
+        do --kept[i];
+        while (kept[i] > 0 && names[i][kept[i] - 1] == L' ');
+        shown[i] = names[i].substr(0, kept[i]) + L"\u2026";
+        text = compose(shown);
+    }
+    return text;
 }
 
 uint16_t KRMenu::DisplayModalBox(uint32_t picture, const std::wstring& text, std::span<const std::wstring> captions,

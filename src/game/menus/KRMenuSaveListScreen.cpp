@@ -61,13 +61,8 @@ void KRMenu::SaveListScreen::AddRow(const std::wstring& text, KRSaveGame* entry,
 }
 
 void KRMenu::SaveListScreen::AddSaveRow(KRDynamicSaveGame* save, uint32_t flags) {
-    if (!save->IsDamaged()) {
-        AddRow(save->mwstrTitle + L"|" + save->GetTimeWideString(), save, flags);
-        return;
-    }
-    const std::string& file = save->GetFileName();
-    const std::wstring title = save->mwstrTitle.empty() ? std::wstring(file.begin(), file.end()) : save->mwstrTitle;
-    AddRow(title + L"|" + mMenu.Label(kDamaged), save, flags);
+    AddRow(save->ShownTitle() + L"|" + (save->IsDamaged() ? mMenu.Label(kDamaged) : save->GetTimeWideString()), save,
+           flags);
 }
 
 void KRMenu::SaveListScreen::FinishSetUp() {

@@ -52,8 +52,8 @@ protected:
     // two disabled until a save is chosen.
     void AddButtons(std::span<const uint32_t, kButtons> captions);
     void AddRow(const std::wstring& text, KRSaveGame* entry, uint32_t flags);
-    // A save's row: its title and time; a damaged one's title (its file's
-    // name when the header gave none) and string 192, "Damaged".
+    // A save's row: the name it is shown by, and its time, or string 192,
+    // "Damaged", for a damaged one.
     void AddSaveRow(KRDynamicSaveGame* save, uint32_t flags);
     void FinishSetUp();
 

@@ -55,6 +55,11 @@ public:
     // The resting row, and the keg's blast.
     static constexpr uint32_t kRestingAnimation = 123;
     static constexpr uint32_t kBlastAnimation = 122;
+    // The snake's rows: coiled and waiting (the row it is let loose in),
+    // striking, dying.
+    static constexpr uint32_t kSnakeWaitingAnimation = 7;
+    static constexpr uint32_t kSnakeStrikingAnimation = 125;
+    static constexpr uint32_t kSnakeDyingAnimation = 33;
     // The plain object's level kind; the typed ones follow from 0x1101.
     static constexpr uint16_t kPlainKind = 0x0301;
     // The Gatling gun's record holds its arc after the quantity.

@@ -33,10 +33,6 @@ namespace {
 constexpr uint32_t kDynamiteDanger = 2;
 constexpr uint32_t kKegDanger = 3;
 constexpr uint32_t kAllClear = 4;
-// The snake's rows: lying in wait, striking, dying.
-constexpr uint32_t kSnakeWaiting = 7;
-constexpr uint32_t kSnakeStriking = 125;
-constexpr uint32_t kSnakeDying = 33;
 constexpr uint16_t kSnakeRest = 50;
 // The noise a keg blast makes for the NPCs.
 constexpr uint32_t kKegBlastNoise = 5;
@@ -124,9 +120,9 @@ void KRElementObject::HourglassWatch() {
 void KRElementObject::HourglassSnake() {
     KRSprite& sprite = *mpSprite;
     switch (meAnimation) {
-        case kSnakeWaiting: {
+        case kSnakeWaitingAnimation: {
             // At the row's action frame it hisses.
-            if (sprite.PerformAction(nullptr, kSnakeWaiting, Progression(5), false) == KRSprite::kActionPoint)
+            if (sprite.PerformAction(nullptr, kSnakeWaitingAnimation, Progression(5), false) == KRSprite::kActionPoint)
                 Sssssssssssssssssss();
             if (muwSnakeRest != 0) {
                 --muwSnakeRest;
@@ -152,7 +148,7 @@ void KRElementObject::HourglassSnake() {
                     static_cast<uint16_t>(QLGeoVector2D(v.x, v.y).GetSector0to15(1.0f));
                 actor->Stop(8, false);
                 mpVictim = actor;
-                SetObjectAnimation(kSnakeStriking);
+                SetObjectAnimation(kSnakeStrikingAnimation);
                 muwSnakeRest = kSnakeRest;
                 return true;
             };
@@ -166,8 +162,9 @@ void KRElementObject::HourglassSnake() {
             }
             return;
         }
-        case kSnakeStriking:
-            if (sprite.PerformAction(nullptr, kSnakeStriking, Progression(0), false) != KRSprite::kEnded) return;
+        case kSnakeStrikingAnimation:
+            if (sprite.PerformAction(nullptr, kSnakeStrikingAnimation, Progression(0), false) != KRSprite::kEnded)
+                return;
             Sssssssssssssssssss();
             if (mpVictim != nullptr && mpSequenceManager != nullptr) {
                 auto* bite = new KRSequenceElement;
@@ -175,10 +172,10 @@ void KRElementObject::HourglassSnake() {
                                       KRSequenceElement::kNoAnimation, false);
                 mpSequenceManager->LaunchSequenceElement(bite);
             }
-            SetObjectAnimation(kSnakeWaiting);
+            SetObjectAnimation(kSnakeWaitingAnimation);
             return;
-        case kSnakeDying:
-            if (sprite.PerformAction(nullptr, kSnakeDying, Progression(12), false) == KRSprite::kStarted)
+        case kSnakeDyingAnimation:
+            if (sprite.PerformAction(nullptr, kSnakeDyingAnimation, Progression(12), false) == KRSprite::kStarted)
                 SetPosture(KRpostureDead);
             return;
         default: return;

@@ -271,7 +271,7 @@ int KRElementObject::Instruct(KRSequenceElement* element) {
     const uint32_t command = element->GetCommand();
     bool done = false;
     if (command == KRcommandStrike) {
-        SetObjectAnimation(125);
+        SetObjectAnimation(kSnakeStrikingAnimation);
         done = true;
     } else if (command == KRcommandBullet || command == KRcommandKnifeHit) {
         switch (muwObjectType) {
@@ -285,7 +285,7 @@ int KRElementObject::Instruct(KRSequenceElement* element) {
                 done = true;
                 break;
             case kTypeSnake:
-                SetObjectAnimation(33);
+                SetObjectAnimation(kSnakeDyingAnimation);
                 // The NPCs forget it: a dead snake is nothing to react to.
                 KRElementActorNPCInterface::DeleteObjectForAllNPC(this);
                 done = true;

@@ -103,6 +103,10 @@ void KRDynamicSaveGame::ReflectFromSaveGameFile() {
     mbDamaged = false;
 }
 
+std::wstring KRDynamicSaveGame::ShownTitle() const {
+    return mwstrTitle.empty() ? std::wstring(mstrFileName.begin(), mstrFileName.end()) : mwstrTitle;
+}
+
 double KRDynamicSaveGame::GetTimeVariant() const {
     const auto s = [](uint16_t v) { return static_cast<double>(static_cast<int16_t>(v)); };
     return s(mTimeStamp.wSecond) + 60.0 * s(mTimeStamp.wMinute) + 3600.0 * s(mTimeStamp.wHour) +

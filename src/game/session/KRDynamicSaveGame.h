@@ -43,6 +43,10 @@ public:
     // its body skipped, never loaded.
     virtual void ReflectFromSaveGameFile();
 
+    // How the menus and their boxes name the save: the title its header
+    // holds; the file's name where none was read.
+    virtual std::wstring ShownTitle() const;
+
     // Ordering key: grows with every later time stamp (32-day months,
     // 13-month years), so it is no span of seconds.
     double GetTimeVariant() const;

@@ -30,6 +30,7 @@
 #include "game/session/KRGameMenuInterface.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
+#include "game/session/KRQuickSaveGame.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorBuilding.h"
@@ -370,7 +371,7 @@ bool KREngine::TransferSavedHeader(QLFieldTransfer& t, QLFile& file) {
         uint16_t units = 0;
         if (!t.Field(units) || !t.Reader().Skip(uint64_t{units} * 2)) return false;
     } else {
-        std::wstring title = L"Quick Save";
+        std::wstring title = KRQuickSaveGame::kStoredTitle;
         KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
         if (menu != nullptr) menu->TakeSaveTitle(title);
         if (!SerializeWideString(t.Pause(), title)) return false;

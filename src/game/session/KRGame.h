@@ -404,8 +404,10 @@ private:
     // damaged one of the catalogue marked as failed for the run.
     SaveRefusal RefuseSavedGame(const std::string& name, const char* failure);
     // The running level's other loadable saves (but `failed`), newest
-    // first, until one is read; null when none is.
-    KRDynamicSaveGame* LoadOtherSavedGame(const std::string& failed, KRrawInput* record, const char* failure);
+    // first, until one is read; null when none is. `refused` counts those
+    // that could not be read.
+    KRDynamicSaveGame* LoadOtherSavedGame(const std::string& failed, KRrawInput* record, const char* failure,
+                                          unsigned& refused);
     void CreateBottomBar(QLResourceManager* resources);
     void CreatePanelsAndButtons(QLResourceManager* resources);
     void LinkRadioRings();

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 class KRrawInput;
 class QLFile;
@@ -64,4 +66,10 @@ public:
     virtual uint16_t DisplayPauseMenu() = 0;
     // A message box over the screen, until its button closes it.
     virtual void DisplayMessage(const std::wstring& text) = 0;
+    // The sentence `compose` makes of `names` (the titles of saves), as the
+    // message box shows it whole; without a box, as made.
+    using Composer = std::function<std::wstring(const std::vector<std::wstring>& names)>;
+    virtual std::wstring FitMessage(const Composer& compose, const std::vector<std::wstring>& names) const {
+        return compose(names);
+    }
 };

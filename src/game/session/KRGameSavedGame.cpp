@@ -9,6 +9,7 @@
 #include "game/level/KRSavedGameHeader.h"
 #include "game/session/KRDynamicSaveGame.h"
 #include "game/session/KRGame.h"
+#include "game/session/KRGameMenuInterface.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
 
@@ -31,6 +32,9 @@ constexpr uint32_t kNewerSaveLabel = 198;
 constexpr uint32_t kOtherSaveLabel = 200;
 constexpr uint32_t kNothingLoadedLabel = 201;
 constexpr uint32_t kRestartFailedLabel = 203;
+// When the level's other saves failed as well.
+constexpr uint32_t kNoSaveReadLabel = 212;
+constexpr uint32_t kNoSaveLoadedLabel = 213;
 
 // The catalogue's entry of a save file named as the menus name it; null
 // for another file or without an active profile.
@@ -39,17 +43,23 @@ KRDynamicSaveGame* CataloguedSave(const std::string& name) {
     return profile != nullptr ? profile->FindDynamicSaveGame(name) : nullptr;
 }
 
-// A save as the player knows it: the title of its whole header (the quick
-// save's is "Quick Save"); the file's own name, not where the machine
-// keeps it, where the header cannot be read or the catalogue does not list
-// the file.
+// A save as the player knows it: as the menus show it when its header was
+// read whole, the quick save by its name in the player's language
+// whatever its file holds; otherwise the file's own name, not where the
+// machine keeps it (also where the catalogue does not list the file).
 std::wstring SaveTitle(const std::string& name, KRDynamicSaveGame* save) {
     if (save != nullptr) {
         save->ReflectFromSaveGameFile();
-        if (save->mbReflected && !save->mbDamaged && !save->mwstrTitle.empty()) return save->mwstrTitle;
+        if ((save->mbReflected && !save->mbDamaged) || name == KRGame::kQuickSave) return save->ShownTitle();
     }
     const std::string file = name.substr(name.find_last_of("/\\") + 1);
     return std::wstring(file.begin(), file.end());
+}
+
+// Sentences naming saves, as the message box shows them whole.
+std::wstring Notice(const KRGameMenuInterface::Composer& compose, const std::vector<std::wstring>& names) {
+    const KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
+    return menu != nullptr ? menu->FitMessage(compose, names) : compose(names);
 }
 
 }  // namespace
@@ -185,13 +195,15 @@ KRGame::SaveRefusal KRGame::RefuseSavedGame(const std::string& name, const char*
     return why;
 }
 
-KRDynamicSaveGame* KRGame::LoadOtherSavedGame(const std::string& failed, KRrawInput* record, const char* failure) {
+KRDynamicSaveGame* KRGame::LoadOtherSavedGame(const std::string& failed, KRrawInput* record, const char* failure,
+                                              unsigned& refused) {
     KRPlayerProfile* profile = SavedGameProfile();
     if (profile == nullptr) return nullptr;
     for (KRDynamicSaveGame* save : profile->GetLoadableSaveGames(profile->mulCurrentLevel)) {
         if (save->GetFileName() == failed) continue;
         if (mpEngine->Serialize(save->GetFileName(), record, false)) return save;
         RefuseSavedGame(save->GetFileName(), failure);
+        ++refused;
     }
     return nullptr;
 }
@@ -215,35 +227,67 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
     // Refused right after its level name: nothing of it was read, and the
     // level goes on as it was.
     if (why == SaveRefusal::kOtherLevel) {
-        mwstrLoadNotice =
-            Sentence(kOtherLevelSaveLabel, L"The saved game \"%s\" belongs to another level and was not loaded.", title);
+        mwstrLoadNotice = Notice(
+            [](const auto& names) {
+                return Sentence(kOtherLevelSaveLabel,
+                                L"The saved game \"%s\" belongs to another level and was not loaded.", names[0]);
+            },
+            {title});
         return true;
     }
-    mwstrLoadNotice =
-        why == SaveRefusal::kNewer
-            ? Sentence(kNewerSaveLabel,
-                       L"The saved game \"%s\" was made by a newer version of the game and could not be read.", title)
-            : Sentence(kDamagedSaveLabel, L"The saved game \"%s\" is damaged or cut short.", title);
+    const auto refused = [why](const std::wstring& named) {
+        return why == SaveRefusal::kNewer
+                   ? Sentence(kNewerSaveLabel,
+                              L"The saved game \"%s\" was made by a newer version of the game and could not be read.",
+                              named)
+                   : Sentence(kDamagedSaveLabel, L"The saved game \"%s\" is damaged or cut short.", named);
+    };
     // In play, a file that changed nothing leaves the level going on, as
     // another level's does; a level just started looks for another save,
     // and a lost one cannot go on.
-    if (untouched && !otherSaves && mpEngine->mbLostNow == 0) return true;
-    // What was read so far is not a level: another save or the restart
-    // point replaces it.
-    if (KRDynamicSaveGame* other = otherSaves ? LoadOtherSavedGame(name, record, failure) : nullptr) {
-        mwstrLoadNotice += L" " + Sentence(kOtherSaveLabel, L"The game goes on from the saved game \"%s\".",
-                                           SaveTitle(other->GetFileName(), other));
+    if (untouched && !otherSaves && mpEngine->mbLostNow == 0) {
+        mwstrLoadNotice = Notice([&refused](const auto& names) { return refused(names[0]); }, {title});
         return true;
     }
+    // What was read so far is not a level: another save or the restart
+    // point replaces it.
+    unsigned others = 0;
+    if (KRDynamicSaveGame* other = otherSaves ? LoadOtherSavedGame(name, record, failure, others) : nullptr) {
+        mwstrLoadNotice = Notice(
+            [&refused](const auto& names) {
+                return refused(names[0]) + L" " +
+                       Sentence(kOtherSaveLabel, L"The game goes on from the saved game \"%s\".", names[1]);
+            },
+            {title, SaveTitle(other->GetFileName(), other)});
+        return true;
+    }
+    // The box names the save tried first, and says when the level's others
+    // failed as well.
     if (mpEngine->Serialize(RestartPointName(), nullptr, false)) {
-        mwstrLoadNotice += L" " + Sentence(kRestartLabel, kRestartEnglish);
+        mwstrLoadNotice = Notice(
+            [&refused, others](const auto& names) {
+                return (others == 0 ? refused(names[0])
+                                    : Sentence(kNoSaveReadLabel,
+                                               L"None of the level's saved games, \"%s\" the first, could be read.",
+                                               names[0])) +
+                       L" " + Sentence(kRestartLabel, kRestartEnglish);
+            },
+            {title});
         return true;
     }
     mwstrLoadNotice.clear();
-    mwstrLoadFailure = Sentence(kNothingLoadedLabel,
-                                L"The saved game \"%s\" could not be loaded, and the level could not be started "
-                                L"again from its beginning.",
-                                title);
+    mwstrLoadFailure = Notice(
+        [others](const auto& names) {
+            return others == 0 ? Sentence(kNothingLoadedLabel,
+                                          L"The saved game \"%s\" could not be loaded, and the level could not be "
+                                          L"started again from its beginning.",
+                                          names[0])
+                               : Sentence(kNoSaveLoadedLabel,
+                                          L"None of the level's saved games, \"%s\" the first, could be loaded, nor "
+                                          L"the level's beginning.",
+                                          names[0]);
+        },
+        {title});
     QLError(false, kSource, __LINE__,
             "The saved game \"%s\" could not be loaded, nor the level's restart point: back to the menus",
             name.c_str());

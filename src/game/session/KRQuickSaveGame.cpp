@@ -2,7 +2,13 @@
 
 #include <cstdio>
 
+#include "engine/QLResourceManager.h"
 #include "game/session/KRCampaign.h"
+
+namespace {
+// The quick save's name in the menus' strings (table 202).
+constexpr uint32_t kQuickSaveLabel = 211;
+}  // namespace
 
 KRQuickSaveGame::KRQuickSaveGame(KRSaveGameManager* manager) : KRDynamicSaveGame(manager, 0, L"") {
     mstrFileName = "quicksave";
@@ -25,4 +31,11 @@ void KRQuickSaveGame::ReflectFromSaveGameFile() {
         mulLevel = number == 0 ? 0 : number - 1;
     else
         mulLevel = kNoLevel;
+}
+
+std::wstring KRQuickSaveGame::ShownTitle() const {
+    std::wstring text;
+    if (QLResourceManager::mpResourceManager != nullptr)
+        QLResourceManager::mpResourceManager->GetStringForResource(202, kQuickSaveLabel, text);
+    return text.empty() ? kStoredTitle : text;
 }

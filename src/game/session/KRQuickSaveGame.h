@@ -8,6 +8,9 @@
 
 class KRQuickSaveGame : public KRDynamicSaveGame {
 public:
+    // The title every save not named on the save screen stores.
+    static constexpr const wchar_t* kStoredTitle = L"Quick Save";
+
     explicit KRQuickSaveGame(KRSaveGameManager* manager);
 
     bool IsDeletable() const override { return false; }
@@ -15,4 +18,7 @@ public:
     // of that level name, else from the name (letters, "_", up to two
     // digits); kNoLevel when the name has no number.
     void ReflectFromSaveGameFile() override;
+    // Its name in the player's language (string 211 of the menus' table),
+    // whatever its header holds or whether it can be read.
+    std::wstring ShownTitle() const override;
 };

@@ -240,20 +240,46 @@ size_t QLFontRenderer::BuildTextLine(const std::vector<std::wstring>& words,
     return j;
 }
 
+bool QLFontRenderer::SplitIntoWords(const std::wstring& text, const QLGeoBoundingBox2D& box, Words& split) const {
+    QLTextSpliter<wchar_t> spliter(text, L" \n\r\t");
+    split.words = spliter.GetWords();
+    if (split.words.empty() || mpFont == nullptr) return false;
+    split.separators = spliter.GetSeparators();
+    split.separators.resize(split.words.size() - 1);
+    const float span = box.GetMax().x - box.GetMin().x;
+    split.boxWidth = span > 0.0f ? static_cast<uint32_t>(std::min(span, 4294967040.0f)) : 0;
+    const int64_t spaceWidth = mpFont->GetCharacterWidth(L' ') + mpFont->GetCharacterSpacing();
+    split.spaceWidth = static_cast<uint32_t>(std::clamp<int64_t>(spaceWidth, 0, UINT32_MAX));
+    return true;
+}
+
+bool QLFontRenderer::Holds_b(const std::wstring& text, const QLGeoBoundingBox2D& box,
+                             unsigned short pitchReduction) const {
+    Words split;
+    if (!SplitIntoWords(text, box, split)) return true;
+    for (const std::wstring& word : split.words)
+        if (GetWidth(word) > split.boxWidth) return false;
+    int64_t lines = 0;
+    for (size_t first = 0; first < split.words.size(); ++lines) {
+        uint32_t width = 0;
+        first = BuildTextLine(split.words, split.separators, first, split.boxWidth, split.spaceWidth, width) + 1;
+    }
+    // Every line a step below the one before; the last one whole.
+    const int64_t step = int64_t{mpFont->GetHeight()} - pitchReduction;
+    return static_cast<double>((lines - 1) * step + mpFont->GetHeight()) <= box.GetMax().y - box.GetMin().y;
+}
+
 unsigned short QLFontRenderer::Render_b(const std::wstring& text, unsigned surface, const QLGeoBoundingBox2D& box,
                                         Alignment alignment, unsigned short pitchReduction) {
-    QLTextSpliter<wchar_t> spliter(text, L" \n\r\t");
-    const std::vector<std::wstring>& words = spliter.GetWords();
-    if (words.empty() || mpFont == nullptr) return 0;
-    std::vector<std::wstring> separators = spliter.GetSeparators();
-    separators.resize(words.size() - 1);
-
+    Words split;
+    if (!SplitIntoWords(text, box, split)) return 0;
+    const std::vector<std::wstring>& words = split.words;
+    const std::vector<std::wstring>& separators = split.separators;
     const float minX = box.GetMin().x;
     const float maxX = box.GetMax().x;
     const float span = maxX - minX;
-    const uint32_t B = span > 0.0f ? static_cast<uint32_t>(std::min(span, 4294967040.0f)) : 0;
-    const int64_t spaceWidth = mpFont->GetCharacterWidth(L' ') + mpFont->GetCharacterSpacing();
-    const uint32_t S = static_cast<uint32_t>(std::clamp<int64_t>(spaceWidth, 0, UINT32_MAX));
+    const uint32_t B = split.boxWidth;
+    const uint32_t S = split.spaceWidth;
     const float lineStep = static_cast<float>(int32_t{mpFont->GetHeight()} - int32_t{pitchReduction});
 
     QLGeoPoint2D pen(minX, box.GetMin().y);

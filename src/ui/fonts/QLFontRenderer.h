@@ -43,6 +43,9 @@ public:
     // those below the box included.
     unsigned short Render_b(const std::wstring& text, unsigned surface, const QLGeoBoundingBox2D& box,
                             Alignment alignment, unsigned short pitchReduction);
+    // Whether Render_b lays `text` out within `box` whole: every line
+    // within its height, no word wider than it. Nothing is drawn.
+    bool Holds_b(const std::wstring& text, const QLGeoBoundingBox2D& box, unsigned short pitchReduction) const;
     // The line of Render_b that starts at word `first`: returns its last
     // word and sets its width.
     size_t BuildTextLine(const std::vector<std::wstring>& words, const std::vector<std::wstring>& separators,
@@ -66,6 +69,17 @@ public:
     uint32_t GetAlphaSurface() const { return mulAlphaSurface; }
 
 private:
+    // `text`'s words and the separators between them, the box's width and
+    // the space's width, as Render_b lays them out; false for no words or
+    // no font.
+    struct Words {
+        std::vector<std::wstring> words;
+        std::vector<std::wstring> separators;
+        uint32_t boxWidth = 0;
+        uint32_t spaceWidth = 0;
+    };
+    bool SplitIntoWords(const std::wstring& text, const QLGeoBoundingBox2D& box, Words& split) const;
+
     using BlitOperation = bool (QLFontRenderer::*)(const QLGeoBoundingBox2D&, unsigned, const QLGeoBoundingBox2D&);
 
     const QLFont* mpFont;

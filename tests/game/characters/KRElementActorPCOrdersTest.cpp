@@ -460,7 +460,7 @@ TEST_F(PCOrders, LyingDownDivesAheadInTheLyingOrElseTheStandingSpace) {
     };
     const Case cases[] = {{"open ground", 0.0f, false}, {"a narrow corridor", 6.0f, true}};
     for (const Case& c : cases) {
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         if (c.halfWidth > 0.0f) {
             for (float x : {200.0f - c.halfWidth, 200.0f + c.halfWidth}) {
                 auto* line = new KRLine;
@@ -493,7 +493,7 @@ TEST_F(PCOrders, LyingDownDivesAheadInTheLyingOrElseTheStandingSpace) {
         }
         TearDown();
     }
-    SetUp();
+    ASSERT_NO_FATAL_FAILURE(SetUp());
 }
 
 TEST_F(PCOrders, AReloadPlaysOnceACartridge) {

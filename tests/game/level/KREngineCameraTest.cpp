@@ -83,7 +83,7 @@ TEST_F(KREngineCameraTest, ScrollingStopsExactlyAtTheMapsEdges) {
         bool right;
     };
     for (const Case c : {Case{1.0f, true}, Case{2.0f, true}, Case{1.0f, false}}) {
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         mEngine.mfZoom = c.zoom;
         KRrawInput input;
         (c.right ? input.mubScrollRight : input.mubScrollDown) = 1;

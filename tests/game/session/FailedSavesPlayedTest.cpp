@@ -37,6 +37,14 @@ std::wstring BoxText() {
     return menu->mwstrShownMessage.empty() ? menu->mwstrPendingMessage : menu->mwstrShownMessage;
 }
 
+// Once a box shows: its text, then its button.
+Step TakeTheBox(const std::string& what, std::wstring& text) {
+    return OnScreen(what, kConfirmation, [&text] {
+        text = BoxText();
+        CloseTheBox();
+    });
+}
+
 std::vector<std::wstring> ShownRows() {
     std::vector<std::wstring> rows;
     if (const KRMenu* menu = KRMenu::mpInstance; menu != nullptr && menu->mpShownRows != nullptr)
@@ -77,6 +85,36 @@ Bytes Remade(const Bytes& save, uint16_t hour, const std::string& title) {
     for (const char c : title) AppendUnit(bytes, static_cast<uint16_t>(c));
     bytes.insert(bytes.end(), save.begin() + static_cast<long>(titleAt + 2 + 2 * units), save.end());
     return bytes;
+}
+
+// Save titles longer than any box holds whole (the save screen sets no
+// limit): one word of the widest letters, wider than the box itself, and a
+// long sentence.
+const std::string kWideTitle(40, 'W');
+const std::string kLongTitle = "Behind the grain store where the two guards meet at noon, by the old well";
+
+// A box's sentence as its fixed `parts` around the titles it names, within
+// the box: each title whole, or its start, 8 letters or more, cut with an
+// ellipsis.
+void ExpectNames(const std::wstring& box, const std::vector<std::wstring>& parts,
+                 const std::vector<std::string>& titles) {
+    SCOPED_TRACE(testing::PrintToString(box));
+    ExpectFitsTheMessageBox(box);
+    ASSERT_EQ(box.substr(0, parts[0].size()), parts[0]);
+    std::wstring rest = box.substr(parts[0].size());
+    for (size_t i = 0; i < titles.size(); ++i) {
+        const size_t end = rest.find(parts[i + 1]);
+        ASSERT_NE(end, std::wstring::npos) << "the part after name " << i;
+        const std::wstring shown = rest.substr(0, end);
+        const std::wstring title(titles[i].begin(), titles[i].end());
+        if (shown != title) {
+            ASSERT_GE(shown.size(), 9u) << "name " << i;
+            EXPECT_EQ(shown.back(), L'\u2026');
+            EXPECT_EQ(shown.substr(0, shown.size() - 1), title.substr(0, shown.size() - 1));
+        }
+        rest.erase(0, end + parts[i + 1].size());
+    }
+    EXPECT_TRUE(rest.empty());
 }
 
 class FailedSavesPlayedTest : public PlayedGameTest {
@@ -136,7 +174,8 @@ protected:
 // at 12:00 cut in its body: "Play episode" tries the 12:00 save, then goes
 // on from the 11:00 one with a box naming both by their titles, in the
 // player's language. The save and load lists then show the 12:00 save as
-// damaged in its place, and a second "Play episode" in the same run goes
+// damaged in its place, the load list the quick save by its name in the
+// player's language, and a second "Play episode" in the same run goes
 // straight to the 11:00 save.
 TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) {
     const Bytes& save = FarmyardSave();
@@ -145,19 +184,20 @@ TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) 
         uint8_t language;
         const wchar_t* notice;
         const wchar_t* damaged;
+        const wchar_t* quick;
     };
     for (const Case& c :
          {Case{0,
                L"The saved game \"On the roof\" is damaged or cut short. The game goes on from the saved game "
                L"\"By the gate\".",
-               L"Damaged"},
+               L"Damaged", L"Quick Save"},
           Case{1,
                L"La partie sauvegard\u00e9e \u00ab\u00a0On the roof\u00a0\u00bb est ab\u00eem\u00e9e ou "
                L"incompl\u00e8te. La partie reprend depuis \u00ab\u00a0By the gate\u00a0\u00bb.",
-               L"Endommag\u00e9e"}}) {
+               L"Endommag\u00e9e", L"Sauvegarde rapide"}}) {
         SCOPED_TRACE(c.language == 0 ? "English" : "French");
         TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         ASSERT_TRUE(WriteFileBytes(Folder() + "quicksave", Remade(save, 10, "Quick Save")));
         ASSERT_TRUE(WriteFileBytes(Folder() + "Save_000.dat", Remade(save, 11, "By the gate")));
         const Bytes roof = Remade(save, 12, "On the roof");
@@ -169,12 +209,7 @@ TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) 
         std::vector<std::wstring> saveRows, loadRows;
         std::string second;
         Play(c.language, Joined({PlayFromMainMenu(),
-                                 {OnScreen("the box over the level: OK", kConfirmation,
-                                     [&] {
-                                         notice = BoxText();
-                                         CloseTheBox();
-                                     }),
-                                  MenuKey()},
+                                 {TakeTheBox("the box over the level: OK", notice), MenuKey()},
                                  ListRows(kLevelSave, kSaveMenu, saveRows),
                                  ListRows(kLevelLoad, kLoadMenu, loadRows), QuitFromGameMenu(),
                                  PlayFromMainMenu(),
@@ -184,8 +219,8 @@ TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) 
         ExpectFitsTheMessageBox(notice);
         const std::wstring roofRow = std::wstring(L"On the roof|") + c.damaged;
         EXPECT_EQ(saveRows, (std::vector<std::wstring>{roofRow, L"By the gate|05/06/2025 11:00:00"}));
-        EXPECT_EQ(loadRows, (std::vector<std::wstring>{L"Episode01", L"Quick Save|05/06/2025 10:00:00", roofRow,
-                                                       L"By the gate|05/06/2025 11:00:00"}));
+        EXPECT_EQ(loadRows, (std::vector<std::wstring>{L"Episode01", std::wstring(c.quick) + L"|05/06/2025 10:00:00",
+                                                       roofRow, L"By the gate|05/06/2025 11:00:00"}));
         EXPECT_EQ(second, "Save_000.dat");
         EXPECT_EQ(mScript.Now().boxes, 1) << "a box over the second game";
         EXPECT_EQ(mLog.Count("Load failed ! ('Save_001.dat' is damaged or cut short)"), 1u)
@@ -194,60 +229,121 @@ TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) 
     }
 }
 
+// Through the map's "Play episode", with titles too long for the box, in
+// both languages: the newest own save, an older one and the quick save,
+// all cut in their bodies, are each tried in turn, and the box names the
+// first and says none of the level's saves could be read before the level
+// starts again; the newest cut and the older one whole, the box names both.
+// Each box holds its whole sentence, a title too long for it cut short.
+TEST_F(FailedSavesPlayedTest, BoxesNamingSavesHoldTheirWholeSentence) {
+    const Bytes& save = FarmyardSave();
+    const std::wstring english = L"The saved game \"";
+    const std::wstring french = L"La partie sauvegard\u00e9e \u00ab\u00a0";
+    struct Case {
+        const char* what;
+        uint8_t language;
+        bool olderCut;
+        std::vector<std::wstring> parts;
+    };
+    for (const Case& c : {
+             Case{"none read, English", 0, true,
+                  {L"None of the level's saved games, \"",
+                   L"\" the first, could be read. The level starts again from its beginning."}},
+             Case{"none read, French", 1, true,
+                  {L"Aucune partie sauvegard\u00e9e du niveau, \u00e0 commencer par \u00ab\u00a0",
+                   L"\u00a0\u00bb, n'a pu \u00eatre lue. Le niveau reprend depuis son d\u00e9but."}},
+             Case{"two named, English", 0, false,
+                  {english, L"\" is damaged or cut short. The game goes on from the saved game \"", L"\"."}},
+             Case{"two named, French", 1, false,
+                  {french,
+                   L"\u00a0\u00bb est ab\u00eem\u00e9e ou incompl\u00e8te. La partie reprend depuis \u00ab\u00a0",
+                   L"\u00a0\u00bb."}},
+         }) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        const auto cut = [](const Bytes& bytes) { return Truncated(bytes, bytes.size() - 64); };
+        if (c.olderCut) {
+            ASSERT_TRUE(WriteFileBytes(Folder() + "quicksave", cut(Remade(save, 10, "Quick Save"))));
+        }
+        const Bytes older = Remade(save, 11, kLongTitle);
+        ASSERT_TRUE(WriteFileBytes(Folder() + "Save_000.dat", c.olderCut ? cut(older) : older));
+        ASSERT_TRUE(WriteFileBytes(Folder() + "Save_001.dat", cut(Remade(save, 12, kWideTitle))));
+        Profile({"Save_000.dat", "Save_001.dat"});
+        mLog.Clear();
+
+        std::wstring notice;
+        Play(c.language, Joined({PlayFromMainMenu(),
+                                 {TakeTheBox("the box over the level: OK", notice), MenuKey()},
+                                 QuitFromGameMenu(), {QuitFromMainMenu()}}));
+        ExpectNames(notice, c.parts,
+                    c.olderCut ? std::vector<std::string>{kWideTitle} : std::vector{kWideTitle, kLongTitle});
+        EXPECT_EQ(mLog.Count("Load failed ! ("), c.olderCut ? 3u : 1u) << testing::PrintToString(mLog.Lines());
+    }
+}
+
 // When nothing can be loaded, the game goes back to the main menu, whose box
 // says why in one sentence of the player's language naming the episode or
 // the save, within the box; the technical line stays in the log. The
-// restart point cannot be written where a folder of its name stands.
+// restart point cannot be written where a folder of its name stands. When
+// the level's other save failed as well, the box says so, naming the first
+// tried, its title too long for the box cut short.
 TEST_F(FailedSavesPlayedTest, TheMainMenuSaysWhyNothingCouldBeLoadedInThePlayersLanguage) {
     const Bytes& save = FarmyardSave();
     struct Case {
         const char* what;
         uint8_t language;
-        bool levelMissing;
-        const wchar_t* box;
+        int saves;  // the level's own saves, each cut; none: its level is missing
+        std::vector<std::wstring> box;  // the sentence, around the newest save's title when `named`
+        bool named;
         const char* logged;
     };
     const char* const missingLevel = "Unable to locate state file Data\\Levels\\Level_00.krd";
     const char* const nothingRead = "The saved game \"Save_000.dat\" could not be loaded, nor the level's restart point";
     for (const Case& c : {
-             Case{"no level, English", 0, true,
-                  L"The level \"The Farmyard\" could not be loaded: its file is missing or damaged.", missingLevel},
-             Case{"no level, French", 1, true,
-                  L"Le niveau \u00ab\u00a0La Basse-cour\u00a0\u00bb n'a pas pu \u00eatre charg\u00e9\u00a0: son "
-                  L"fichier manque ou est ab\u00eem\u00e9.",
+             Case{"no level, English", 0, 0,
+                  {L"The level \"The Farmyard\" could not be loaded: its file is missing or damaged."}, false,
                   missingLevel},
-             Case{"nothing read, English", 0, false,
-                  L"The saved game \"On the roof\" could not be loaded, and the level could not be started again "
-                  L"from its beginning.",
-                  nothingRead},
-             Case{"nothing read, French", 1, false,
-                  L"La partie sauvegard\u00e9e \u00ab\u00a0On the roof\u00a0\u00bb n'a pas pu \u00eatre "
-                  L"charg\u00e9e, et le niveau n'a pas pu reprendre depuis son d\u00e9but.",
-                  nothingRead},
+             Case{"no level, French", 1, 0,
+                  {L"Le niveau \u00ab\u00a0La Basse-cour\u00a0\u00bb n'a pas pu \u00eatre charg\u00e9\u00a0: son "
+                   L"fichier manque ou est ab\u00eem\u00e9."},
+                  false, missingLevel},
+             Case{"nothing read, English", 0, 1,
+                  {L"The saved game \"On the roof\" could not be loaded, and the level could not be started again "
+                   L"from its beginning."},
+                  false, nothingRead},
+             Case{"nothing read, French", 1, 1,
+                  {L"La partie sauvegard\u00e9e \u00ab\u00a0On the roof\u00a0\u00bb n'a pas pu \u00eatre "
+                   L"charg\u00e9e, et le niveau n'a pas pu reprendre depuis son d\u00e9but."},
+                  false, nothingRead},
+             Case{"none of the level's saves read, French", 1, 2,
+                  {L"Ni les parties sauvegard\u00e9es du niveau, \u00e0 commencer par \u00ab\u00a0",
+                   L"\u00a0\u00bb, ni son d\u00e9but n'ont pu \u00eatre charg\u00e9s."},
+                  true,
+                  "The saved game \"Save_001.dat\" could not be loaded, nor the level's restart point"},
          }) {
         SCOPED_TRACE(c.what);
         TearDown();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         mLog.Clear();
-        if (c.levelMissing) {
+        if (c.saves == 0) {
             ASSERT_TRUE(fs::remove(mRoot / "data/levels/level_00.krd"));
             Profile({});
         } else {
             const Bytes roof = Remade(save, 12, "On the roof");
+            const Bytes wide = Remade(save, 13, kWideTitle);
             ASSERT_TRUE(WriteFileBytes(Folder() + "Save_000.dat", Truncated(roof, roof.size() - 64)));
+            if (c.saves == 2) {
+                ASSERT_TRUE(WriteFileBytes(Folder() + "Save_001.dat", Truncated(wide, wide.size() - 64)));
+            }
             ASSERT_TRUE(fs::create_directories(Folder() + "Briefing_Restart"));
-            Profile({"Save_000.dat"});
+            Profile(c.saves == 2 ? std::vector<std::string>{"Save_000.dat", "Save_001.dat"}
+                                 : std::vector<std::string>{"Save_000.dat"});
         }
         std::wstring box;
         Play(c.language, Joined({PlayFromMainMenu(),
-                                 {OnScreen("the main menu's box: OK", kConfirmation,
-                                     [&] {
-                                         box = BoxText();
-                                         CloseTheBox();
-                                     }),
-                                  QuitFromMainMenu()}}));
-        EXPECT_EQ(box, c.box);
-        ExpectFitsTheMessageBox(box);
+                                 {TakeTheBox("the main menu's box: OK", box), QuitFromMainMenu()}}));
+        ExpectNames(box, c.box, c.named ? std::vector<std::string>{kWideTitle} : std::vector<std::string>{});
         EXPECT_EQ(mLog.Count(c.logged), 1u) << testing::PrintToString(mLog.Lines());
     }
 }

@@ -352,7 +352,7 @@ TEST_F(KREngineSavedGameTest, DamagedFilesAreRefused) {
     EXPECT_TRUE(game.LoadSavedGame(KRGame::kQuickSave, &mRecord, "STRENG VERBOTEN : QuickSave failed !"));
     EXPECT_EQ(engine.mpPellam->mpSprite->mPositionMap, restart);
     EXPECT_EQ(mLog.Count("STRENG VERBOTEN : QuickSave failed !"), 1u);
-    // Named by the title its header holds.
+    // Named as the player knows it.
     EXPECT_EQ(game.mwstrLoadNotice,
               L"The saved game \"Quick Save\" is damaged or cut short. The level starts again from its beginning.");
     // Another level's file is named as such, and the level goes on as it was.
@@ -408,11 +408,10 @@ TEST_F(KREngineSavedGameTest, EveryReaderTakesTheHeadersStartAlike) {
     Bytes notSave = good;
     notSave[0] = 'X';
 
-    // A whole header names the save by its title; one that cannot be read,
-    // by its file's name.
+    // The quick save is named alike whether its header can be read or not.
     const std::wstring otherLevel = L"The saved game \"Quick Save\" belongs to another level and was not loaded.";
     const std::wstring restarts = L" The level starts again from its beginning.";
-    const std::wstring damaged = L"The saved game \"quicksave\" is damaged or cut short.";
+    const std::wstring damaged = L"The saved game \"Quick Save\" is damaged or cut short.";
     const std::wstring newer =
         L"The saved game \"Quick Save\" was made by a newer version of the game and could not be read." + restarts;
     enum Load { kLoaded, kGoesOn, kRestarted };

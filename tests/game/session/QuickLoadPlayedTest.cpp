@@ -74,7 +74,8 @@ std::vector<Step> LeaveTheLevel() {
 }
 
 // The full edition's campaign of the levels, each playing a script that
-// neither plays an intro nor ends it.
+// neither plays an intro nor ends it, in both languages (the French game
+// reads its campaign in the English one's place).
 class QuickLoadPlayedTest : public PlayedGameTest {
 protected:
     void QuietCampaign(const std::vector<std::string>& levels) {
@@ -82,15 +83,20 @@ protected:
         std::vector<Episode> episodes;
         for (size_t i = 0; i < levels.size(); ++i) episodes.push_back({levels[i], "e" + std::to_string(i) + ".bik"});
         Campaign(1, episodes);
+        const std::filesystem::path campaign = "data/configuration/malvaro.cpg";
+        ASSERT_TRUE(std::filesystem::copy_file(mRoot / campaign, mRoot / "localisation/french" / campaign,
+                                               std::filesystem::copy_options::overwrite_existing));
     }
 };
 
 // Quick-saved in "Level_00", the quick-load key pressed 80 frames into
-// "Level_01" before a quick save there: the box says the quick save
-// belongs to another level, and "Level_01" goes on from where it was, with
-// its elements and its selection, not from its start.
+// "Level_01" before a quick save there, in a French game: the box says the
+// quick save, named in French, belongs to another level, and "Level_01"
+// goes on from where it was, with its elements and its selection, not from
+// its start.
 TEST_F(QuickLoadPlayedTest, TheQuickSaveOfAnotherLevelLeavesTheLevelRunning) {
-    QuietCampaign({"Level_00", "Level_01"});
+    boot_language = 1;
+    ASSERT_NO_FATAL_FAILURE(QuietCampaign({"Level_00", "Level_01"}));
     Profile(1, 0, 0);
     std::vector<Step> steps = PlayFromMainMenu();
     steps.push_back({"Level_00 plays", Playable, {}});
@@ -128,7 +134,8 @@ TEST_F(QuickLoadPlayedTest, TheQuickSaveOfAnotherLevelLeavesTheLevelRunning) {
     steps.push_back(QuitFromMainMenu());
     Run(1, std::move(steps));
 
-    EXPECT_EQ(*shown, L"The saved game \"Quick Save\" belongs to another level and was not loaded.");
+    EXPECT_EQ(*shown, L"La partie sauvegard\u00e9e \u00ab\u00a0Sauvegarde rapide\u00a0\u00bb appartient \u00e0 un "
+                      L"autre niveau et n'a pas \u00e9t\u00e9 charg\u00e9e.");
     EXPECT_EQ(*level, "Level_01");
     EXPECT_GE(before->tick, 80u);
     ExpectTheLevelWentOnAsItWas(*before, *after);
@@ -175,9 +182,11 @@ TEST_F(QuickLoadPlayedTest, TheMapLoadsASaveWithItsSelectionMarks) {
 
 // A quick save cut short inside its header is refused before anything of
 // it is read: the quick-load key leaves the level going on, and the box
-// says only that the save is damaged.
+// says only that the save is damaged, naming it in the player's language
+// (French) as when its header can be read.
 TEST_F(QuickLoadPlayedTest, AQuickSaveCutInItsHeaderLeavesTheLevelRunning) {
-    QuietCampaign({"Level_00"});
+    boot_language = 1;
+    ASSERT_NO_FATAL_FAILURE(QuietCampaign({"Level_00"}));
     Profile(1, 0, 0);
     auto before = std::make_shared<LevelSeen>();
     auto after = std::make_shared<LevelSeen>();
@@ -205,7 +214,8 @@ TEST_F(QuickLoadPlayedTest, AQuickSaveCutInItsHeaderLeavesTheLevelRunning) {
     Run(1, std::move(steps));
 
     ASSERT_TRUE(*cut);
-    EXPECT_EQ(*shown, L"The saved game \"quicksave\" is damaged or cut short.");
+    EXPECT_EQ(*shown, L"La partie sauvegard\u00e9e \u00ab\u00a0Sauvegarde rapide\u00a0\u00bb est ab\u00eem\u00e9e ou "
+                      L"incompl\u00e8te.");
     ExpectTheLevelWentOnAsItWas(*before, *after);
     EXPECT_EQ(mLog.Count("QuickSave failed ! ('quicksave' is damaged or cut short)"), 1u);
 }

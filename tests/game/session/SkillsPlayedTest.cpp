@@ -22,6 +22,8 @@
 
 #include "KRGameTestSupport.h"
 #include "PlayedLockstep.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLDrawViewport.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/characters/KRBrannock.h"
@@ -36,6 +38,7 @@
 #include "game/level/KRfocus.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRPowderMark.h"
+#include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRSprite.h"
 #include "game/villain/KRElementActorNPCVillain.h"
 #include "ui/input/QLThreadedInput.h"
@@ -110,6 +113,8 @@ struct Act {
     bool screen = false;
     // Before the next act: what the character must have done.
     std::function<bool(const Play&, KRElementActorPC* who)> done = nullptr;
+    // Where the pointer goes a moment after the press (a point of the map).
+    Target then = nullptr;
 };
 
 // The effect: a value read when the skill's click is given and the test
@@ -175,6 +180,15 @@ Target TrailEnd() {
     };
 }
 
+// The middle of a character's drawn figure.
+Target FigureOf(SDL_Scancode key) {
+    return [key](const Play& play, KRElementActorPC*) -> std::optional<QLGeoPoint2D> {
+        const KRElementActorPC* man = play.Character(key);
+        if (man == nullptr) return std::nullopt;
+        return man->mpSprite->mboxScreen.GetCenter();
+    };
+}
+
 // The display's crawl arrow, on the screen.
 Target CrawlArrow() {
     return [](const Play& play, KRElementActorPC*) -> std::optional<QLGeoPoint2D> {
@@ -198,6 +212,34 @@ Target Wounded() {
 bool Down(const KRElementActorHuman* human) { return human != nullptr && human->mbUnconscious != 0; }
 bool Dead(const KRElementActor* actor) { return actor != nullptr && actor->GetPosture() == 14; }
 bool Standing(const KRElementActorPC* who) { return who != nullptr && who->mbUnconscious == 0 && who->GetPosture() == 0; }
+// Whether the picture the game drew for a body last lies across the view:
+// its painted pixels wider than tall, as a body on the ground and unlike a
+// figure standing.
+bool DrawnAcross(const KRElement* body) {
+    QLDrawManager* draw = QLDrawManager::mpDrawManager;
+    QLDrawViewport view;
+    if (draw == nullptr || body->mulDrawSurface == KRElement::kNoSurface ||
+        !draw->GetSurfaceViewport(body->mulDrawSurface, view, QLDrawManager::kLockRead))
+        return false;
+    const int width = std::min<int>(body->mpSprite->muwMaxWidth, view.musWidth);
+    const int height = std::min<int>(body->mpSprite->muwMaxHeight, view.musHeight);
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint16_t pixel = view.mpPixels[static_cast<size_t>(y) * (view.mulPitch / 2) + x];
+            if (pixel == KRFrameHolder::kTransparent || pixel == KRFrameHolder::kShadowKey) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    draw->ReleaseSurfaceViewport(view);
+    return right >= left && right - left > bottom - top;
+}
+// Killed and fallen: dead, his fall played out, drawn lying across the view.
+bool Fallen(const KRElementActorHuman* man) {
+    return Dead(man) && man->meIdleAnimation == 210 && man->mpRunningElement == nullptr && DrawnAcross(man);
+}
 uint32_t Running(const KRElementActor* actor) {
     return actor != nullptr && actor->mpRunningElement != nullptr ? actor->mpRunningElement->meCommand : 0;
 }
@@ -259,11 +301,37 @@ const Row kRows[] = {
          return who->GetPosture() == 11 && play.Guard(kLookout)->GetPosture() == 6;
      }),
      300},
+    // The knife from behind, the pointer left on the lookout after the
+    // click; then his body carried off west and laid down, which leaves it
+    // facing north, as a man knifed while he faced north lies: it too lies
+    // across the view.
     {"Brannock, down on the display's crawl arrow, F3 crawls up and stabs the lookout", "Level_02", 1, kBrannock,
      {{{}, CrawlArrow(), Press::kClick, true,
        [](const Play&, KRElementActorPC* who) { return who->GetPosture() == 2 && who->mpRunningElement == nullptr; }},
       {{kF3}, GuardAt(kLookout, KRfocusKnifeStab)}}, 130,
-     When([](const Play& play, KRElementActorPC* who) { return Dead(play.Guard(kLookout)) && Standing(who); }), 600},
+     When([](const Play& play, KRElementActorPC* who) { return Fallen(play.Guard(kLookout)) && Standing(who); }), 600},
+    {"Brannock carries the knifed lookout", "Level_02", 1, kBrannock, {{{}, GuardAt(kLookout, KRfocusClick)}}, 0,
+     When([](const Play&, KRElementActorPC* who) { return who->GetPosture() == 11 && who->mpRunningElement == nullptr; }),
+     300, true},
+    {"Brannock carries the knifed lookout west and lays him down across the view", "Level_02", 1, kBrannock,
+     {{{}, Ground(-60, 0), Press::kClick, false,
+       [](const Play&, KRElementActorPC* who) { return who->mpRunningElement == nullptr; }},
+      {{}, Ground(0, 0), Press::kRight}}, 0,
+     When([](const Play& play, KRElementActorPC* who) {
+         const KRElementActorNPCVillain* body = play.Guard(kLookout);
+         // Laid down turned a quarter from Brannock facing west.
+         return who->GetPosture() == 0 && body->mpSprite->muwDirection == 0 && Fallen(body);
+     }),
+     200},
+    // The same knife, the pointer moved off the lookout a moment (0.3 s)
+    // after the click: onto the lane, or onto Tobin.
+    {"Brannock crawls up behind the lookout and stabs him, the pointer moved away", "Level_02", 10, kBrannock,
+     {{{kCrawl, kF3}, GuardAt(kLookout, KRfocusKnifeStab), Press::kClick, false, nullptr, NearGuard(kLookout, -90, -60)}},
+     130, When([](const Play& play, KRElementActorPC* who) { return Fallen(play.Guard(kLookout)) && Standing(who); }),
+     600},
+    {"Brannock crawls up behind the lookout and stabs him, the pointer moved onto Tobin", "Level_02", 11, kBrannock,
+     {{{kCrawl, kF3}, GuardAt(kLookout, KRfocusKnifeStab), Press::kClick, false, nullptr, FigureOf(kTobin)}}, 130,
+     When([](const Play& play, KRElementActorPC* who) { return Fallen(play.Guard(kLookout)) && Standing(who); }), 600},
     {"Brannock F4 throws his knife at the lookout", "Level_02", 2, kBrannock,
      {{{kF4}, GuardAt(kLookout, KRfocusKnifeThrow)}}, 177,
      When([](const Play& play, KRElementActorPC*) { return play.Guard(kLookout)->mswLifePoints < 100; }), 200},
@@ -448,6 +516,9 @@ const Row kRows[] = {
 // One run: its rows played one after the other through the frame hook.
 class Runner {
 public:
+    // A moment after a press, at 25 frames a second: 0.3 s.
+    static constexpr int kThenFrames = 8;
+
     Runner(Play& play, std::vector<const Row*> rows) : mPlay(play), mRows(std::move(rows)) {}
 
     static void Hook() { mpRunning->Frame(); }
@@ -617,6 +688,8 @@ private:
                 Go(Phase::kAfter);
                 return;
             case Phase::kAfter:
+                if (act.then && mWaited == kThenFrames)
+                    if (const std::optional<QLGeoPoint2D> then = act.then(mPlay, who)) MoveTo(mPlay.Screen(*then));
                 // The press's second half: the second click, the release.
                 if (act.press == Press::kDouble && mWaited == 2) Button(SDL_BUTTON_LEFT);
                 // Later than a double click's delay: a second click of its own.
@@ -723,6 +796,10 @@ TEST_P(SkillsPlayedTest, EachSkillActs) {
     for (const std::string& skill : runner.mPassed) std::printf("  acts: %s\n", skill.c_str());
     for (const std::string& failure : runner.mFailures) ADD_FAILURE() << failure;
     for (const std::string& skill : runner.Unplayed()) ADD_FAILURE() << skill << ": not played, the level ended first";
+    // Each row the skills played on a figure or an object was in its
+    // sprite, for the way it faced.
+    for (const char* missing : {"non-existing animation", "has no row for direction"})
+        EXPECT_EQ(mLog.Count(missing), 0u) << mLog.First(missing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, SkillsPlayedTest, testing::Range(0, RunCount()));

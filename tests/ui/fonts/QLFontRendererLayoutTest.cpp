@@ -189,6 +189,26 @@ TEST_F(FontRendererLayoutTest, PitchReductionTightensLines) {
     EXPECT_EQ(ys, (std::vector<float>{10, 24, 38}));
 }
 
+// Whether the lines Render_b lays out stay within a box: each line 12 high
+// in a 60-wide box (ten letters), lines a step of 12 less the pitch
+// reduction apart, the last one whole; a word wider than the box never
+// holds.
+TEST_F(FontRendererLayoutTest, HoldsTellsWhetherTheLinesStayWithinTheBox) {
+    struct Case {
+        const wchar_t* text;
+        float height;
+        unsigned short pitchReduction;
+        bool holds;
+    };
+    const QLFontRenderer renderer(&mFont, 0);
+    for (const Case& c : {Case{L"one two three", 24, 0, true}, Case{L"one two three", 23, 0, false},
+                          Case{L"a\nb\na", 32, 2, true}, Case{L"a\nb\na", 31, 2, false},
+                          Case{L"abcdefghijk", 400, 0, false}, Case{L"", 0, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" in " << c.height);
+        EXPECT_EQ(renderer.Holds_b(c.text, QLGeoBoundingBox2D(100, 50, 160, 50 + c.height), c.pitchReduction), c.holds);
+    }
+}
+
 TEST_F(FontRendererLayoutTest, OneGlyphMovesThePen) {
     FontWriter writer = TextFont();
     writer.mGlyphs[1] = {u'!', 5, 7, -2, 1};    // pre -2, width 7, post 1
