@@ -93,6 +93,22 @@ protected:
         engine.mpointView = QLGeoPoint2D(300.0f, 200.0f);
         engine.mSelectionMark.LoadFromResource(&*mResources);
     }
+    // A zoom step in or out, three frames into its run.
+    void StartZoomStep(KREngine& engine, bool in) {
+        if (in) {
+            engine.mbZoomInPending = 1;
+            ++engine.muwZoomIndex;
+        } else {
+            engine.mbZoomOutPending = 1;
+            --engine.muwZoomIndex;
+        }
+        mInput.mCursor = QLGeoPoint2D(320, 220);
+        engine.mubScrollState = 3;
+        for (int frame = 0; frame < 3; ++frame) {
+            engine.Draw(mInput);
+            engine.mubScrollState = 4;
+        }
+    }
     void TearDown() override {
         mEngine.reset();
         mSound.reset();
@@ -324,19 +340,7 @@ TEST_F(KREngineDrawTest, AnEngineGoneMidZoomLetsEachSurfaceGoOnce) {
         MakeEngine();
         KREngine& engine = *mEngine;
         engine.Draw(mInput);
-        if (in) {
-            engine.mbZoomInPending = 1;
-            ++engine.muwZoomIndex;
-        } else {
-            engine.mbZoomOutPending = 1;
-            --engine.muwZoomIndex;
-        }
-        mInput.mCursor = QLGeoPoint2D(320, 220);
-        engine.mubScrollState = 3;
-        for (int frame = 0; frame < 3; ++frame) {
-            engine.Draw(mInput);
-            engine.mubScrollState = 4;
-        }
+        StartZoomStep(engine, in);
         ASSERT_EQ(engine.mbZoomRunning, 1);
         LogCapture log;
         mEngine.reset();
@@ -358,19 +362,7 @@ TEST_F(KREngineDrawTest, AResizeMidZoomEndsTheStepAndTheNextFrameRedraws) {
     const size_t surfaces = mManager.mmapSurfaces.size();
     for (const bool in : {true, false}) {
         SCOPED_TRACE(in ? "zoom in" : "zoom out");
-        if (in) {
-            engine.mbZoomInPending = 1;
-            ++engine.muwZoomIndex;
-        } else {
-            engine.mbZoomOutPending = 1;
-            --engine.muwZoomIndex;
-        }
-        mInput.mCursor = QLGeoPoint2D(320, 220);
-        engine.mubScrollState = 3;
-        for (int frame = 0; frame < 3; ++frame) {
-            engine.Draw(mInput);
-            engine.mubScrollState = 4;
-        }
+        StartZoomStep(engine, in);
         ASSERT_EQ(engine.mbZoomRunning, 1);
         engine.mubScrollState = 5;  // as the drawing leaves every frame
         EXPECT_TRUE(engine.Resize());
