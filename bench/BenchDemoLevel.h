@@ -18,8 +18,6 @@
 #include "game/level/KREngine.h"
 #include "game/level/KRrawInput.h"
 #include "game/session/KRGame.h"
-#include "game/session/KRPlayerProfileManager.h"
-#include "platform/zarsdlfw.h"
 
 struct BenchDemoLevel {
     // `tag` names the scratch folder; `demoData` is the built demo folder.
@@ -32,14 +30,7 @@ struct BenchDemoLevel {
         fs::current_path(mFolder);
         QLFile::AddAlternatePath("");
         gGlobalOptions.SetDefaults();
-        // The profiles' saves go to the shell's scratch preferences folder.
-        gGlobalOptions.mstrSavePrefix = zarsdlfw_get_pref_path();
         VardelloRegisterEngineCreators();
-        KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
-        if (!profiles.Load() || profiles.GetActiveProfile() == nullptr) return;
-        KRPlayerProfile& profile = *profiles.GetActiveProfile();
-        profile.mKeyConfig.SetToPreset(0);
-        profile.mGraphicConfig.mvectorResolution = QLGeoVector2D(1024, 768);
         mGame->Start(level, 1024, 768);
     }
     ~BenchDemoLevel() {
@@ -52,10 +43,7 @@ struct BenchDemoLevel {
     BenchDemoLevel(const BenchDemoLevel&) = delete;
     BenchDemoLevel& operator=(const BenchDemoLevel&) = delete;
 
-    KREngine* Engine() const {
-        const KRGame* game = mGame ? mGame->mpGame.get() : nullptr;
-        return game != nullptr && game->mbLevelLoaded ? game->mpEngine : nullptr;
-    }
+    KREngine* Engine() const { return mGame && mGame->Loaded() ? mGame->mpGame->mpEngine : nullptr; }
 
     std::filesystem::path mFolder;
     std::optional<BenchDemoGame> mGame;

@@ -89,6 +89,7 @@
 #include "game/sprite/KRspriteScript.h"
 #include "platform/zarsdlfw.h"
 #include "platform/zarsdlfw_pace.h"
+#include "script/QLSimpleVirtualMachine.h"
 
 namespace {
 
@@ -201,6 +202,14 @@ public:
     int LoadStateFromFile(QLRecordReader&) override { return 0; }
 };
 
+// A human that lies knocked out (32) and stands again (0) on the spot.
+class HealingHuman : public TickedHuman {
+public:
+    HealingHuman() {
+        for (uint32_t animation : {0u, 32u}) AddStandingRows(*mpSprite, animation);
+    }
+};
+
 // One engine tick of 500 humans knocked out and healing: each heals once
 // in 64 ticks, at a phase spread by its creation id, and is knocked out
 // again once it has woken.
@@ -208,7 +217,7 @@ void BM_TickHumansHealing(benchmark::State& state) {
     constexpr int kHumans = 500;
     KREngine engine;
     for (int i = 0; i < kHumans; ++i) {
-        auto* human = new TickedHuman;
+        auto* human = new HealingHuman;
         human->muwConcussionHealing = 8;
         human->SetConcussionOfTheBrain(300, false);
         engine.marrayElements.InsertLast(human);
@@ -216,7 +225,7 @@ void BM_TickHumansHealing(benchmark::State& state) {
     for (auto _ : state) {
         ++engine.mulTick;
         for (KRElement* element : engine.marrayElements) {
-            auto* human = static_cast<TickedHuman*>(element);
+            auto* human = static_cast<HealingHuman*>(element);
             if (human->muwConcussion < 20) human->SetConcussionOfTheBrain(300, false);
             benchmark::DoNotOptimize(human->Hourglass());
         }
@@ -335,7 +344,8 @@ BENCHMARK(BM_TickHumansWalking)->Unit(benchmark::kMillisecond);
 namespace {
 
 // The demo level "Level_00" on a 1024 x 768 screen, loaded as the game
-// loads it, with the interface resources (the rain tiles); `sprites` adds
+// loads it, its script first, with the interface resources (the rain
+// tiles); `sprites` adds
 // 200 animated test elements in the view.
 struct DemoView {
     explicit DemoView(bool sprites) {
@@ -349,8 +359,9 @@ struct DemoView {
         VardelloRegisterEngineCreators();
         manager.OpenScreen(kScreenWidth, kScreenHeight, 1);
         resources = std::make_unique<QLResourceManager>();
-        for (const char* name : {"Data\\Interface\\default.res", "Data\\Interface\\Texts.res"})
-            resources->AttachResourceFile(name);
+        VardelloAttachInterfaceResources(*resources);
+        // The level's script before its engine, as the game reads them.
+        QLSimpleVirtualMachine::Initialize(gGlobalOptions.mstrLevelsFolder + "\\" + gGlobalOptions.mstrLevelName);
         engine = std::make_unique<KREngine>(&manager);
         loaded = engine->LoadStateFromFile("Level_00");
         engine->mpLevelResources = resources.get();
@@ -363,6 +374,7 @@ struct DemoView {
         engine->Draw(input);
     }
     ~DemoView() {
+        QLSimpleVirtualMachine::Destroy();
         engine.reset();
         resources.reset();
         KRManagerFactory::UnregisterAll();
@@ -530,7 +542,6 @@ struct DemoGame : BenchDemoGame {
         std::filesystem::current_path(VARDELLO_DEMO_DATA);
         QLFile::AddAlternatePath("");
         gGlobalOptions.SetDefaults();
-        gGlobalOptions.mstrLevelName = level;
         VardelloRegisterEngineCreators();
         Start(level, kScreenWidth, kScreenHeight);
     }
@@ -648,7 +659,7 @@ void BM_GameLoopFrame(benchmark::State& state) {
             },
             [](int64_t) {}};
         zarsdlfw_set_clock(&noRest);
-        if (!game->mbLevelLoaded) {
+        if (!demo.Loaded()) {
             state.SkipWithError((name + " did not load").c_str());
         } else {
             KREngine& engine = *game->mpEngine;
@@ -792,8 +803,8 @@ void BM_RestingLevelCpu(benchmark::State& state) {
     if (!ShellStart::Start("bench_engine")) return state.SkipWithError("no display for the shell");
     const std::string name = "Level_0" + std::to_string(state.range(0));
     DemoGame demo(name.c_str());
+    if (!demo.Loaded()) return state.SkipWithError((name + " did not load").c_str());
     KRGame* game = demo.mpGame.get();
-    if (!game->mbLevelLoaded) return state.SkipWithError((name + " did not load").c_str());
     RestingSpan rest, reference;
     for (auto _ : state) {
         reference = RestLevel(*game, false);
@@ -962,9 +973,10 @@ public:
 void BM_ProcessChangeFromEngine(benchmark::State& state) {
     if (!ShellStart::Start("bench_engine")) return state.SkipWithError("no display for the shell");
     DemoGame demo;
+    if (!demo.Loaded() || demo.mpGame->mpEngine->mpPellam == nullptr)
+        return state.SkipWithError("Level_00 did not load");
     KRGame& game = *demo.mpGame;
     KREngine& engine = *game.mpEngine;
-    if (!game.mbLevelLoaded || engine.mpPellam == nullptr) return state.SkipWithError("Level_00 did not load");
     KRElementActorPC** slots[] = {&engine.mpBrannock, &engine.mpTobin, &engine.mpYsolde, &engine.mpQuintaro,
                                   &engine.mpLirae};
     const uint16_t numbers[] = {0, 1, 3, 4, 5};

@@ -29,11 +29,11 @@ constexpr int kVillains = 100;
 constexpr double kTickMilliseconds = 40.0;
 
 // A villain standing at its post, drawing nothing; a villain that goes to
-// look walks and runs on the spot.
+// look walks and runs on the spot, and looks around there (103).
 class CalmVillain : public KRElementActorNPCVillain {
 public:
     explicit CalmVillain(const QLGeoPoint2D& post) {
-        for (uint32_t animation : {0u, 3u, 5u}) AddStandingRows(*mpSprite, animation);
+        for (uint32_t animation : {0u, 3u, 5u, 103u}) AddStandingRows(*mpSprite, animation);
         mpSprite->SetPositionMap(post);
         mpSprite->ComputePositionAll();
         mpSprite->mfDisplayOrder = post.y;

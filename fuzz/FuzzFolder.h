@@ -1,16 +1,31 @@
 // Shared by the fuzz targets: one scratch working folder (with a
 // preferences folder inside) for the whole run, searched with the empty
 // prefix, and the error log kept quiet so the fuzzer is not slowed by it.
+// The inputs and folders named on the command line are taken before any
+// target moves there: a name relative to where the target was started, as
+// scripts/fuzz prints a kept input, reads what it names.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QLDrawManager;
 
 namespace FuzzFolder {
 
+// Makes the inputs, folders and artifact paths named on the command line
+// absolute, before the working folder moves; a crash's input is kept in the
+// starting folder unless -artifact_prefix= says where. A name that is
+// neither a file nor a folder ends the run with an error. The libFuzzer
+// initialization of this library does it; a target with its own calls it
+// first.
+void TakeArguments(int* argc, char*** argv);
+// The files named on the command line (inputs to run once), absolute.
+const std::vector<std::string>& InputFiles();
+// The folders named on the command line (corpora), absolute.
+const std::vector<std::string>& CorpusFolders();
 // Creates the folder and moves into it on the first call.
 void Enter();
 // Writes the input to `path` below the working folder (or an absolute path).

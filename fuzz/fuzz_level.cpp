@@ -96,7 +96,8 @@ void WriteData() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    FuzzFolder::TakeArguments(argc, argv);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     gDraw = FuzzFolder::StartScreen(64, 48);
     zarsdlfw_set_clock(&kNoWait);

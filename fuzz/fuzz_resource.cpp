@@ -18,7 +18,8 @@ QLDrawManager* gDraw = nullptr;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    FuzzFolder::TakeArguments(argc, argv);
     gDraw = FuzzFolder::StartScreen(640, 480);
     return 0;
 }

@@ -19,7 +19,10 @@
 // point read in its place.
 //
 // With a file on the command line in place of a folder, the target reads
-// that input alone (an input CI kept from a failed run) and ends.
+// that input alone (an input CI kept from a failed run) and ends; the
+// level is then the one the input's name holds ("Level_02" in
+// "saved_game@Level_02-crash-…", as scripts/fuzz keeps it) unless
+// VARDELLO_FUZZ_LEVEL names one. The target says which level it reads into.
 //
 // The seeds are written here by the engine itself, since a save needs the
 // level loaded: the level as it starts, the level played a few ticks on
@@ -35,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,18 +100,33 @@ Bytes ReadAll(const std::string& path) {
 }
 
 // The first folder among the arguments: where libFuzzer reads its corpus
-// and writes new inputs. Every corpus folder is made: libFuzzer refuses a
-// missing one, and the seed stage writes none for this target. A file is
-// an input to replay, and no folder.
-std::string CorpusFolder(int argc, char** argv) {
-    std::string first;
-    for (int i = 1; i < argc; ++i) {
-        std::error_code error;
-        if (argv[i][0] == '-' || fs::is_regular_file(argv[i], error)) continue;
-        fs::create_directories(argv[i]);
-        if (first.empty()) first = argv[i];
+// and writes new inputs, and the seeds go.
+std::string CorpusFolder() {
+    const std::vector<std::string>& folders = FuzzFolder::CorpusFolders();
+    return folders.empty() ? std::string() : folders.front();
+}
+
+// The level the saves are read into: VARDELLO_FUZZ_LEVEL's, else the one
+// the replayed inputs' names hold, else "Level_01". Inputs of two levels
+// cannot be replayed in one run.
+std::string ChosenLevel(const char* program) {
+    const char* chosen = std::getenv("VARDELLO_FUZZ_LEVEL");
+    if (chosen != nullptr && *chosen != '\0') return chosen;
+    const std::regex levelName("Level_[0-9][0-9]");
+    std::string named;
+    for (const std::string& input : FuzzFolder::InputFiles()) {
+        const std::string name = fs::path(input).filename().string();
+        std::smatch match;
+        if (!std::regex_search(name, match, levelName)) continue;
+        const std::string level = match.str();
+        if (!named.empty() && level != named) {
+            std::fprintf(stderr, "%s: the inputs are saves of %s and of %s; replay each level's alone.\n", program,
+                         named.c_str(), level.c_str());
+            std::exit(1);
+        }
+        named = level;
     }
-    return first;
+    return named.empty() ? "Level_01" : named;
 }
 
 // Every version the reader takes whose rows differ from its neighbours':
@@ -217,9 +236,10 @@ void ExpectRestartReferences(const KREngine& engine) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    FuzzFolder::TakeArguments(argc, argv);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const char* chosen = std::getenv("VARDELLO_FUZZ_LEVEL");
-    const std::string level = chosen != nullptr && *chosen != '\0' ? chosen : "Level_01";
+    const std::string level = ChosenLevel((*argv)[0]);
+    std::fprintf(stderr, "%s: the saves are read into %s.\n", (*argv)[0], level.c_str());
     FuzzFolder::StartScreen(1024, 768);
     if (RMIX_init(nullptr, nullptr, nullptr) != 0) std::abort();
     RMIX_suspend();
@@ -249,7 +269,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     if (!gGame->mbLevelLoaded) std::abort();
     KREngine& engine = *gGame->mpEngine;
     if (!engine.Serialize(KRGame::RestartPointName(), nullptr, true)) std::abort();
-    WriteSeeds(engine, CorpusFolder(*argc, *argv));
+    WriteSeeds(engine, CorpusFolder());
     if (!engine.Serialize(KRGame::RestartPointName(), nullptr, false)) std::abort();
     gRestartReferences = LevelReferences(engine);
     for (const std::string& line : gRestartReferences)

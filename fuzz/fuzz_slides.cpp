@@ -41,7 +41,8 @@ void ReadSlideShow(QLFile& file) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    FuzzFolder::TakeArguments(argc, argv);
     gDraw = FuzzFolder::StartScreen(kScreenWidth, kScreenHeight);
     std::filesystem::create_directories("data/interface");
     return 0;

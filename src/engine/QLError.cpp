@@ -5,22 +5,12 @@
 
 #include "platform/zarsdlfw.h"
 
-namespace {
-thread_local QLErrorCapture* gCapture = nullptr;
-}  // namespace
-
-QLErrorCapture::QLErrorCapture() : mpOuter(gCapture) { gCapture = this; }
-
-QLErrorCapture::~QLErrorCapture() { gCapture = mpOuter; }
-
 void QLError(bool fatal, const char* sourceFile, int line, const char* format, ...) {
     char message[1024];
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(message, sizeof message, format != nullptr ? format : "", arguments);
     va_end(arguments);
-    for (QLErrorCapture* capture = gCapture; capture != nullptr; capture = capture->mpOuter)
-        if (capture->mstrFirst.empty()) capture->mstrFirst = message;
     char text[1400];
     std::snprintf(text, sizeof text, "%s%s(%d): %s", fatal ? "FATAL " : "", sourceFile != nullptr ? sourceFile : "?",
                   line, message);

@@ -13,25 +13,6 @@ void QLError(bool fatal, const char* sourceFile, int line, const char* format, .
 // went as it should (a first start without saved profiles).
 void QLNote(const char* sourceFile, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-// While one lives, keeps the first message reported on its thread through
-// QLError (without file and line), so that a caller can show the player why
-// something failed. Captures nest: each keeps the first message of its span.
-class QLErrorCapture {
-public:
-    QLErrorCapture();
-    ~QLErrorCapture();
-    QLErrorCapture(const QLErrorCapture&) = delete;
-    QLErrorCapture& operator=(const QLErrorCapture&) = delete;
-
-    // Empty when nothing was reported.
-    const std::string& First() const { return mstrFirst; }
-
-private:
-    friend void QLError(bool, const char*, int, const char*, ...);
-    QLErrorCapture* mpOuter;
-    std::string mstrFirst;
-};
-
 void LogLine(const char* text);
 void here(const char* file, int line);
 void DefinedAssertExpression(const char* file, int line, int value);

@@ -226,14 +226,6 @@ void StartSound(Managers& managers) {
     if (!managers.sound->Initialize(message)) QLError(true, kLauncherSource, 829, "%s", message.c_str());
 }
 
-void AttachInterfaceResources(QLResourceManager& resources) {
-    resources.AttachResourceFile("Data\\Interface\\default.res");
-    resources.AttachResourceFile("Data\\Interface\\Texts.res");
-    // Behind a translation, the English texts stand in for what it lacks.
-    resources.AttachFallbackStrings("Data\\Interface\\Texts.res");
-    resources.AttachResourceFile("Data\\Sounds\\Expressions\\Expressions.res");
-}
-
 void StartInput(QLThreadedInput& input, ScreenSize screen) {
     QLThreadedInput::AttachToDisplay(0);
     QLThreadedInput::SetInstantRefreshMode(gGlobalOptions.mbNoInstantRefresh == 0);
@@ -303,6 +295,14 @@ void PlayEpisodes(KRCampaign& campaign, KRPlayerProfile* profile, Managers& mana
 }
 
 }  // namespace
+
+void VardelloAttachInterfaceResources(QLResourceManager& resources) {
+    resources.AttachResourceFile("Data\\Interface\\default.res");
+    resources.AttachResourceFile("Data\\Interface\\Texts.res");
+    // Behind a translation, the English texts stand in for what it lacks.
+    resources.AttachFallbackStrings("Data\\Interface\\Texts.res");
+    resources.AttachResourceFile("Data\\Sounds\\Expressions\\Expressions.res");
+}
 
 std::string VardelloSavePrefix(int32_t edition) {
     std::string prefix = zarsdlfw_get_pref_path();
@@ -444,7 +444,7 @@ uint16_t VardelloWinMain() {
     const ScreenSize screen = OpenProfileScreen(*managers.draw);
     AttachCampaign(campaign, edition);
     StartSound(managers);
-    AttachInterfaceResources(*managers.resources);
+    VardelloAttachInterfaceResources(*managers.resources);
     StartInput(*managers.input, screen);
     PlayLogos(campaign);
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+class QLResourceManager;
+
 // Runs the game for the edition chosen at boot (vardello_boot_mode) until the
 // player leaves from the main menu or the window is closed; 0 after a
 // normal end.
@@ -18,6 +20,11 @@ std::string VardelloSavePrefix(int32_t edition);
 // 3 add-on) and language code, then the English folder and the data folder
 // itself, to QLFile's prefix list.
 void VardelloAddLocalisationPaths(int32_t edition, int32_t language);
+
+// Attaches the interface's resource files as start-up does: the menus' and
+// the display's pictures, the string table (the English one behind a
+// translation) and the characters' exclamations.
+void VardelloAttachInterfaceResources(QLResourceManager& resources);
 
 // Registers the creators of the level engine's managers whose classes lie
 // above the engine (the sequence manager, the weapon catalogue, the

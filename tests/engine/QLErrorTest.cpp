@@ -29,23 +29,3 @@ TEST(QLError, DebugEntryPointsDoNothing) {
 }
 
 }  // namespace
-
-namespace {
-
-// What a caller shows the player: the first report of its span, without
-// file and line; a nested span keeps its own first report.
-TEST(QLError, ACaptureKeepsTheFirstMessageOfItsSpan) {
-    QLError(false, "engine/QLErrorTest", __LINE__, "before");
-    QLErrorCapture outer;
-    EXPECT_EQ(outer.First(), "");
-    {
-        QLErrorCapture inner;
-        QLError(false, "engine/QLErrorTest", __LINE__, "Unable to locate state file %s", "Level_00.krd");
-        QLError(true, "engine/QLErrorTest", __LINE__, "a consequence");
-        EXPECT_EQ(inner.First(), "Unable to locate state file Level_00.krd");
-    }
-    QLError(false, "engine/QLErrorTest", __LINE__, "after");
-    EXPECT_EQ(outer.First(), "Unable to locate state file Level_00.krd");
-}
-
-}  // namespace

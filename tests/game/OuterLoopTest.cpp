@@ -1197,7 +1197,7 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
         Click(kMainQuit);
     }));
     // The longest script of the menus' games, in played time.
-    Run(1, std::move(steps), 400);
+    Run(1, std::move(steps), 80);
 
     // Each resume from a menu or the pause counts the level again.
     std::vector<std::string> levels = Levels();
@@ -1782,7 +1782,7 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
     steps.push_back(QuitFromMainMenu());
     // The intro plays at its own pace, frame by frame.
-    Run(1, std::move(steps), 400);
+    Run(1, std::move(steps), 80);
     EXPECT_EQ(shot->pointer, 113);
     EXPECT_TRUE(shot->shattered) << shot->clicks << " clicks";
     EXPECT_TRUE(shot->twin) << "the shattered bottle shows";
@@ -1962,7 +1962,7 @@ TEST_F(OuterLoopTest, TheMillYardOpensWithItsGuardsAtTheirPosts) {
     }));
     for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
     steps.push_back(QuitFromMainMenu());
-    Run(1, std::move(steps), 300);
+    Run(1, std::move(steps), 25);
     EXPECT_EQ(seen->profiles, (std::vector<uint32_t>{101, 102, 103, 104, 105, 106}));
     EXPECT_EQ(seen->gate, QLGeoPoint2D(1450, 920));
     // The drunk staggers a step now and then where he stands.
@@ -2098,7 +2098,7 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
     PlayEveryMovie(steps, 7, mLog, logAtMovies);
     steps.push_back(ClickOn("movies: back", kMovieMenu, kMoviesBack));
     steps.push_back(QuitFromMainMenu());
-    Run(1, std::move(steps), 900);
+    Run(1, std::move(steps), 140);
 
     EXPECT_GE(FilmAsked("logo_halvorne.bik"), 0) << "the logo films at start-up";
     // Each level runs again after its save was loaded; Level_01 is also
@@ -2185,7 +2185,7 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
         steps.push_back(AfterFrames("the level goes on: the menu key", 5, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
         for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
         steps.push_back(QuitFromMainMenu());
-        Run(1, std::move(steps));
+        Run(1, std::move(steps), 45);
         boot_language = language;
         EXPECT_EQ(shown, c.notice);
         EXPECT_EQ(mLog.Count("QuickSave failed ! ('quicksave' is damaged or cut short)"), 1u);
@@ -2275,7 +2275,7 @@ TEST_F(OuterLoopTest, TheDemoEndsWithItsClosingSlideAfterTheFirstLevel) {
         watched->black = f.probe == 0 ? watched->black + 1 : 0;
         watched->longestBlack = std::max(watched->longestBlack, watched->black);
     };
-    Run(2, std::move(steps), 300);
+    Run(2, std::move(steps));
     EXPECT_EQ(Levels(), (std::vector<std::string>{"Level_00"})) << Trace();
     EXPECT_GE(FilmAsked("interlude.bik"), 0);
     EXPECT_GT(watched->frames, 0);
@@ -2308,7 +2308,7 @@ TEST_F(OuterLoopTest, AnEarlierEpisodeLoadedAfterTheCampaignsEndBecomesTheCurren
     }));
     for (Step& step : LeaveLevel("Level_01")) steps.push_back(std::move(step));
     steps.push_back(QuitFromMainMenu());
-    Run(1, std::move(steps), 90);
+    Run(1, std::move(steps));
     EXPECT_EQ(Levels(), (std::vector<std::string>{"Level_01", "Level_01"})) << Trace();
     EXPECT_EQ(episodeOnMap, 1u) << "the marker's episode";
     EXPECT_EQ(currentOnMap, 1u);
@@ -2695,7 +2695,7 @@ TEST_F(SavedAndWonTest, TheWallsBelowThePassLoadFromTheMapAsSavedAndAreWon) {
     steps.push_back(AimAt("the lane", At(kInTheLane.x, kInTheLane.y), seen->aimFailed));
     AddClick(steps, "walk into the lane");
     AddVictorySteps(steps, seen, 2000);
-    Run(1, std::move(steps), 400);
+    Run(1, std::move(steps), 120);
     ExpectWon(*seen);
 }
 
@@ -2748,7 +2748,7 @@ TEST_F(SavedAndWonTest, TheFarmyardLoadsFromTheMapAsSavedAndIsWon) {
     steps.push_back(AimAt("the shed", At(1760.0f, 390.0f), seen->aimFailed));
     AddClick(steps, "walk to the shed", true);
     AddVictorySteps(steps, seen, 3000);
-    Run(1, std::move(steps), 500);
+    Run(1, std::move(steps), 180);
     ExpectWon(*seen);
 }
 
@@ -2815,7 +2815,7 @@ TEST_F(SavedAndWonTest, TheMillYardLoadsFromTheMapWithItsMillPatrollerOutAndIsWo
     steps.push_back(AimAt("the lever", [pellam, lever] { return PointOn(lever(), pellam(), KRfocusClick); }, seen->aimFailed));
     AddClick(steps, "pull the lever");
     AddVictorySteps(steps, seen, 1500);
-    Run(1, std::move(steps), 700);
+    Run(1, std::move(steps), 360);
     ExpectWon(*seen);
 }
 
@@ -2842,6 +2842,6 @@ TEST_F(SavedAndWonTest, TheRailwayYardLoadsFromTheMapWithItsOutlawsOutAndIsWon) 
     steps.push_back(AimAt("the platform's east end", At(1520.0f, 1000.0f), seen->aimFailed));
     AddClick(steps, "run onto the platform", true);
     AddVictorySteps(steps, seen, 3000);
-    Run(1, std::move(steps), 500);
+    Run(1, std::move(steps), 90);
     ExpectWon(*seen);
 }

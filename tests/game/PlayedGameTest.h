@@ -485,8 +485,10 @@ protected:
 
     // Runs the game of the edition with the script; every step must have
     // been taken within `seconds` of played time, as many frames on any
-    // machine.
-    void Run(int32_t edition, std::vector<played::Step> steps, int seconds = 150) {
+    // machine. A run is given about twice what it plays, so that a game
+    // that stops making progress fails soon; the default covers the short
+    // runs through the menus and the saves.
+    void Run(int32_t edition, std::vector<played::Step> steps, int seconds = 12) {
         vardello_boot_mode = edition;
         mScript.steps = std::move(steps);
         mScript.next = 0;

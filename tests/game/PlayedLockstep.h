@@ -13,10 +13,14 @@
 //   each save.
 // Make one after RMIX_init and before the game starts; it puts everything
 // back when it goes. A PlayedTimeLimit ends a played game that runs too
-// long by this clock, not by the wall's.
+// long by this clock, not by the wall's, and one whose path finder stopped
+// answering (a failure of the test).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <utility>
 
 #include "CampaignTestSupport.h"
 #include "game/npc/KRArtificialIntelligence.h"
@@ -66,25 +70,31 @@ private:
         if (micros > sMicros) sMicros = micros;
         CheckLimit();
     }
-    // Every loop waits once a frame: past the limit, it sees the quit flag
-    // at its next check.
+    // Every loop waits once a frame: past the limit, or once the path
+    // finder has given up a wait for its worker (and lockstep with it), it
+    // sees the quit flag at its next check.
     static void CheckLimit() {
-        if (sLimitMicros == 0 || sMicros <= sLimitMicros) return;
-        sOverran = true;
+        if (sLimitMicros == 0) return;
+        if (!KRPathFinder::mbLockstep.load()) sPathFinderStuck = true;
+        else if (sMicros <= sLimitMicros) return;
+        else sOverran = true;
         zarsdlfw_quit = 1;
     }
 
     static inline int64_t sMicros = 0;
     static inline int64_t sLimitMicros = 0;  // 0: none
     static inline bool sOverran = false;
+    static inline bool sPathFinderStuck = false;
     const KRGame::Clock mGameClock = KRGame::mClock;
     uint32_t (*const mSeedClock)() = KRArtificialIntelligence::mpfnSeedClock;
 };
 
 // Ends the played game when it has not ended within `playedSeconds` of the
-// lockstep's clock: as many frames on a loaded machine as on an idle one.
-// A watchdog on the wall clock stays behind it for a loop that stops
-// drawing frames at all; its time only has to cover the slowest machine.
+// lockstep's clock: as many frames on a loaded machine as on an idle one;
+// and at once, failing the test, when the path finder gave up a wait for
+// its worker. A watchdog on the wall clock stays behind it for a loop that
+// stops drawing frames at all; its time only has to cover the slowest
+// machine.
 class PlayedTimeLimit {
 public:
     static constexpr int kHangSeconds = 1200;
@@ -92,6 +102,7 @@ public:
     explicit PlayedTimeLimit(int playedSeconds)
         : mWallClock(kHangSeconds, /*setQuitFlag=*/true), mStart(PlayedLockstep::sMicros) {
         PlayedLockstep::sOverran = false;
+        PlayedLockstep::sPathFinderStuck = false;
         PlayedLockstep::sLimitMicros = mStart + int64_t{playedSeconds} * 1000000;
     }
     ~PlayedTimeLimit() { Cancel(); }
@@ -105,7 +116,11 @@ public:
     bool Cancel() {
         PlayedLockstep::sLimitMicros = 0;
         const bool hung = mWallClock.Cancel();
-        return hung || PlayedLockstep::sOverran;
+        const bool stuck = std::exchange(PlayedLockstep::sPathFinderStuck, false);
+        if (stuck)
+            ADD_FAILURE() << "the path finder's worker gave no route within "
+                          << KRPathFinder::kLockstepAnswerSeconds << " s (see the log)";
+        return hung || PlayedLockstep::sOverran || stuck;
     }
 
 private:

@@ -28,6 +28,16 @@ size_t LogCapture::Count(const std::string& part, const std::string& also) const
     return count;
 }
 
+std::string LogCapture::FirstReport() const {
+    std::lock_guard lock(mMutex);
+    for (size_t i = 0; i < mLines.size(); ++i) {
+        if (mPriorities[i] < SDL_LOG_PRIORITY_WARN) continue;
+        const size_t at = mLines[i].find("): ");
+        return at == std::string::npos ? mLines[i] : mLines[i].substr(at + 3);
+    }
+    return {};
+}
+
 std::string LogCapture::First(const std::string& part) const {
     std::lock_guard lock(mMutex);
     for (const std::string& line : mLines)

@@ -25,6 +25,9 @@ public:
     std::vector<std::string> LinesAtLeast(SDL_LogPriority priority) const;
     // Lines holding `part`, and `also` after it when given.
     size_t Count(const std::string& part, const std::string& also = "") const;
+    // What the first warning or error logged says, without the reporter's
+    // "file(line): " (and "FATAL "); empty when none was logged.
+    std::string FirstReport() const;
     // The first line holding `part`, or none.
     std::string First(const std::string& part) const;
     void Clear();

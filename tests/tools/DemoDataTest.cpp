@@ -757,8 +757,9 @@ TEST_F(DemoDataTest, TheDemosTextsComeInTheChosenLanguage) {
 // through the French folders the game searches and painted anew: the heads-
 // up display's pictures (the minimap's "MAP", the view button's "VIEW", the
 // skills' and the squad's plaques) in the French copy of the interface
-// resource file, which holds the menus' pictures as well; the debriefing
-// banners, the slides, and the films but the logos, which show names only.
+// resource file, which holds the menus' pictures as well; every debriefing
+// banner, every captioned slide show, and every film but the logos, which
+// show names only, as the demo folder holds them.
 TEST_F(DemoDataTest, EveryPictureAndFilmWithWordsHasItsFrenchFile) {
     const auto found = [](int32_t language, std::string name) {
         QLFile::mvectorAlternatePath.clear();
@@ -775,18 +776,28 @@ TEST_F(DemoDataTest, EveryPictureAndFilmWithWordsHasItsFrenchFile) {
         EXPECT_TRUE(ReadFileBytes(path, read, &error)) << error;
         return read;
     };
-    for (const char* name :
-         {"Data\\Interface\\default.res", "Data\\Interface\\Debriefing\\victory.sxt",
-          "Data\\Interface\\Debriefing\\gameover1.sxt", "Data\\Interface\\Slides\\Episode01.pak",
-          "Data\\Cinematics\\rolling_demo.ogv", "Data\\Cinematics\\episode01.ogv",
-          "Data\\Cinematics\\interlude.ogv", "Data\\Cinematics\\episode02.ogv",
-          "Data\\Cinematics\\episode03.ogv", "Data\\Cinematics\\episode04.ogv", "Data\\Cinematics\\outro.ogv",
-          "Data\\Cinematics\\credits.ogv"}) {
+    std::vector<std::string> worded = {"Data\\Interface\\default.res"};
+    for (const char* folder : {"data/interface/debriefing", "data/interface/slides", "data/cinematics"}) {
+        size_t files = 0;
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string file = entry.path().filename().string();
+            ++files;
+            if (file.rfind("logo_", 0) == 0) continue;
+            std::string name = std::string(folder) + "/" + file;
+            std::replace(name.begin(), name.end(), '/', '\\');
+            worded.push_back(name);
+        }
+        EXPECT_GT(files, 1u) << folder;
+    }
+    for (const std::string& name : worded) {
         SCOPED_TRACE(name);
         const std::string english = found(1, name), french = found(2, name);
         ASSERT_FALSE(english.empty());
-        ASSERT_EQ(french.rfind("localisation\\french\\", 0), 0u) << french;
-        EXPECT_TRUE(bytes(french) != bytes(english)) << "painted in French";
+        const bool own = french.rfind("localisation\\french\\", 0) == 0;
+        EXPECT_TRUE(own) << "no French file: the game finds " << french;
+        if (own) {
+            EXPECT_TRUE(bytes(french) != bytes(english)) << "painted in French";
+        }
     }
 
     QLFile::mvectorAlternatePath.clear();

@@ -69,6 +69,9 @@ KREngine::~KREngine() {
     DeleteJumpTrajectory();
     KRScript::marrayElement.Destroy();
     if (mpDrawManager != nullptr) {
+        // Mid zoom, the step's other picture is the view surface itself.
+        for (uint32_t* surface : {&mulZoomSourceSurface, &mulZoomFinalSurface})
+            if (*surface == mulViewSurface) *surface = 0;
         for (uint32_t* surface : {&mulZoomSourceSurface, &mulZoomFinalSurface, &mulLevelPictureSurface,
                                   &mulMinimapSurface, &mulViewSurface, &mulRainLayerSurface}) {
             if (*surface != 0) mpDrawManager->DeleteSurface(*surface);

@@ -1,6 +1,7 @@
 #include "game/spatial/KRPathFinder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -1072,10 +1073,18 @@ void KRPathFinder::WaitForAnswer() {
     // Without a worker nothing would answer.
     if (!mbLockstep.load() || !mThread.joinable()) return;
     std::unique_lock<std::mutex> lock(mVarpathfinder);
-    mAnswered.wait(lock, [] {
+    const bool answered = mAnswered.wait_for(lock, std::chrono::seconds(kLockstepAnswerSeconds), [] {
         const uint8_t status = mubStatus.load();
         return status != kPosted && status != kWorking;
     });
+    if (answered) return;
+    lock.unlock();
+    // A search that never ends would hold every frame from here on: the
+    // frames go on without waiting, and the one who turned lockstep on
+    // sees it off.
+    mbLockstep = false;
+    QLError(true, kSource, __LINE__, "The path finder gave no route within %d s in lockstep; lockstep is off.",
+            kLockstepAnswerSeconds);
 }
 
 int KRPathFinder::ProcessPathRequests(KRpathRequest** out, QLGeoPolyLine2DList& path,

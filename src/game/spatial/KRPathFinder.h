@@ -212,9 +212,12 @@ public:
     // posted, however long the worker took, so that a level plays the same
     // on a loaded machine as on an idle one. The game never turns it on;
     // the played tests do, which drive frames faster than a player sees
-    // them. Set it only between levels.
+    // them. Set it only between levels. A wait that sees no answer within
+    // kLockstepAnswerSeconds (a search takes milliseconds) reports it and
+    // turns lockstep off.
     static void SetLockstep(bool on) { mbLockstep = on; }
     static std::atomic<bool> mbLockstep;
+    static constexpr int kLockstepAnswerSeconds = 5;
     // Signalled by the worker when it stores 3, under mVarpathfinder.
     static std::condition_variable mAnswered;
     // Called by the search before each node it takes; null in the game.
@@ -239,7 +242,8 @@ private:
     static void BuildSectorConversion();
     static void MainLoop();
     static void SetStatus(uint8_t status);
-    // In lockstep, until the worker has answered the request posted.
+    // In lockstep, until the worker has answered the request posted, or
+    // for kLockstepAnswerSeconds at most.
     void WaitForAnswer();
     static void ResortGroup(NodeList& enabled, NodeList& alternative);
     static void ResortLinks(KRpathGraphNode* node);

@@ -17,6 +17,7 @@
 
 #include "../../ui/FontTestSupport.h"
 #include "../../ui/WidgetTestSupport.h"
+#include "LogCapture.h"
 #include "PlacedCharacter.h"
 #include "PlacedElement.h"
 #include "TestElement.h"
@@ -75,6 +76,10 @@ protected:
         ASSERT_TRUE(mFont.LoadFromFile("hud.fnt"));
         mRenderer = std::make_unique<QLFontRenderer>(&mFont, 0);
         mSound.emplace(0);
+        MakeEngine();
+    }
+    // The level's engine on its picture of blocks.
+    void MakeEngine() {
         mEngine.emplace(&mManager, &*mSound);
         KREngine& engine = *mEngine;
         engine.mpLevelResources = &*mResources;
@@ -87,6 +92,22 @@ protected:
         Write(engine.mulLevelPictureSurface, pixels);
         engine.mpointView = QLGeoPoint2D(300.0f, 200.0f);
         engine.mSelectionMark.LoadFromResource(&*mResources);
+    }
+    // A zoom step in or out, three frames into its run.
+    void StartZoomStep(KREngine& engine, bool in) {
+        if (in) {
+            engine.mbZoomInPending = 1;
+            ++engine.muwZoomIndex;
+        } else {
+            engine.mbZoomOutPending = 1;
+            --engine.muwZoomIndex;
+        }
+        mInput.mCursor = QLGeoPoint2D(320, 220);
+        engine.mubScrollState = 3;
+        for (int frame = 0; frame < 3; ++frame) {
+            engine.Draw(mInput);
+            engine.mubScrollState = 4;
+        }
     }
     void TearDown() override {
         mEngine.reset();
@@ -308,6 +329,27 @@ public:
     KRGraphicConfig mConfig;
 };
 
+// A level that ends mid zoom (the player leaves, the window closes) lets
+// each of its surfaces go once: the zoom's other picture is the view
+// surface itself.
+TEST_F(KREngineDrawTest, AnEngineGoneMidZoomLetsEachSurfaceGoOnce) {
+    for (const bool in : {true, false}) {
+        SCOPED_TRACE(in ? "zoom in" : "zoom out");
+        mEngine.reset();
+        const size_t surfaces = mManager.mmapSurfaces.size();
+        MakeEngine();
+        KREngine& engine = *mEngine;
+        engine.Draw(mInput);
+        StartZoomStep(engine, in);
+        ASSERT_EQ(engine.mbZoomRunning, 1);
+        LogCapture log;
+        mEngine.reset();
+        EXPECT_EQ(log.Count("does not exist"), 0u) << testing::PrintToString(log.Lines());
+        EXPECT_EQ(mManager.mmapSurfaces.size(), surfaces) << "every surface of the level is gone";
+    }
+    MakeEngine();
+}
+
 // A resize between two frames: the next frame shows the level again (the
 // new view surface holds nothing), and a zoom step half run is ended at the
 // new zoom, its surfaces gone.
@@ -320,19 +362,7 @@ TEST_F(KREngineDrawTest, AResizeMidZoomEndsTheStepAndTheNextFrameRedraws) {
     const size_t surfaces = mManager.mmapSurfaces.size();
     for (const bool in : {true, false}) {
         SCOPED_TRACE(in ? "zoom in" : "zoom out");
-        if (in) {
-            engine.mbZoomInPending = 1;
-            ++engine.muwZoomIndex;
-        } else {
-            engine.mbZoomOutPending = 1;
-            --engine.muwZoomIndex;
-        }
-        mInput.mCursor = QLGeoPoint2D(320, 220);
-        engine.mubScrollState = 3;
-        for (int frame = 0; frame < 3; ++frame) {
-            engine.Draw(mInput);
-            engine.mubScrollState = 4;
-        }
+        StartZoomStep(engine, in);
         ASSERT_EQ(engine.mbZoomRunning, 1);
         engine.mubScrollState = 5;  // as the drawing leaves every frame
         EXPECT_TRUE(engine.Resize());

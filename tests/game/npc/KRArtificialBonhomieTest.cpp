@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "LogCapture.h"
 #include "NPCSightTestSupport.h"
-#include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
 #include "game/npc/KRElementActorNPCCivilian.h"
@@ -357,10 +357,10 @@ TEST_F(KRArtificialBonhomieTest, TheLevelRecordMapsTheReactionByteAndAShortRecor
     }
     KRElementActorNPCCivilian* npc = Civilian(100, 100);
     const uint8_t cut[5] = {1, 0, 0, 0, 3};
-    QLErrorCapture capture;
+    LogCapture capture;
     QLRecordReader reader(cut, sizeof cut, "level", "civilian");
     EXPECT_EQ(npc->LoadAttributesFromFile(reader), -1);
-    EXPECT_FALSE(capture.First().empty());
+    EXPECT_FALSE(capture.FirstReport().empty());
 }
 TEST_F(KRArtificialBonhomieTest, TheSavedBlockRoundTripsAndADamagedMarkerFails) {
     KRElementActorNPCCivilian* npc = Civilian(100, 100);
@@ -380,8 +380,8 @@ TEST_F(KRArtificialBonhomieTest, TheSavedBlockRoundTripsAndADamagedMarkerFails) 
     EXPECT_EQ(read->mbMayGoAway, 0);
 
     bytes.back() ^= 0xFF;
-    QLErrorCapture capture;
+    LogCapture capture;
     EXPECT_FALSE(ReadBack(bytes, [&](QLFile& file) { return read->SerializeExactlyThisAI(file); }));
-    EXPECT_EQ(capture.First(), "Read error: File has shifted.");
+    EXPECT_EQ(capture.FirstReport(), "Read error: File has shifted.");
 }
 }  // namespace

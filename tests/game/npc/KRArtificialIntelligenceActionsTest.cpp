@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "LogCapture.h"
 #include "NPCTestSupport.h"
 #include "PlacedElement.h"
-#include "engine/QLError.h"
 #include "game/KRglobalOptions.h"
 #include "game/objects/KRElementObject.h"
 #include "game/sound/KRSound.h"
@@ -475,9 +475,9 @@ TEST_F(KRArtificialIntelligenceActionsTest, AnIllegalPathIsRefusedAndAScriptLock
     VoicedBrain* npc = At(100, 100);
     npc->mulAIState = 2;
     {
-        QLErrorCapture capture;
+        LogCapture capture;
         EXPECT_FALSE(npc->AssignNewPatrolPath(1));
-        EXPECT_EQ(capture.First(), "Assigned illegal path on point (100.000000,100.000000) !");
+        EXPECT_EQ(capture.FirstReport(), "Assigned illegal path on point (100.000000,100.000000) !");
     }
     EXPECT_EQ(npc->mbHasPatrolPath, 0) << "a post guard stays one";
     EXPECT_TRUE(npc->mHanded.empty());
@@ -717,9 +717,9 @@ TEST_F(KRArtificialIntelligenceActionsTest, ACustomEventToAnUnscriptedNPCIsRepor
     element->mpTarget = target;
     auto* sequence = new KRSequence;
     element->AppendToSequence(sequence);
-    QLErrorCapture capture;
+    LogCapture capture;
     mpManager->LaunchSequence(sequence);
-    EXPECT_EQ(capture.First(), "Sending an custom event to a non scripted NPC");
+    EXPECT_EQ(capture.FirstReport(), "Sending an custom event to a non scripted NPC");
     EXPECT_EQ(element->meState, KRsequenceStateDone);
 }
 

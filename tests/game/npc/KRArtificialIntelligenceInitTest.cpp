@@ -5,8 +5,8 @@
 
 #include <cmath>
 
+#include "LogCapture.h"
 #include "NPCSightTestSupport.h"
-#include "engine/QLError.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/characters/KRBrannock.h"
 #include "game/objects/KRElementObject.h"
@@ -120,9 +120,9 @@ TEST_F(KRArtificialIntelligenceInitTest, PrisonersBeyondTheMenacersAreReportedOn
     KRElementActorNPCCivilian* second = Civilian(100, 150, 22);
     AI::mlistMenacers.InsertLast(menacer);
     {
-        QLErrorCapture capture;
+        LogCapture capture;
         AI::InitAI();
-        EXPECT_EQ(capture.First(), "More prisoners (2) than menacers (1).");
+        EXPECT_EQ(capture.FirstReport(), "More prisoners (2) than menacers (1).");
     }
     EXPECT_NE(menacer->mpCounterpart, nullptr);
     const bool pellamTaken = pellam->mpMenacer == menacer;
@@ -141,19 +141,19 @@ TEST_F(KRArtificialIntelligenceInitTest, InitialActionsStartTheirStates) {
     for (const Case c : {Case{0, 2, 128, true}, Case{2, 2, 128, true}, Case{84, 0, 1, false},
                          Case{30, 0, 2, false}, Case{16, 2, 128, true}}) {
         KRElementActorNPCCivilian* npc = Civilian(300, 300, c.action);
-        QLErrorCapture capture;
+        LogCapture capture;
         EXPECT_EQ(npc->InitState(), c.duty) << c.action;
         EXPECT_EQ(npc->mulAIState, c.state) << c.action;
         EXPECT_EQ(npc->mulSubstate, c.substate) << c.action;
         if (c.action == 16) {
-            EXPECT_EQ(capture.First(), "Civilist on (300, 300) didn't find a horse !");
+            EXPECT_EQ(capture.FirstReport(), "Civilist on (300, 300) didn't find a horse !");
             EXPECT_EQ(npc->mpHorse, nullptr) << "on foot";
         }
     }
     KRElementActorNPCCivilian* npc = Civilian(300, 300, 99);
-    QLErrorCapture capture;
+    LogCapture capture;
     EXPECT_FALSE(npc->InitState());
-    EXPECT_EQ(capture.First(), "Actor at (300.000000, 300.000000): Initial action 99 not supported by AI.");
+    EXPECT_EQ(capture.FirstReport(), "Actor at (300.000000, 300.000000): Initial action 99 not supported by AI.");
 }
 
 TEST_F(KRArtificialIntelligenceInitTest, ACivilianWithAPathStartsWalkingItAndAPostGuardStartsAtItsPost) {
@@ -204,9 +204,9 @@ TEST_F(KRArtificialIntelligenceInitTest, AMountedStartTakesTheNearestHorseNobody
 
     asNear->mpRider = rider;
     KRElementActorNPCCivilian* late = Civilian(300, 300, 16);
-    QLErrorCapture capture;
+    LogCapture capture;
     EXPECT_TRUE(late->InitState());
-    EXPECT_EQ(capture.First(), "Civilist on (300, 300) didn't find a horse !");
+    EXPECT_EQ(capture.FirstReport(), "Civilist on (300, 300) didn't find a horse !");
     EXPECT_EQ(late->mpHorse, nullptr) << "on foot";
     EXPECT_EQ(late->mpOwnHorse, nullptr);
     EXPECT_EQ(late->mbMountedPatroller, 1);

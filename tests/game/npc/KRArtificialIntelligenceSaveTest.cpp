@@ -10,7 +10,6 @@
 #include "LogCapture.h"
 #include "NPCTestSupport.h"
 #include "PlacedElement.h"
-#include "engine/QLError.h"
 #include "game/objects/KRElementObject.h"
 #include "game/spatial/KRCombatPoint.h"
 #include "game/spatial/KRHikingGuide.h"
@@ -151,7 +150,7 @@ TEST_F(KRArtificialIntelligenceSaveTest, EveryFieldReadsBackAndEveryCutFails) {
     EXPECT_EQ(npc->mswMacroBytesLeft, 4);
 
     for (size_t length = 0; length < bytes.size(); ++length) {
-        QLErrorCapture capture;
+        LogCapture capture;
         EXPECT_FALSE(Load(npc, Bytes(bytes.begin(), bytes.begin() + length))) << length;
     }
 }
@@ -187,7 +186,7 @@ TEST_F(KRArtificialIntelligenceSaveTest, ListsKeepTheirKindAndPointsGoByIndex) {
     Bytes past = without;
     const uint32_t size = 2;
     std::memcpy(&past[at], &size, 4);
-    QLErrorCapture capture;
+    LogCapture capture;
     EXPECT_FALSE(Load(npc, past));
 
     // A point that is not the level's cannot be written.
@@ -226,7 +225,7 @@ TEST_F(KRArtificialIntelligenceSaveTest, TheMacroCursorIsKeptOnlyInsideItsWaypoi
     while (at < onPath.size() && onPath[at] == shorter[at]) ++at;
     ASSERT_LT(at, onPath.size());
     damaged[at] = 6;  // 3 + 6 > 8
-    QLErrorCapture capture;
+    LogCapture capture;
     EXPECT_FALSE(Load(npc, damaged));
 }
 
@@ -237,14 +236,14 @@ TEST_F(KRArtificialIntelligenceSaveTest, ADamagedMarkerOrAnotherOwnerFailsTheRec
     other->SetBrainOwner(other);
     const Bytes bytes = Save(npc);
     {
-        QLErrorCapture capture;
+        LogCapture capture;
         EXPECT_FALSE(Load(other, bytes)) << "another NPC's record";
     }
     Bytes damaged = bytes;
     damaged[damaged.size() - 1] ^= 1;  // the closing marker (the test brain writes nothing)
-    QLErrorCapture capture;
+    LogCapture capture;
     EXPECT_FALSE(Load(npc, damaged));
-    EXPECT_EQ(capture.First(), "Read error: File has shifted.");
+    EXPECT_EQ(capture.FirstReport(), "Read error: File has shifted.");
 }
 
 // Speech is not saved: a remark playing when the game was saved has ended

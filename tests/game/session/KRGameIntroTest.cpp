@@ -85,7 +85,7 @@ TEST_F(KRGameIntroTest, TheFarmyardOpensWithPellamsIntro) {
     KRGame& game = Game("Level_01");
     ASSERT_TRUE(game.mbLevelLoaded);
     zarsdlfw_frame_hook = WatchIntro;
-    PlayedTimeLimit limit(300);
+    PlayedTimeLimit limit(20);
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
     EXPECT_FALSE(limit.Cancel()) << "the intro did not end";
     EXPECT_TRUE(gSeen.lockedAtStart);
@@ -108,7 +108,7 @@ TEST_F(KRGameIntroTest, TheMillYardOpensWithTheGatesIntro) {
     KRGame& game = Game("Level_02");
     ASSERT_TRUE(game.mbLevelLoaded);
     zarsdlfw_frame_hook = WatchIntro;
-    PlayedTimeLimit limit(300);
+    PlayedTimeLimit limit(20);
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
     EXPECT_FALSE(limit.Cancel()) << "the intro did not end";
     EXPECT_TRUE(gSeen.lockedAtStart);
@@ -137,7 +137,7 @@ TEST_F(KRGameIntroTest, GeneratingSkipDataEndsTheLoopAtTheCutScenesEnd) {
         // The loop leaves by itself at the end.
         ++gSeen.frames;
     };
-    PlayedTimeLimit limit(300);
+    PlayedTimeLimit limit(20);
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
     EXPECT_FALSE(limit.Cancel());
     EXPECT_EQ(game.mpEngine->mbCutSceneEnded, 1);
@@ -241,7 +241,7 @@ TEST_F(KRGameIntroSkipTest, APlayedIntroIsSkippedToItsEndNextTime) {
                 zarsdlfw_quit = 1;
             }
         };
-        PlayedTimeLimit limit(300);
+        PlayedTimeLimit limit(20);
         EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
         EXPECT_FALSE(limit.Cancel()) << "the intro did not end";
         zarsdlfw_quit = 0;
@@ -257,7 +257,7 @@ TEST_F(KRGameIntroSkipTest, APlayedIntroIsSkippedToItsEndNextTime) {
     KRGame& game = Game("Level_01");
     ASSERT_TRUE(game.mbLevelLoaded);
     zarsdlfw_frame_hook = AskToSkipTheIntro;
-    PlayedTimeLimit limit(300);
+    PlayedTimeLimit limit(20);
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
     EXPECT_FALSE(limit.Cancel());
     ASSERT_TRUE(gSkip.asked) << "the camera never left Pellam";
@@ -285,7 +285,7 @@ TEST_F(KRGameIntroSkipTest, AnIntroWithoutSkipDataCannotBeSkipped) {
     ASSERT_EQ(game.mpEngine->mstrSavedText, "Data\\Levels\\Briefing\\Level_02_Intro")
         << testing::PrintToString(mLog.Lines());
     zarsdlfw_frame_hook = AskToSkipTheIntro;
-    PlayedTimeLimit limit(300);
+    PlayedTimeLimit limit(20);
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
     EXPECT_FALSE(limit.Cancel());
     ASSERT_EQ(mSkipMenu.codes.size(), 1u);
@@ -419,7 +419,7 @@ TEST_F(KRGameIntroTest, TheSpeakersFaceTalksInTheDialoguePanelsWindow) {
             if (left[y * lw + x] == QLDrawManager::kDefaultColorKey) gFaces.window.emplace_back(16 + x, 9 + y);
     ASSERT_GT(gFaces.window.size(), 2000u) << "a window for the face";
     zarsdlfw_frame_hook = WatchFaces;
-    PlayedTimeLimit limit(300);
+    PlayedTimeLimit limit(20);
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
     EXPECT_FALSE(limit.Cancel()) << "the intro did not end";
     EXPECT_GT(gFaces.lineFrames, 25);
@@ -503,7 +503,7 @@ TEST_F(KRGameIntroTest, TheHudsWindowsHideWhileTheIntroPlays) {
     static KRGame* watched;
     watched = &game;
     zarsdlfw_frame_hook = [] { WatchHud(*watched); };
-    PlayedTimeLimit limit(300);
+    PlayedTimeLimit limit(20);
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
     EXPECT_FALSE(limit.Cancel()) << "the intro did not end";
     EXPECT_GT(gHud.lockedFrames, 20);

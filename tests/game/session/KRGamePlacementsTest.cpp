@@ -182,7 +182,7 @@ protected:
                 zarsdlfw_quit = 1;
             }
         };
-        PlayedTimeLimit limit(240);
+        PlayedTimeLimit limit(60);
         EXPECT_EQ(mpGame->GameLoop(), KRGame::kToMenus);
         EXPECT_FALSE(limit.Cancel()) << "the scene ran out of time";
         zarsdlfw_frame_hook = nullptr;

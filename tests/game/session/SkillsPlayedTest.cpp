@@ -762,7 +762,7 @@ TEST_P(SkillsPlayedTest, EachSkillActs) {
     Runner runner(play, rows);
     Runner::mpRunning = &runner;
     zarsdlfw_frame_hook = Runner::Hook;
-    PlayedTimeLimit limit(600);
+    PlayedTimeLimit limit(120);
     game.GameLoop();
     EXPECT_FALSE(limit.Cancel()) << "the run did not end";
     zarsdlfw_frame_hook = nullptr;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -228,6 +229,42 @@ TEST_F(KRPathFinderThreadTest, InLockstepARouteComesBackAtTheCallAfterItsPost) {
     EXPECT_EQ(out, nullptr);
     finder.Resume();
     finder.TurnOff();
+    KRPathFinder::mpfnSearchStep = nullptr;
+    KRPathFinder::SetLockstep(false);
+}
+
+// A search that never ends does not hold a lockstep frame for ever: the
+// wait gives up after its bound, says so in the log and turns lockstep off,
+// so the frames go on and the played test sees it.
+TEST_F(KRPathFinderThreadTest, InLockstepASearchThatNeverEndsFailsWithinTheBound) {
+    LogCapture log;
+    Level level;
+    KRPathFinder& finder = *level.finder;
+    KRPathFinder::SetLockstep(true);
+    gSearchHeld = false;
+    KRPathFinder::mpfnSearchStep = HoldSearch;
+    ASSERT_EQ(finder.TurnOn(), 1);
+    ASSERT_TRUE(finder.AddPathRequest(Request(&actor)));
+    KRpathRequest* out = nullptr;
+    QLGeoPolyLine2DList path;
+    EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 0) << "posted";
+    ASSERT_TRUE(Eventually([] { return gSearchHeld.load(); }));
+    // The frame's call runs aside, so that a wait without end fails here
+    // rather than hanging the program.
+    const auto start = std::chrono::steady_clock::now();
+    std::future<int> frame =
+        std::async(std::launch::async, [&] { return finder.ProcessPathRequests(&out, path, view); });
+    const bool ended =
+        frame.wait_for(std::chrono::seconds(KRPathFinder::kLockstepAnswerSeconds + 30)) == std::future_status::ready;
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(ended) << "the frame still waits after " << waited << " s";
+    // Stopping the search ends a wait without bound too.
+    finder.TurnOff();
+    EXPECT_EQ(frame.get(), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_GE(waited, KRPathFinder::kLockstepAnswerSeconds - 0.1);
+    EXPECT_EQ(log.Count("gave no route within"), 1u);
+    EXPECT_FALSE(KRPathFinder::mbLockstep.load()) << "the next frames do not wait";
     KRPathFinder::mpfnSearchStep = nullptr;
     KRPathFinder::SetLockstep(false);
 }

@@ -4,8 +4,8 @@
 // the path, cover and the reaction delay.
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "VillainDutyTestSupport.h"
-#include "engine/QLError.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/objects/KRElementObject.h"
 #include "game/spatial/KRSectorBuilding.h"
@@ -244,13 +244,13 @@ TEST_F(KRArtificialMalignityCalmTest, AWaypointActionChoosesAListOrWalksOnAndBad
             v->BreakMacro();
             v->SetState(2, 122);
             v->mPatrolPath.SetCurrentWaypointIndex(0);
-            QLErrorCapture capture;
+            LogCapture capture;
             Think(v, 4);
             EXPECT_EQ(v->mulSubstate == 133, c.macro) << c.what;
             EXPECT_EQ(v->mbMacroTimer == 1, c.macro) << c.what;
             EXPECT_EQ(v->mPatrolPath.mubCurrentWaypoint, c.macro ? 0 : 1) << c.what << ": he walks on";
-            EXPECT_EQ(!capture.First().empty(), c.reported && arrival == 0) << c.what << ": " << capture.First();
-            if (c.reported && arrival == 0) EXPECT_NE(capture.First().find("waypoint 0"), std::string::npos);
+            EXPECT_EQ(!capture.FirstReport().empty(), c.reported && arrival == 0) << c.what << ": " << capture.FirstReport();
+            if (c.reported && arrival == 0) EXPECT_NE(capture.FirstReport().find("waypoint 0"), std::string::npos);
         }
         v->BreakMacro();
         v->mPatrolPath.mpWaypoints = nullptr;

@@ -8,7 +8,6 @@
 
 #include "LogCapture.h"
 #include "VillainTestSupport.h"
-#include "engine/QLError.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/spatial/KRAmbushPoint.h"
 #include "game/spatial/KRSeekPoint.h"
@@ -119,7 +118,7 @@ TEST_F(KRArtificialMalignitySaveTest, ARoundTripKeepsEveryFieldAndEveryCutFails)
     EXPECT_EQ(read->mbRunRemark, 0);
 
     for (size_t length = 0; length < bytes.size(); ++length) {
-        QLErrorCapture capture;
+        LogCapture capture;
         EXPECT_FALSE(Load(read, Bytes(bytes.begin(), bytes.begin() + length))) << length;
     }
 }
@@ -205,17 +204,17 @@ TEST_F(KRArtificialMalignitySaveTest, DamagedReferencesAndMarkersAreRefused) {
         c.write(v);
         const Bytes bytes = Save(v);
         c.beforeReading();
-        QLErrorCapture capture;
+        LogCapture capture;
         EXPECT_FALSE(Load(At(0, 0), bytes)) << c.what;
-        EXPECT_FALSE(capture.First().empty()) << c.what;
+        EXPECT_FALSE(capture.FirstReport().empty()) << c.what;
     }
 
     TestVillain* v = At(100, 100);
     Bytes bytes = Save(v);
     bytes.back() ^= 1;
-    QLErrorCapture capture;
+    LogCapture capture;
     EXPECT_FALSE(Load(At(0, 0), bytes));
-    EXPECT_EQ(capture.First(), "Read error: File has shifted.");
+    EXPECT_EQ(capture.FirstReport(), "Read error: File has shifted.");
 }
 
 }  // namespace

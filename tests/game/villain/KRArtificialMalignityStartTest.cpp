@@ -13,9 +13,9 @@
 #include "FileBytes.h"
 #include "LevelDescription.h"
 #include "LevelWriter.h"
+#include "LogCapture.h"
 #include "game/level/KRElementFactory.h"
 #include "VillainTestSupport.h"
-#include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
@@ -123,25 +123,25 @@ TEST_F(KRArtificialMalignityStartTest, ATailWithoutItsProfileFirearmOrBytesIsRef
     Catalogues("weapons\n", "characters\ncharacter 40 Gunman weapon=7 properties=50,50,50,50,50,50,50\n");
     TestVillain* v = At(100, 100);
     {
-        QLErrorCapture capture;
+        LogCapture capture;
         EXPECT_EQ(Load(v, Tail(41, 0, 0, 0)), -1);
         EXPECT_EQ(v->mpProfile, nullptr);
         EXPECT_EQ(v->mubIQ, 1);
     }
     {
-        QLErrorCapture capture;
+        LogCapture capture;
         EXPECT_EQ(Load(v, Tail(40, 0, 0, 0)), -1);  // an empty catalogue
         EXPECT_EQ(v->mpFirearm, nullptr);
     }
     Catalogues("weapons\nfirearm 2 Pistol\n", "characters\ncharacter 40 Gunman weapon=7 properties=50,50,50,50,50,50,50\n");
     {
-        QLErrorCapture capture;
+        LogCapture capture;
         std::vector<uint8_t> cut = Tail(40, 0, 0, 0);
         cut.resize(6);
         EXPECT_EQ(Load(v, cut), -1);
-        EXPECT_FALSE(capture.First().empty());
+        EXPECT_FALSE(capture.FirstReport().empty());
     }
-    QLErrorCapture capture;
+    LogCapture capture;
     EXPECT_EQ(Load(v, Tail(40, 0, 0, 0)), 8);  // an unknown firearm gives the first
     EXPECT_NE(v->mpFirearm, nullptr);
 }
@@ -206,10 +206,10 @@ TEST_F(KRArtificialMalignityStartTest, AnUnplaceableStartStaysReportsAndShowsIts
     // A body wider than the whole grid finds no free ground.
     v->mpSprite->mMoveBox = QLGeoBoundingBox2D(-5000, -5000, 5000, 5000);
     const int shown = mpEngine->mlistBadPolyLines.Count();
-    QLErrorCapture capture;
+    LogCapture capture;
     v->InitOneAI();
-    EXPECT_NE(capture.First().find("NPC at position (100, 100) stuck in obstacle"), std::string::npos)
-        << capture.First();
+    EXPECT_NE(capture.FirstReport().find("NPC at position (100, 100) stuck in obstacle"), std::string::npos)
+        << capture.FirstReport();
     EXPECT_EQ(v->GetMapPoint().x, 100.0f);
     EXPECT_EQ(mpEngine->mlistBadPolyLines.Count(), shown + 1);
 }
@@ -262,9 +262,9 @@ TEST_F(KRArtificialMalignityStartTest, AFriendCheckOnAMissingOrImpossibleComrade
     for (const Case& c : {Case{7, "Illegal ID for guy to check."}, Case{2, "Can only check NPCs!"}}) {
         v->mulAIState = 2;
         v->mulSubstate = 128;
-        QLErrorCapture capture;
+        LogCapture capture;
         v->InitializeFriendCheck(c.index, 50, 65535);
-        EXPECT_NE(capture.First().find(c.report), std::string::npos) << capture.First();
+        EXPECT_NE(capture.FirstReport().find(c.report), std::string::npos) << capture.FirstReport();
         EXPECT_EQ(v->mulAIState, 2u);
         EXPECT_NE(v->mulSubstate, 128u);
         EXPECT_EQ(v->mpFriendCheckTarget, nullptr);
