@@ -246,7 +246,14 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     MarkSavedRow(t, "header");
     if (!TransferSavedHeader(t, file)) return false;
     // From here on a failed read has changed the level.
-    if (reading) mbLevelHalfRead = true;
+    if (reading) {
+        mbLevelHalfRead = true;
+        // The read replaces the sequences: a dialogue lets go of the
+        // command that started it, which would otherwise be told through
+        // freed memory when it ends. A file refused before this point
+        // leaves the scene speaking.
+        mDialogue.SkipDialogue();
+    }
     // A zoom transition is cut short: the surfaces it made go (the view
     // surface it borrows stays).
     if (mbZoomOutPending || mbZoomInPending) CutZoomTransitionShort();
