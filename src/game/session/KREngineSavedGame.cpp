@@ -3,6 +3,7 @@
 // record readers; each part above the engine reads its own section.
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/QLDrawManager.h"
@@ -34,6 +35,7 @@
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSightObstacle.h"
+#include "game/spatial/KRpathRequest.h"
 #include "game/sound/KRSound.h"
 #include "platform/zarsdlfw.h"
 #include "ui/input/QLThreadedInput.h"
@@ -246,7 +248,14 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     MarkSavedRow(t, "header");
     if (!TransferSavedHeader(t, file)) return false;
     // From here on a failed read has changed the level.
-    if (reading) mbLevelHalfRead = true;
+    if (reading) {
+        mbLevelHalfRead = true;
+        // The read replaces the sequences: a dialogue lets go of the
+        // command that started it, which would otherwise be told through
+        // freed memory when it ends. A file refused before this point
+        // leaves the scene speaking.
+        mDialogue.SkipDialogue();
+    }
     // A zoom transition is cut short: the surfaces it made go (the view
     // surface it borrows stays).
     if (mbZoomOutPending || mbZoomInPending) CutZoomTransitionShort();
@@ -754,14 +763,17 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
         }
     } else {
         // The elements made during play go; those of the file are made again.
+        std::vector<KRElement*> made;
         while (marrayElements.Count() > 0) {
             KRElement* last = marrayElements[marrayElements.Count() - 1];
             auto* object = dynamic_cast<KRElementObject*>(last);
             if (last == nullptr || (last->mulType & 3) != 1 || object == nullptr || object->mpTemplate == nullptr)
                 break;
-            delete last;
+            made.push_back(last);
             marrayElements.Resize(marrayElements.Count() - 1);
         }
+        ForgetElementsMadeInPlay({made.begin(), made.end()});
+        for (KRElement* element : made) delete element;
         uint32_t count = 0;
         if (!t.Field(count)) return false;
         const uint32_t held = static_cast<uint32_t>(marrayElements.Count());
@@ -820,6 +832,15 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
         if (!element->Serialize(t.Pause())) return false;
     }
     return true;
+}
+
+// The rows read after this one replace most of these; a read that fails
+// before them must leave nothing naming what it deleted.
+void KREngine::ForgetElementsMadeInPlay(const std::unordered_set<const KRElement*>& gone) {
+    if (gone.empty()) return;
+    for (KRpathRequest* request : mlstFailedPathRequests)
+        if (gone.count(request->mpTarget) != 0) request->mpTarget = nullptr;
+    if (mpPathFinder != nullptr) mpPathFinder->ForgetTargets(gone);
 }
 
 void KREngine::FinishSavedGame(KRrawInput* input, bool reading) {

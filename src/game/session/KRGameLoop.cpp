@@ -402,7 +402,6 @@ KRGame::LoopResult KRGame::QuickLoad(LoopState& s, bool zooming) {
     const bool quickLoadKey = s.record.mubKey28Released != 0 && !zooming;
     if (!quickLoadKey && !gGlobalOptions.mbQuickLoad) return {};
     s.record.mubKey28Released = 0;
-    if (quickLoadKey && KRDialogue::mpDialogue != nullptr) KRDialogue::mpDialogue->SkipDialogue();
     const bool commandLine = !quickLoadKey;
     gGlobalOptions.mbQuickLoad = 0;
     if (!commandLine && !QLFile::Exists(QuickSavePath())) return {};
@@ -779,11 +778,11 @@ KRGame::LoopResult KRGame::ActOnMenuRequest(LoopState& s, uint16_t episode, bool
     switch (request) {
         case KRMenuRequestLoadGame:
         case KRMenuRequestStartLevel: {
-            if (dialogue != nullptr) dialogue->SkipDialogue();
             RestoreInterfaceForDead(s.record);
             const bool load = request == KRMenuRequestLoadGame;
             // Another level: the outer loop goes there with the request.
             if (level != episode) {
+                if (dialogue != nullptr) dialogue->SkipDialogue();
                 if (mpSound != nullptr) mpSound->SuspendSound();
                 return {true, load ? kLoadOtherLevel : kRestart};
             }
@@ -801,7 +800,6 @@ KRGame::LoopResult KRGame::ActOnMenuRequest(LoopState& s, uint16_t episode, bool
             break;
         }
         case KRMenuRequestSkipBriefing: {
-            if (dialogue != nullptr) dialogue->SkipDialogue();
             menu->ClearRequest();
             const std::string skipData = FindSkipData(mpEngine->mstrSavedText);
             if (skipData.empty()) {
