@@ -20,6 +20,7 @@
 #include "game/actors/KRpointTrajectory.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KRElement.h"
+#include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRMinimap.h"
 #include "game/level/KRpointer.h"
@@ -255,6 +256,9 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
         // freed memory when it ends. A file refused before this point
         // leaves the scene speaking.
         mDialogue.SkipDialogue();
+        // The input's targets are not saved: none outlives the level it
+        // was taken in.
+        mpDragTarget = mpRememberedTarget = mpBeaconTarget = nullptr;
     }
     // A zoom transition is cut short: the surfaces it made go (the view
     // surface it borrows stays).
@@ -841,6 +845,12 @@ void KREngine::ForgetElementsMadeInPlay(const std::unordered_set<const KRElement
     for (KRpathRequest* request : mlstFailedPathRequests)
         if (gone.count(request->mpTarget) != 0) request->mpTarget = nullptr;
     if (mpPathFinder != nullptr) mpPathFinder->ForgetTargets(gone);
+    for (KRElement** held : {&mpDragTarget, &mpRememberedTarget, &mpBeaconTarget})
+        if (gone.count(*held) != 0) *held = nullptr;
+    mTitbits.ForgetElements(gone);
+    for (KRElement* element : marrayElements)
+        if (element != nullptr && gone.count(element) == 0) element->ForgetElements(gone);
+    KRElementActorNPCInterface::ForgetElementsForAllNPC(gone);
 }
 
 void KREngine::FinishSavedGame(KRrawInput* input, bool reading) {

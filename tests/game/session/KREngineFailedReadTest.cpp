@@ -283,7 +283,8 @@ TEST_F(KREngineFailedReadTest, AFailedRequestsTargetMadeInPlayIsTheOneTheReadMak
 // Saved before anything is thrown; then Tobin throws a stick of dynamite
 // and a route to the stick is queued. The save read cut past the created
 // elements' row deletes the stick and fails: no queued request names it,
-// and the game's fallback to the restart point reads on.
+// nor an NPC that saw it thrown, and the game's fallback to the restart
+// point reads on.
 TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoRequestAimedAtWhatItDeleted) {
     KREngine& engine = Level("Level_02");
     auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
@@ -292,7 +293,12 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoRequestAimedAtWhatItDeleted) {
     ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
     const std::vector<KREngine::SavedRow> rows = ReadRows(engine, "unthrown", &mRecord);
     const Bytes unthrown = Saved("unthrown");
-    for (const char* row : {"selection", "watch and follow", "sequence", "AI"}) {
+    // The first element's row, before any NPC's; then rows past them all.
+    const auto first = std::find_if(rows.begin(), rows.end(),
+                                    [](const KREngine::SavedRow& r) { return r.mstrName.rfind("element ", 0) == 0; });
+    ASSERT_NE(first, rows.end());
+    for (const std::string& row : {first->mstrName, std::string("selection"), std::string("watch and follow"),
+                                   std::string("sequence"), std::string("AI")}) {
         SCOPED_TRACE(row);
         const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
         const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
