@@ -64,6 +64,9 @@ struct KRGame::LoopState {
     QLPictureTarga screenshot;
     uint32_t tickResult = 0;
     bool paused = false;
+    // The pause key came up in one of the frame's input passes; each pass
+    // translates afresh, so a later pass would forget it.
+    bool pauseKeyReleased = false;
     bool menuRequested = false;
     bool menuMayOpen = false;
     bool reloadToReEnable = false;
@@ -359,6 +362,7 @@ void KRGame::TranslateInput(LoopState& s, bool popped) {
     }
     s.record = mpTranslator->TranslateKeyboardInput(s.keys);
     s.record = mpTranslator->TranslateMouseInput(DisplayCursor(), s.mouse.mswWheel);
+    if (s.record.mubKey30Released) s.pauseKeyReleased = true;
 }
 
 // A cut-scene with skip data has ended: its end is saved as the skip data,
@@ -536,7 +540,8 @@ void KRGame::Tick(LoopState& s) {
 // The pause key halts the tick in timeless mode, else shows the pause
 // screen.
 void KRGame::TakePauseKey(LoopState& s) {
-    if (!s.record.mubKey30Released) return;
+    if (!s.pauseKeyReleased) return;
+    s.pauseKeyReleased = false;
     s.record.mubKey30Released = 0;
     if (mbTimeless) {
         s.paused = !s.paused;
