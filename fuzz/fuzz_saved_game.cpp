@@ -16,7 +16,8 @@
 // Built as fuzz_game_load, the input goes through the game's own load,
 // `KRGame::LoadSavedGame`: the input read, and when that fails, the save
 // told foreign or damaged and, when the read changed the level, the restart
-// point read in its place.
+// point read in its place, or (an input whose last byte is odd) first the
+// level's other save, a good quick save of its start.
 //
 // With a file on the command line in place of a folder, the target reads
 // that input alone (an input CI kept from a failed run) and ends; the
@@ -29,8 +30,9 @@
 // (the first character walking, globals set), that save cut short at each
 // row and section and otherwise damaged (`qlksave damaged`), that save as
 // each older version the reader accepts writes it, a powder trail burning,
-// and Brannock with a villain on his shoulder where the level has both,
-// into the first corpus folder on the command line. They are plain saves
+// Brannock with a villain on his shoulder where the level has both, and a
+// failed path request aimed at a thrown stick or flask, into the first
+// corpus folder on the command line. They are plain saves
 // of the demo level, so `qlksave dump SEED DEMO_FOLDER` lists their rows.
 #include <cstdint>
 #include <cstdio>
@@ -51,12 +53,16 @@
 #include "game/VardelloWinMain.h"
 #include "game/characters/KRBrannock.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRPellam.h"
+#include "game/characters/KRTobin.h"
 #include "game/level/KREngine.h"
 #include "game/menus/KRMenu.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/session/KRGame.h"
 #include "game/session/KRPlayerProfileManager.h"
+#include "game/session/KRQuickSaveGame.h"
 #include "game/sound/KRSound.h"
+#include "game/spatial/KRpathRequest.h"
 #include "game/sprite/KRSprite.h"
 #include "game/villain/KRElementActorNPCVillain.h"
 #include "platform/RMIX.h"
@@ -219,6 +225,28 @@ void WriteSeeds(KREngine& engine, const std::string& folder) {
         brannock->mubHasKnife = 0;
         seed("brannock", Save(engine, "brannock"));
     }
+    // A path request that found no path, aimed at a stick or flask thrown
+    // (an element the file makes again, so its target is resolved after
+    // the created elements' row), else at the first actor.
+    KRElementActorPC* thrower = engine.mpTobin != nullptr ? engine.mpTobin : engine.mpPellam;
+    if (KRElement* by = KRElementOf(thrower); by != nullptr && !engine.marrayActors.IsEmpty()) {
+        const int before = engine.marrayElements.Count();
+        const QLGeoVector3D& from = by->mpSprite->mPosition3D;
+        const QLGeoPoint3D aim(from.x + 120.0f, from.y + 40.0f, from.z);
+        if (auto* tobin = dynamic_cast<KRTobin*>(by))
+            tobin->ThrowDynamite(aim);
+        else if (auto* pellam = dynamic_cast<KRPellam*>(by))
+            pellam->ThrowFlask(aim);
+        auto* request = new KRpathRequest;
+        request->mpActor = engine.marrayActors[0];
+        request->mpTarget = engine.marrayElements.Count() > before ? engine.marrayElements[before] : by;
+        request->mulCommand = 195;
+        request->mStart = engine.marrayActors[0]->mpSprite->mPositionMap;
+        request->mGoal = request->mpTarget->mpSprite->mPositionMap;
+        request->mulFailureTick = engine.mulTick;
+        engine.mlstFailedPathRequests.InsertLast(request);
+        seed("failed-request", Save(engine, "failed-request"));
+    }
 }
 
 // The level is the restart point's, as that file read alone gives it.
@@ -269,6 +297,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     if (!gGame->mbLevelLoaded) std::abort();
     KREngine& engine = *gGame->mpEngine;
     if (!engine.Serialize(KRGame::RestartPointName(), nullptr, true)) std::abort();
+#ifdef VARDELLO_FUZZ_GAME_LOAD
+    // A good quick save of the level's start, the level's other save that
+    // the game's load may go on from when an input fails.
+    if (!engine.Serialize(KRGame::kQuickSave, &gRecord, true)) std::abort();
+    if (KRQuickSaveGame* quick = profile.GetQuickSaveGame()) {
+        quick->ReflectFromSaveGameFile();
+        profile.mulCurrentLevel = quick->mulLevel;
+    }
+#endif
     WriteSeeds(engine, CorpusFolder());
     if (!engine.Serialize(KRGame::RestartPointName(), nullptr, false)) std::abort();
     gRestartReferences = LevelReferences(engine);
@@ -281,14 +318,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFolder::Write(KRGame::SaveFolder() + "fuzz", data, size);
     KREngine& engine = *gGame->mpEngine;
 #ifdef VARDELLO_FUZZ_GAME_LOAD
+    // An input whose last byte is odd is loaded as "Play episode" loads
+    // one: when it fails, the game goes on from the level's other save.
+    const bool otherSaves = size > 0 && (data[size - 1] & 1) != 0;
     // The restart point is whole: the game's load always ends in a level.
-    if (!gGame->LoadSavedGame("fuzz", &gRecord, "fuzz")) std::abort();
+    if (!gGame->LoadSavedGame("fuzz", &gRecord, "fuzz", otherSaves)) std::abort();
     // Refused, the level is the restart point's already: fallen back to it,
     // or left as the last input left it (another level's file, or one
-    // refused at its header).
+    // refused at its header); gone on from the other save, it is read next.
     const bool fellBack = !gGame->mwstrLoadNotice.empty();
     gGame->mwstrLoadNotice.clear();
-    if (!fellBack && !engine.Serialize(KRGame::RestartPointName(), nullptr, false)) std::abort();
+    if ((!fellBack || otherSaves) && !engine.Serialize(KRGame::RestartPointName(), nullptr, false)) std::abort();
 #else
     engine.Serialize("fuzz", &gRecord, false);
     if (!engine.Serialize(KRGame::RestartPointName(), nullptr, false)) std::abort();

@@ -1,10 +1,13 @@
 // Player profiles and saves: authors small profile archives, save files and
 // key sets, and dumps archives and save headers.
-//   qlprof archive OUT [NAME...]         one profile per name, the first active
+//   qlprof archive OUT [--level N] [NAME...]
+//                                        one profile per name, the first active;
+//                                        each at episode N, with N reached
 //   qlprof save OUT LEVELNAME [TITLE]    a save file of the current format
 //   qlprof keyset OUT 0|1                a shipped key preset
 //   qlprof dump FILE                     a profile archive, a save header or a key set
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -13,7 +16,8 @@
 namespace {
 int Usage() {
     std::fprintf(stderr,
-                 "usage: qlprof archive OUT [NAME...] | save OUT LEVELNAME [TITLE] | keyset OUT 0|1 | dump FILE\n");
+                 "usage: qlprof archive OUT [--level N] [NAME...] | save OUT LEVELNAME [TITLE] | keyset OUT 0|1 | "
+                 "dump FILE\n");
     return 2;
 }
 
@@ -33,9 +37,20 @@ int main(int argc, char** argv) {
     const std::string path = argv[2];
     if (command == "archive") {
         ProfileArchive archive;
-        for (int i = 3; i < argc; ++i) {
+        int first = 3;
+        uint32_t level = 0;
+        if (argc >= 5 && std::strcmp(argv[3], "--level") == 0) {
+            char* end = nullptr;
+            const unsigned long value = std::strtoul(argv[4], &end, 10);
+            if (end == argv[4] || *end != '\0' || value > 255) return Usage();
+            level = static_cast<uint32_t>(value);
+            first = 5;
+        }
+        for (int i = first; i < argc; ++i) {
             ProfileRecord profile;
             profile.number = archive.nextProfileNumber++;
+            profile.currentLevel = level;
+            profile.levelReached = level;
             profile.keys = KeySetRecord::Preset(0);
             profile.keysSecond = KeySetRecord::Preset(0);
             profile.name = ProfileRecord::Units(argv[i]);

@@ -151,12 +151,15 @@ public:
             lastTick = now;
 
             bool busy = Decode();
+            // A pass that hands sound over shows the picture due as well: on
+            // a machine slower than half the buffer every pass finds a half
+            // to refill, and pictures kept for the passes between refills
+            // would never come, nor the film's end.
+            if (!mWallClock && mState.load() != kWaiting) busy |= HandOver();
             if (mWallClock)
                 busy |= ShowDuePicture(mWallMicros);
-            else if (mState.load() == kWaiting)
+            else if (mState.load() != kSoundNotStarted)
                 busy |= ShowDuePicture(SoundMicros());
-            else
-                busy |= HandOver();
 
             if (now - mLastPresent >= kPumpMilliseconds) {
                 // Nothing presented for a while: keep the window and the input alive.
@@ -265,10 +268,11 @@ private:
             if (!mFinished && mPictures.size() < kPicturesAhead) return false;
             mQueue.resize(need, 0);
         }
-        // The half is written before the state and callback change: the
-        // callback's lock publishes it to the audio thread.
-        const size_t at = state == kSecondHalfPlayed ? kHalfSamples : 0;
-        std::copy(mQueue.begin(), mQueue.begin() + static_cast<ptrdiff_t>(need), mBuffer.begin() + static_cast<ptrdiff_t>(at));
+        // The half is written before the state and callback change, under
+        // the mixer's lock: a refill that comes late finds the mixer looping
+        // back through that half.
+        const uint32_t at = state == kSecondHalfPlayed ? kBufferFrames / 2 : 0;
+        RMIX_sound_write(mSound, at, mQueue.data(), static_cast<uint32_t>(need / 2));
         mQueue.erase(mQueue.begin(), mQueue.begin() + static_cast<ptrdiff_t>(need));
         mClock = mTotal;
         mTotal += state == kSoundNotStarted ? kBufferBytes : kHalfBytes;

@@ -63,10 +63,12 @@ bool Toolbox::WaitForKey(uint8_t key, uint32_t surface) {
     QLInputKeyboardState keys;
     bool redraw = false;
     while (!zarsdlfw_quit) {
-        while (QLThreadedInput::PopInput(mouse, keys)) {
-        }
+        // Each queued state is looked at: a slow frame may hold a tap's press
+        // and its release together.
+        bool pressed = false;
+        while (QLThreadedInput::PopInput(mouse, keys)) pressed = pressed || keys[key] != 0;
         if (DoesWeSwitchToDesktop(keys)) redraw = true;
-        if (keys[key]) return true;
+        if (pressed || keys[key]) return true;
         QLDrawManager* draw = QLDrawManager::mpDrawManager;
         if (active && draw != nullptr) {
             if (redraw) draw->Blit(surface, nullptr, 0, nullptr, 0);

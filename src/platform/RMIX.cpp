@@ -393,7 +393,8 @@ RMIX_sound_t* RMIX_sound_create(int copy, const int16_t* data, uint32_t frames, 
     sound->length = frames << 8;
     sound->flags = static_cast<uint8_t>((stereo ? RMIX_SOUND_STEREO : 0) | (copy ? RMIX_SOUND_OWNED : 0));
     if (!copy) {
-        // Only read, never written: loop ends touch owned copies alone.
+        // The mixer only reads it (loop ends touch owned copies alone); its
+        // owner writes through RMIX_sound_write.
         sound->data = const_cast<int16_t*>(data);
         return sound;
     }
@@ -422,6 +423,17 @@ void RMIX_sound_release(RMIX_sound_t* sound) {
 void RMIX_sound_set_loop(RMIX_sound_t* sound, uint32_t start, uint32_t end) {
     if (sound == nullptr) return;
     RMIX_add_command(sound, RMIX_CMD_SOUND_LOOP, start, end);
+}
+
+bool RMIX_sound_write(RMIX_sound_t* sound, uint32_t first, const int16_t* samples, uint32_t frames) {
+    if (sound == nullptr || sound->data == nullptr || samples == nullptr || (sound->flags & RMIX_SOUND_OWNED))
+        return false;
+    if (uint64_t{first} + frames > (sound->length >> 8)) return false;
+    const size_t n = FrameSize(sound);
+    Lock();
+    std::memcpy(sound->data + size_t{first} * n, samples, size_t{frames} * n * sizeof(int16_t));
+    Unlock();
+    return true;
 }
 
 RMIX_sound_t* RMIX_sound_get(RMIX_sound_t* sound, uint32_t* frames, uint32_t* rate, uint32_t* loop_start,

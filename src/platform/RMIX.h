@@ -128,6 +128,12 @@ RMIX_sound_t* RMIX_sound_create_from_file_in_memory(const void* data, uint32_t s
 RMIX_sound_t* RMIX_sound_create_from_wav_in_memory(const void* data, uint32_t size);
 void RMIX_sound_release(RMIX_sound_t* sound);
 void RMIX_sound_set_loop(RMIX_sound_t* sound, uint32_t start, uint32_t end);
+// Copies `frames` frames into a sound made over the caller's buffer (not
+// copied), from frame `first`, with the device locked: the device's thread
+// reads that buffer while it mixes, and must never mix a frame being
+// written. False, with nothing copied, for an owned sound or frames beyond
+// the sound's end.
+bool RMIX_sound_write(RMIX_sound_t* sound, uint32_t first, const int16_t* samples, uint32_t frames);
 RMIX_sound_t* RMIX_sound_get(RMIX_sound_t* sound, uint32_t* frames, uint32_t* rate, uint32_t* loop_start,
                              uint32_t* loop_end);
 uint32_t RMIX_sound_frames_to_ms(RMIX_sound_t* sound, uint32_t frames);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DataFolderTest.h"
@@ -165,6 +166,29 @@ TEST_F(QLFilmPlayerTest, AStopRequestEndsTheFilmAtOnce) {
     EXPECT_TRUE(QLFilmPlayer::Play("long.ogv", stop.Request()));
     EXPECT_FALSE(stop.TimedOut());
     EXPECT_EQ(stop.Asks(), 3);
+    EXPECT_FALSE(AnyChannelHeld());
+}
+
+// The mixer plays the film's sound on the device's thread, looping its
+// buffer, while the player refills the half it has left. On a machine
+// whose frames take longer than half the buffer (23 ms here) every pass
+// finds a half to refill: the film still shows each picture and ends, and
+// the refill, late, finds the mixer back in that half and must not write
+// under its reads (ThreadSanitizer, scripts/tsan, sees such a write).
+TEST_F(QLFilmPlayerTest, AMachineSlowerThanHalfTheSoundBufferStillShowsTheFilmWithoutWritingUnderTheMixer) {
+    FilmOptions options;
+    options.frames = 6;
+    options.sampleRate = 44100;
+    Film("late.ogv", options);
+    StopAfter stop(30);
+    const QLFilmPlayer::StopRequest request = stop.Request();
+    const uint64_t presented = zarsdlfw_presented_frames;
+    EXPECT_TRUE(QLFilmPlayer::Play("late.ogv", [&request] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        return request();
+    }));
+    EXPECT_FALSE(stop.TimedOut()) << "the film did not end by itself";
+    EXPECT_GE(zarsdlfw_presented_frames - presented, 6u);
     EXPECT_FALSE(AnyChannelHeld());
 }
 

@@ -182,4 +182,14 @@ TEST_F(ToolboxWaitTest, AKeyEndsTheWaitAndAQuitIsNoKey) {
     EXPECT_FALSE(Toolbox::WaitForKey(kKeySpace, 0));
 }
 
+// A slow frame (a sanitized build, a loaded machine) can take in a key's press
+// and its release together: the press still ends the wait.
+TEST_F(ToolboxWaitTest, AKeyPressedAndReleasedWithinOneFrameEndsTheWait) {
+    Push(KeyDown(SDL_SCANCODE_SPACE));
+    Push(KeyEvent(SDL_KEYUP, SDL_SCANCODE_SPACE));
+    Watchdog watchdog(5);
+    EXPECT_TRUE(Toolbox::WaitForKey(kKeySpace, 0));
+    EXPECT_FALSE(watchdog.Cancel());
+}
+
 }  // namespace

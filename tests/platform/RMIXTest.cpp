@@ -110,6 +110,28 @@ TEST_F(RMIXTest, NewChannelPlaysAtFullVolumeFromTheStartOnceUpdated) {
     EXPECT_FALSE(RMIX_channel_is_playing(channel));
 }
 
+// The owner of a sound made over its buffer writes into it through the
+// mixer, which plays what was written; writes past the sound's end, and
+// into a sound the mixer copied, are refused with nothing written.
+TEST_F(RMIXTest, AWriteIntoASoundOverTheCallersBufferIsPlayedAndKeptWithinIt) {
+    std::vector<int16_t> buffer(4, 0);
+    RMIX_sound_t* sound = Mono(buffer, 44100, 0);
+    ASSERT_NE(sound, nullptr);
+    const int16_t samples[3] = {7, 8, 9};
+    EXPECT_TRUE(RMIX_sound_write(sound, 1, samples, 3));
+    EXPECT_EQ(buffer, (std::vector<int16_t>{0, 7, 8, 9}));
+    ASSERT_NE(RMIX_channel_create(sound), nullptr);
+    RMIX_update();
+    EXPECT_EQ(MixLeft(4), (std::vector<int16_t>{0, 7, 8, 9}));
+
+    EXPECT_FALSE(RMIX_sound_write(sound, 2, samples, 3));
+    EXPECT_FALSE(RMIX_sound_write(sound, 4, samples, 1));
+    EXPECT_FALSE(RMIX_sound_write(sound, UINT32_MAX, samples, 2));
+    EXPECT_FALSE(RMIX_sound_write(Mono({1, 2, 3, 4}), 0, samples, 1));
+    EXPECT_FALSE(RMIX_sound_write(nullptr, 0, samples, 1));
+    EXPECT_EQ(buffer, (std::vector<int16_t>{0, 7, 8, 9}));
+}
+
 TEST_F(RMIXTest, EndOfPlayCallbackRunsOnceOnTheUpdate) {
     RMIX_sound_t* sound = Mono({7, 8, 9});
     RMIX_channel_t* channel = RMIX_channel_create(sound);

@@ -404,6 +404,11 @@ void KRElementActor::SendCondolationCard(KRSequenceElement* element) {
     mpCurrentOrder = nullptr;
 }
 
+void KRElementActor::ForgetElements(const std::unordered_set<const KRElement*>& gone) {
+    KRElement::ForgetElements(gone);
+    if (gone.count(mpSeekTarget) != 0) mpSeekTarget = nullptr;
+}
+
 int KRElementActor::GetZoneFollowers(KRElementActor* (&followers)[2]) {
     followers[0] = GetRider();
     return followers[0] != nullptr ? 1 : 0;

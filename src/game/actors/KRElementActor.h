@@ -63,6 +63,7 @@ public:
     // failed transfer, a damaged record or a wrong end marker.
     bool Serialize(QLFile& file) override;
     void SendCondolationCard(KRSequenceElement* element) override;
+    void ForgetElements(const std::unordered_set<const KRElement*>& gone) override;
     // 1 when the element runs, waits or was finished by its translation;
     // 0 when it was refused or failed.
     int Instruct(KRSequenceElement* element) override;

@@ -94,6 +94,7 @@ public:
     // failed transfer, a species outside the tables or a wrong marker.
     bool Serialize(QLFile& file) override;
     void SendCondolationCard(KRSequenceElement* element) override;
+    void ForgetElements(const std::unordered_set<const KRElement*>& gone) override;
     void ExecuteImmediately(KRSequenceElement* element) override;
     void GetRepulsiveObjects(QLList<KRRepulsivePoint*>& points, QLList<KRRepulsiveLine*>& lines,
                              KRPositionInterface* asker) override;

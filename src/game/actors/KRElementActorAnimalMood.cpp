@@ -312,6 +312,12 @@ bool KRElementActorAnimal::GoTo(const QLGeoPoint2D& target, uint16_t flags) {
     return true;
 }
 
+void KRElementActorAnimal::ForgetElements(const std::unordered_set<const KRElement*>& gone) {
+    KRElementActor::ForgetElements(gone);
+    for (int i = mlistPeanuts.Count() - 1; i >= 0; --i)
+        if (gone.count(mlistPeanuts[i]) != 0) mlistPeanuts.Delete(i);
+}
+
 void KRElementActorAnimal::SendCondolationCard(KRSequenceElement* element) {
     KRSequenceElement* running = mpRunningElement;
     KRElementActor::SendCondolationCard(element);

@@ -196,6 +196,12 @@ void KRSequenceManager::Scrub(const QLList<KRSequence*>& doomed) {
             else
                 ++i;
         if (named(engine->mpCameraWaiter)) engine->mpCameraWaiter = nullptr;
+        if (const KRSequenceElementInterface* told = engine->mDialogue.mpSequenceElement)
+            for (const KRSequenceElement* element : elements)
+                if (static_cast<const KRSequenceElementInterface*>(element) == told) {
+                    engine->mDialogue.mpSequenceElement = nullptr;
+                    break;
+                }
         // A queued route is handed back to nobody.
         if (engine->mpPathFinder != nullptr) engine->mpPathFinder->ForgetSequenceElements(elements);
     }

@@ -37,7 +37,9 @@ public:
     // for an index past the list or a dialogue without lines.
     bool PreparePlayDialogue(uint32_t dialogue);
     bool PlayDialogue();
-    // Drops the dialogue at once, with its panel and its sequence element.
+    // Drops the dialogue at once, with its panel and its sequence element,
+    // untold; the engine's read of a saved game calls it once the file is
+    // the level's, before it replaces the sequences.
     bool SkipDialogue();
     bool Stop();
     bool Pause();

@@ -70,6 +70,11 @@ void KRElement::ComputeDetectionPoints(QLGeoPoint3D& first, QLGeoPoint3D& second
     first = second = third = QLGeoPoint3D(p.x, p.y, p.z);
 }
 
+void KRElement::ForgetElements(const std::unordered_set<const KRElement*>& gone) {
+    if (gone.count(mpCarriedObject) != 0) mpCarriedObject = nullptr;
+    if (mpSprite != nullptr && gone.count(mpSprite->mpFollowedElement) != 0) mpSprite->mpFollowedElement = nullptr;
+}
+
 bool KRElement::Serialize(QLFile& file) {
     if (file.mbRead) {
         QLRecordReader reader(file, "element " + std::to_string(mulCreationID));

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "engine/QLArray.h"
 #include "engine/QLList.h"
@@ -116,6 +117,8 @@ public:
     // The base record, then the sprite's (by the stream's mode and version).
     virtual bool Serialize(QLFile& file);
     virtual void SendCondolationCard(KRSequenceElement*) {}
+    // Lets go of these elements, made in play, which a read deletes.
+    virtual void ForgetElements(const std::unordered_set<const KRElement*>& gone);
     virtual int Instruct(KRSequenceElement*) { return 0; }
     virtual void ExecuteImmediately(KRSequenceElement*) {}
     virtual bool IsDangerousAsMenacer(KRElementActor*) { return false; }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "engine/QLArray.h"
 #include "engine/QLList.h"
@@ -78,6 +79,9 @@ public:
     // in npc/).
     static void AddObjectForAllNPC(KRElement* object);
     static void DeleteObjectForAllNPC(KRElement* object);
+    // The NPCs and the AI's shared lists let go of these elements, made in
+    // play, which a read deletes (defined in npc/).
+    static void ForgetElementsForAllNPC(const std::unordered_set<const KRElement*>& gone);
 
     // Seen parts and dazzles (defined in npc/).
     // The alert colour (0xRRGGBB) of the watched NPC, for the outline of

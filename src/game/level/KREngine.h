@@ -1258,6 +1258,9 @@ private:
     // follows a whole transfer.
     bool TransferSavedGame(QLFile& file, KRrawInput* input);
     bool TransferElements(QLFieldTransfer& transfer);
+    // What names the elements made in play that a read deletes forgets
+    // them first.
+    void ForgetElementsMadeInPlay(const std::unordered_set<const KRElement*>& gone);
     // Marks a row's start in the read map (`mpSavedRows`), when a read is
     // mapped.
     void MarkSavedRow(QLFieldTransfer& t, const char* what);

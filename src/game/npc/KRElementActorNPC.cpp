@@ -1,6 +1,7 @@
 #include "game/npc/KRElementActorNPC.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActorAnimal.h"
@@ -184,6 +185,45 @@ void KRElementActorNPCInterface::AddObjectForAllNPC(KRElement* object) {
 
 void KRElementActorNPCInterface::DeleteObjectForAllNPC(KRElement* object) {
     if (auto* known = dynamic_cast<KRElementObject*>(object)) KRElementActorNPC::DeleteObjectForAllNPC(known);
+}
+
+namespace {
+
+template <class T>
+void RemoveGone(QLList<T*>& list, const std::unordered_set<const KRElement*>& gone) {
+    for (int i = list.Count() - 1; i >= 0; --i)
+        if (gone.count(list[i]) != 0) list.Delete(i);
+}
+
+// A stimulus about what is gone is not thought any more.
+void RemoveGone(QLList<KRStimulus>& stimuli, const std::unordered_set<const KRElement*>& gone) {
+    for (int i = stimuli.Count() - 1; i >= 0; --i)
+        if (gone.count(stimuli[i].mpElement) != 0) stimuli.Delete(i);
+}
+
+}  // namespace
+
+void KRElementActorNPCInterface::ForgetElementsForAllNPC(const std::unordered_set<const KRElement*>& gone) {
+    RemoveGone(KRArtificialIntelligence::mlistCardsHeap, gone);
+    RemoveGone(KRArtificialIntelligence::mlistStaticStimulusQueue, gone);
+    const KREngine* engine = KREngine::mpEngine;
+    if (engine == nullptr) return;
+    for (KRElementActorNPC* npc : engine->mlistNPC)
+        if (npc != nullptr) npc->ForgetElementsSeen(gone);
+}
+
+void KRElementActorNPC::ForgetElementsSeen(const std::unordered_set<const KRElement*>& gone) {
+    for (const KRElement* element : gone) LoseViewTarget(const_cast<KRElement*>(element));
+    for (KRviewParameters* view : {&mView, &mSavedView})
+        if (gone.count(view->mpTargetElement) != 0) view->mpTargetElement = nullptr;
+    RemoveGone(mlistKnownObjects, gone);
+    RemoveGone(mlistSeenCards, gone);
+    RemoveGone(mlistErrandObjects, gone);
+    RemoveGone(mlistPendingStimuli, gone);
+    for (KRElement** held : {&mpCounterpart, &mpStimulusSource, &mpAttacker})
+        if (gone.count(*held) != 0) *held = nullptr;
+    for (KRElementObject** held : {&mpObjectSeen, &mpLastObject, &mpBottleHandOver})
+        if (gone.count(*held) != 0) *held = nullptr;
 }
 
 void KRElementActorNPC::DeleteObject(KRElementObject* object) {

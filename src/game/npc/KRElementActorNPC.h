@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "engine/QLList.h"
 #include "game/actors/KRElementActorHuman.h"
@@ -203,6 +204,8 @@ public:
     // Stops the NPC and its horse unless it runs command 67 or 68.
     void Halt();
     void LoseViewTarget(KRElement* element);
+    // Lets go of these elements, made in play, which a read deletes.
+    void ForgetElementsSeen(const std::unordered_set<const KRElement*>& gone);
     void DontFixDirectionOnViewTarget();
     void GlanceAt(const KRposition& position, uint32_t frames);
     void ShakeViewAngle();

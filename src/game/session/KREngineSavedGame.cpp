@@ -3,6 +3,7 @@
 // record readers; each part above the engine reads its own section.
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/QLDrawManager.h"
@@ -19,6 +20,7 @@
 #include "game/actors/KRpointTrajectory.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KRElement.h"
+#include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRMinimap.h"
 #include "game/level/KRpointer.h"
@@ -35,6 +37,7 @@
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSightObstacle.h"
+#include "game/spatial/KRpathRequest.h"
 #include "game/sound/KRSound.h"
 #include "platform/zarsdlfw.h"
 #include "ui/input/QLThreadedInput.h"
@@ -247,7 +250,17 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     MarkSavedRow(t, "header");
     if (!TransferSavedHeader(t, file)) return false;
     // From here on a failed read has changed the level.
-    if (reading) mbLevelHalfRead = true;
+    if (reading) {
+        mbLevelHalfRead = true;
+        // The read replaces the sequences: a dialogue lets go of the
+        // command that started it, which would otherwise be told through
+        // freed memory when it ends. A file refused before this point
+        // leaves the scene speaking.
+        mDialogue.SkipDialogue();
+        // The input's targets are not saved: none outlives the level it
+        // was taken in.
+        mpDragTarget = mpRememberedTarget = mpBeaconTarget = nullptr;
+    }
     // A zoom transition is cut short: the surfaces it made go (the view
     // surface it borrows stays).
     if (mbZoomOutPending || mbZoomInPending) CutZoomTransitionShort();
@@ -755,14 +768,17 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
         }
     } else {
         // The elements made during play go; those of the file are made again.
+        std::vector<KRElement*> made;
         while (marrayElements.Count() > 0) {
             KRElement* last = marrayElements[marrayElements.Count() - 1];
             auto* object = dynamic_cast<KRElementObject*>(last);
             if (last == nullptr || (last->mulType & 3) != 1 || object == nullptr || object->mpTemplate == nullptr)
                 break;
-            delete last;
+            made.push_back(last);
             marrayElements.Resize(marrayElements.Count() - 1);
         }
+        ForgetElementsMadeInPlay({made.begin(), made.end()});
+        for (KRElement* element : made) delete element;
         uint32_t count = 0;
         if (!t.Field(count)) return false;
         const uint32_t held = static_cast<uint32_t>(marrayElements.Count());
@@ -821,6 +837,21 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
         if (!element->Serialize(t.Pause())) return false;
     }
     return true;
+}
+
+// The rows read after this one replace most of these; a read that fails
+// before them must leave nothing naming what it deleted.
+void KREngine::ForgetElementsMadeInPlay(const std::unordered_set<const KRElement*>& gone) {
+    if (gone.empty()) return;
+    for (KRpathRequest* request : mlstFailedPathRequests)
+        if (gone.count(request->mpTarget) != 0) request->mpTarget = nullptr;
+    if (mpPathFinder != nullptr) mpPathFinder->ForgetTargets(gone);
+    for (KRElement** held : {&mpDragTarget, &mpRememberedTarget, &mpBeaconTarget})
+        if (gone.count(*held) != 0) *held = nullptr;
+    mTitbits.ForgetElements(gone);
+    for (KRElement* element : marrayElements)
+        if (element != nullptr && gone.count(element) == 0) element->ForgetElements(gone);
+    KRElementActorNPCInterface::ForgetElementsForAllNPC(gone);
 }
 
 void KREngine::FinishSavedGame(KRrawInput* input, bool reading) {

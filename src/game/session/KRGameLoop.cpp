@@ -64,6 +64,9 @@ struct KRGame::LoopState {
     QLPictureTarga screenshot;
     uint32_t tickResult = 0;
     bool paused = false;
+    // The pause key came up in one of the frame's input passes; each pass
+    // translates afresh, so a later pass would forget it.
+    bool pauseKeyReleased = false;
     bool menuRequested = false;
     bool menuMayOpen = false;
     bool reloadToReEnable = false;
@@ -359,6 +362,7 @@ void KRGame::TranslateInput(LoopState& s, bool popped) {
     }
     s.record = mpTranslator->TranslateKeyboardInput(s.keys);
     s.record = mpTranslator->TranslateMouseInput(DisplayCursor(), s.mouse.mswWheel);
+    if (s.record.mubKey30Released) s.pauseKeyReleased = true;
 }
 
 // A cut-scene with skip data has ended: its end is saved as the skip data,
@@ -402,7 +406,6 @@ KRGame::LoopResult KRGame::QuickLoad(LoopState& s, bool zooming) {
     const bool quickLoadKey = s.record.mubKey28Released != 0 && !zooming;
     if (!quickLoadKey && !gGlobalOptions.mbQuickLoad) return {};
     s.record.mubKey28Released = 0;
-    if (quickLoadKey && KRDialogue::mpDialogue != nullptr) KRDialogue::mpDialogue->SkipDialogue();
     const bool commandLine = !quickLoadKey;
     gGlobalOptions.mbQuickLoad = 0;
     if (!commandLine && !QLFile::Exists(QuickSavePath())) return {};
@@ -537,7 +540,8 @@ void KRGame::Tick(LoopState& s) {
 // The pause key halts the tick in timeless mode, else shows the pause
 // screen.
 void KRGame::TakePauseKey(LoopState& s) {
-    if (!s.record.mubKey30Released) return;
+    if (!s.pauseKeyReleased) return;
+    s.pauseKeyReleased = false;
     s.record.mubKey30Released = 0;
     if (mbTimeless) {
         s.paused = !s.paused;
@@ -779,11 +783,11 @@ KRGame::LoopResult KRGame::ActOnMenuRequest(LoopState& s, uint16_t episode, bool
     switch (request) {
         case KRMenuRequestLoadGame:
         case KRMenuRequestStartLevel: {
-            if (dialogue != nullptr) dialogue->SkipDialogue();
             RestoreInterfaceForDead(s.record);
             const bool load = request == KRMenuRequestLoadGame;
             // Another level: the outer loop goes there with the request.
             if (level != episode) {
+                if (dialogue != nullptr) dialogue->SkipDialogue();
                 if (mpSound != nullptr) mpSound->SuspendSound();
                 return {true, load ? kLoadOtherLevel : kRestart};
             }
@@ -801,7 +805,6 @@ KRGame::LoopResult KRGame::ActOnMenuRequest(LoopState& s, uint16_t episode, bool
             break;
         }
         case KRMenuRequestSkipBriefing: {
-            if (dialogue != nullptr) dialogue->SkipDialogue();
             menu->ClearRequest();
             const std::string skipData = FindSkipData(mpEngine->mstrSavedText);
             if (skipData.empty()) {

@@ -1024,6 +1024,12 @@ void KRPathFinder::ForgetSequenceElements(const std::unordered_set<const KRSeque
         if (gone.count(request->mpSequenceElement) != 0) request->mpSequenceElement = nullptr;
 }
 
+void KRPathFinder::ForgetTargets(const std::unordered_set<const KRElement*>& gone) {
+    std::lock_guard<std::mutex> lock(mVarpathfinder);
+    for (KRpathRequest* request : mListRequests)
+        if (gone.count(request->mpTarget) != 0) request->mpTarget = nullptr;
+}
+
 void KRPathFinder::PostNext(const QLGeoBoundingBox2D& view) {
     const int n = mListRequests.Count();
     if (n == 0) return;

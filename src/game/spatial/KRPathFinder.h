@@ -35,6 +35,7 @@
 #include "geometry/QLGeoSegment2D.h"
 #include "geometry/QLGeoVector2D.h"
 
+class KRElement;
 class KRElementActor;
 class KRFastFindGrid;
 class QLDrawManager;
@@ -154,6 +155,9 @@ public:
     // The queued requests asked by these elements, which are deleted, are
     // answered to nobody: their routes are handed back without an asker.
     void ForgetSequenceElements(const std::unordered_set<const KRSequenceElement*>& gone);
+    // The queued requests aimed at these elements, which are deleted, keep
+    // their routes but lose their target.
+    void ForgetTargets(const std::unordered_set<const KRElement*>& gone);
     // Once per frame: hands back a finished route (the request in *out,
     // which the caller deletes; answers the result flag) and posts the
     // next request. In lockstep it first waits for the worker's answer to

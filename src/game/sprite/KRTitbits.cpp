@@ -208,6 +208,10 @@ bool KRTitbits::RemoveIf(Select remove) {
     return removed;
 }
 
+bool KRTitbits::ForgetElements(const std::unordered_set<const KRElement*>& gone) {
+    return RemoveIf([&gone](const KRtitbitInfo& marker) { return gone.count(marker.mpElement) != 0; });
+}
+
 bool KRTitbits::RemoveQuickActionTitbitsFor(KRElementActorPC* character) {
     return RemoveIf([&](const KRtitbitInfo& m) { return m.mpCharacter == character; });
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "engine/QLList.h"
 #include "game/spatial/KRTitbitsInterface.h"
@@ -78,6 +79,8 @@ public:
     bool RemoveQuickActionTitbitsFor(KRElementActorPC* character);
     bool RemoveUnconsciousStarsIf(KRElementActor* actor);
     bool RemoveLock();
+    // The markers on these elements, made in play, which a read deletes.
+    bool ForgetElements(const std::unordered_set<const KRElement*>& gone);
     // Ages every marker by one tick and drops the finished ones.
     void Update();
     // Starts a drawing pass: the markers on elements take their places,

@@ -280,4 +280,50 @@ TEST_F(KREngineFailedReadTest, AFailedRequestsTargetMadeInPlayIsTheOneTheReadMak
     EXPECT_TRUE(engine.Serialize("again", &mRecord, true));
 }
 
+// Saved before anything is thrown; then Tobin throws a stick of dynamite
+// and a route to the stick is queued. The save read cut past the created
+// elements' row deletes the stick and fails: no queued request names it,
+// nor an NPC that saw it thrown, and the game's fallback to the restart
+// point reads on.
+TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoRequestAimedAtWhatItDeleted) {
+    KREngine& engine = Level("Level_02");
+    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
+    ASSERT_NE(tobin, nullptr);
+    ASSERT_TRUE(engine.Serialize("unthrown", &mRecord, true));
+    ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
+    const std::vector<KREngine::SavedRow> rows = ReadRows(engine, "unthrown", &mRecord);
+    const Bytes unthrown = Saved("unthrown");
+    // The first element's row, before any NPC's; then rows past them all.
+    const auto first = std::find_if(rows.begin(), rows.end(),
+                                    [](const KREngine::SavedRow& r) { return r.mstrName.rfind("element ", 0) == 0; });
+    ASSERT_NE(first, rows.end());
+    for (const std::string& row : {first->mstrName, std::string("selection"), std::string("watch and follow"),
+                                   std::string("sequence"), std::string("AI")}) {
+        SCOPED_TRACE(row);
+        const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
+        const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
+        tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
+        const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
+                                       [&](KRElement* element) { return placed.count(element) == 0; });
+        ASSERT_NE(made, engine.marrayElements.end()) << "the stick";
+        auto* request = new KRpathRequest;
+        request->mpActor = tobin;
+        request->mpTarget = *made;
+        request->mulCommand = 195;
+        request->mStart = tobin->mpSprite->mPositionMap;
+        request->mGoal = (*made)->mpSprite->mPositionMap;
+        ASSERT_TRUE(engine.mpPathFinder->AddPathRequest(request));
+        ASSERT_EQ(FirstGone(LevelReferences(engine)), "");
+
+        WriteCut(unthrown, MiddleOf(rows, row));
+        EXPECT_FALSE(engine.Serialize("cut", &mRecord, false));
+        EXPECT_EQ(std::find(engine.marrayElements.begin(), engine.marrayElements.end(), *made),
+                  engine.marrayElements.end())
+            << "the read deleted the stick";
+        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
+        ASSERT_TRUE(mGame->LoadSavedGame("cut", &mRecord, "STRENG VERBOTEN : Load failed !"));
+        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
+    }
+}
+
 }  // namespace

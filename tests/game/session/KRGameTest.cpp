@@ -1034,28 +1034,35 @@ TEST_F(KRGameTest, EachFrameMarksItsTimedPartsInOrder) {
 }
 
 // The pause key shows the pause screen; in timeless mode it only halts the
-// tick.
+// tick. A slow frame may take in the key's release with later input (a move
+// of the mouse): the release still counts.
 TEST_F(KRGameTest, ThePauseKeyShowsThePauseScreenOutsideTimelessMode) {
-    for (bool timeless : {false, true}) {
-        SCOPED_TRACE(timeless ? "timeless" : "normal");
-        mGame.reset();
-        ScriptedMenu menu;
-        KRGame& game = Game();
-        game.mbTimeless = timeless;
-        KRGameInputTranslator::mpInstance->mauwKeys[30] = kKeyP;
-        static int frame;
-        frame = 0;
-        zarsdlfw_frame_hook = [] {
-            if (++frame == 3) PushEvents(Tap(SDL_SCANCODE_P));
-            if (frame == 20) zarsdlfw_quit = 1;
-        };
-        Watchdog watchdog(30, true);
-        EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
-        EXPECT_FALSE(watchdog.Cancel());
-        zarsdlfw_frame_hook = nullptr;
-        zarsdlfw_quit = 0;
-        EXPECT_EQ(menu.pauses, timeless ? 0 : 1);
-    }
+    static std::vector<SDL_Event> input;
+    const std::vector<SDL_Event> tap = Tap(SDL_SCANCODE_P);
+    std::vector<SDL_Event> tapThenMove = tap;
+    tapThenMove.push_back(MotionEvent(3, 2));
+    for (const auto& [events, what] : {std::pair{tap, "the tap alone"}, std::pair{tapThenMove, "a move after it"}})
+        for (bool timeless : {false, true}) {
+            SCOPED_TRACE(testing::Message() << what << (timeless ? ", timeless" : ", normal"));
+            mGame.reset();
+            ScriptedMenu menu;
+            KRGame& game = Game();
+            game.mbTimeless = timeless;
+            KRGameInputTranslator::mpInstance->mauwKeys[30] = kKeyP;
+            input = events;
+            static int frame;
+            frame = 0;
+            zarsdlfw_frame_hook = [] {
+                if (++frame == 3) PushEvents(input);
+                if (frame == 20) zarsdlfw_quit = 1;
+            };
+            Watchdog watchdog(30, true);
+            EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+            EXPECT_FALSE(watchdog.Cancel());
+            zarsdlfw_frame_hook = nullptr;
+            zarsdlfw_quit = 0;
+            EXPECT_EQ(menu.pauses, timeless ? 0 : 1);
+        }
 }
 
 // The player's profile counts play time only while the level plays: its
