@@ -24,6 +24,7 @@
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRArtificialIntelligence.h"
+#include "game/npc/KRElementActorNPC.h"
 #include "game/scripting/KRScript.h"
 #include "game/spatial/KRpathRequest.h"
 #include "game/sprite/KRSprite.h"
@@ -324,6 +325,27 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoRequestAimedAtWhatItDeleted) {
         ASSERT_TRUE(mGame->LoadSavedGame("cut", &mRecord, "STRENG VERBOTEN : Load failed !"));
         EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
     }
+}
+
+// An NPC struck after the save keeps no attacker once the save is read:
+// the file holds none, and the NPC it loads was never struck.
+TEST_F(KREngineFailedReadTest, AReadLeavesNoNpcTheAttackerOfPlayAfterTheSave) {
+    KREngine& engine = Level("Level_02");
+    ASSERT_TRUE(engine.Serialize("unstruck", &mRecord, true));
+    ASSERT_TRUE(engine.Serialize("unstruck", &mRecord, false));
+    const std::vector<std::string> unstruck = LevelReferences(engine);
+    const auto npc = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(), [](KRElement* e) {
+        const auto* n = dynamic_cast<KRElementActorNPC*>(e);
+        return n != nullptr && n->mbUnconscious == 0 && n->mswLifePoints > 10;
+    });
+    ASSERT_NE(npc, engine.marrayElements.end());
+    auto* struck = static_cast<KRElementActorNPC*>(*npc);
+    struck->GotHit(1, engine.mpTobin, false);
+    ASSERT_EQ(struck->mpAttacker, KRElementOf(engine.mpTobin)) << "struck, and still standing";
+
+    ASSERT_TRUE(engine.Serialize("unstruck", &mRecord, false));
+    EXPECT_EQ(struck->mpAttacker, nullptr);
+    EXPECT_TRUE(SameReferences(LevelReferences(engine), unstruck));
 }
 
 }  // namespace
