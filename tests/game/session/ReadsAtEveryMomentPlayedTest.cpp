@@ -331,8 +331,9 @@ struct ReadSeen {
 
 class ReadsAtEveryMomentPlayedTest : public PlayedGameTest {
 protected:
-    // The level as it ships as the full game's one episode.
-    void Play(const std::string& level, bool intro, const std::vector<ReadsAt>& moments) {
+    // The level as it ships as the full game's one episode, played within
+    // `seconds`.
+    void Play(const std::string& level, bool intro, const std::vector<ReadsAt>& moments, int seconds) {
         Campaign(1, {{level, "e.bik", Episode::kDemoLevel}});
         Profile(1, 0, 0);
         mIntro = intro;
@@ -354,7 +355,7 @@ protected:
         steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
         for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
         steps.push_back(QuitFromMainMenu());
-        Run(1, std::move(steps), 3600);
+        Run(1, std::move(steps), seconds);
 
         ExpectReadAlone(level);
         for (const auto& seen : mSeen) {
@@ -694,7 +695,8 @@ TEST_F(ReadsAtEveryMomentPlayedTest, TheFarmyard) {
            {Read::kQuickLoad, Read::kMapLoad}},
           {CameraTravel(), {Read::kRestartBriefing, Read::kDebriefingRestart}},
           {Dialogue(),
-           {Read::kRestartBriefing, Read::kSkipBriefing, Read::kLoadList, Read::kCutSave, Read::kMapLoad}}});
+           {Read::kRestartBriefing, Read::kSkipBriefing, Read::kLoadList, Read::kCutSave, Read::kMapLoad}}},
+         660);
 }
 
 TEST_F(ReadsAtEveryMomentPlayedTest, TheLane) {
@@ -702,7 +704,8 @@ TEST_F(ReadsAtEveryMomentPlayedTest, TheLane) {
          {{InFlight("Tobin's dynamite", &KRGame::mradioTobin, &KREngine::mpTobin, 1, 160.0f),
            {Read::kQuickLoad, Read::kCutSave, Read::kRestart}},
           {KnifeInTheLookout(), {Read::kQuickLoad, Read::kLoadList, Read::kCutSave}},
-          {BodyCarried(), {Read::kQuickLoad, Read::kLoadList, Read::kCutSave, Read::kDebriefingRestart}}});
+          {BodyCarried(), {Read::kQuickLoad, Read::kLoadList, Read::kCutSave, Read::kDebriefingRestart}}},
+         320);
 }
 
 }  // namespace
