@@ -81,6 +81,20 @@ protected:
         engine.mpSavedRows = nullptr;
         return rows;
     }
+    // Saved as "unthrown" before anything is thrown, the restart point
+    // beside it; the save's rows.
+    std::vector<KREngine::SavedRow> SaveUnthrown(KREngine& engine) {
+        EXPECT_TRUE(engine.Serialize("unthrown", &mRecord, true));
+        EXPECT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
+        return ReadRows(engine, "unthrown", &mRecord);
+    }
+    // The first element's row, before any NPC's or character's.
+    static std::string FirstElementRow(const std::vector<KREngine::SavedRow>& rows) {
+        const auto first = std::find_if(rows.begin(), rows.end(),
+                                        [](const KREngine::SavedRow& r) { return r.mstrName.rfind("element ", 0) == 0; });
+        EXPECT_NE(first, rows.end());
+        return first != rows.end() ? first->mstrName : "";
+    }
     // The middle of the row named `name`.
     static uint64_t MiddleOf(const std::vector<KREngine::SavedRow>& rows, const std::string& name) {
         const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.mstrName == name; });
@@ -291,15 +305,10 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoRequestAimedAtWhatItDeleted) {
     KREngine& engine = Level("Level_02");
     auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
     ASSERT_NE(tobin, nullptr);
-    ASSERT_TRUE(engine.Serialize("unthrown", &mRecord, true));
-    ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
-    const std::vector<KREngine::SavedRow> rows = ReadRows(engine, "unthrown", &mRecord);
+    const std::vector<KREngine::SavedRow> rows = SaveUnthrown(engine);
     const Bytes unthrown = Saved("unthrown");
-    // The first element's row, before any NPC's; then rows past them all.
-    const auto first = std::find_if(rows.begin(), rows.end(),
-                                    [](const KREngine::SavedRow& r) { return r.mstrName.rfind("element ", 0) == 0; });
-    ASSERT_NE(first, rows.end());
-    for (const std::string& row : {first->mstrName, std::string("selection"), std::string("watch and follow"),
+    // The first element's row; then rows past them all.
+    for (const std::string& row : {FirstElementRow(rows), std::string("selection"), std::string("watch and follow"),
                                    std::string("sequence"), std::string("AI")}) {
         SCOPED_TRACE(row);
         const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
@@ -339,15 +348,10 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoSequenceAimedAtWhatItDeleted) 
     KREngine& engine = Level("Level_02");
     auto* ysolde = dynamic_cast<KRYsolde*>(KRElementOf(engine.mpYsolde));
     ASSERT_NE(ysolde, nullptr);
-    ASSERT_TRUE(engine.Serialize("unthrown", &mRecord, true));
-    ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
-    const std::vector<KREngine::SavedRow> rows = ReadRows(engine, "unthrown", &mRecord);
+    const std::vector<KREngine::SavedRow> rows = SaveUnthrown(engine);
     const Bytes unthrown = Saved("unthrown");
     // The first element's row, before Ysolde's; then rows past them all.
-    const auto first = std::find_if(rows.begin(), rows.end(),
-                                    [](const KREngine::SavedRow& r) { return r.mstrName.rfind("element ", 0) == 0; });
-    ASSERT_NE(first, rows.end());
-    for (const std::string& row : {first->mstrName, std::string("selection"), std::string("watch and follow")}) {
+    for (const std::string& row : {FirstElementRow(rows), std::string("selection"), std::string("watch and follow")}) {
         SCOPED_TRACE(row);
         const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
         const QLGeoVector3D& from = ysolde->mpSprite->mPosition3D;
