@@ -232,8 +232,10 @@ inline void Click(DesignPoint point) {
     PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
 }
 
-// The message box's one button.
+// The message box's one button. The keys choose a button only while the
+// pointer is on none, so the pointer goes into the corner first.
 inline void CloseTheBox() {
+    PushEvent(MotionEvent(-20000, -20000));
     PushKey(SDL_SCANCODE_RIGHT);
     PushKey(SDL_SCANCODE_RETURN);
 }

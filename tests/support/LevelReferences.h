@@ -37,6 +37,7 @@
 #include "game/spatial/KRpathRequest.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRTitbits.h"
+#include "game/villain/KRElementActorNPCVillain.h"
 
 // Sorted, so that two levels compare line by line.
 inline std::vector<std::string> LevelReferences(const KREngine& engine) {
@@ -75,6 +76,16 @@ inline std::vector<std::string> LevelReferences(const KREngine& engine) {
     const auto each = [&](const std::string& holder, const char* what, const auto& list) {
         for (const auto* pointer : list) line(holder, what, pointer);
     };
+    // What the elements of an owned sequence aim at.
+    const auto ownedAims = [&](const std::string& holder, const KRSequence* sequence) {
+        if (sequence == nullptr) return;
+        const std::string owner = holder + " owned sequence " + std::to_string(sequence->mulID);
+        for (const KRSequenceElement* step : sequence->mlstElements) {
+            line(owner, "subject", step->mpSubject);
+            line(owner, "target", step->mpTarget);
+            for (const KROrder* order : step->mlstOrders) line(owner, "order target", order->mpTarget);
+        }
+    };
 
     for (const KRElement* element : engine.marrayElements) {
         if (element == nullptr) continue;
@@ -86,12 +97,15 @@ inline std::vector<std::string> LevelReferences(const KREngine& engine) {
             line(holder, "current order", actor->mpCurrentOrder);
             line(holder, "seek target", actor->mpSeekTarget);
             lines.push_back(holder + " post-seek sequence: " + owned(actor->mpPostSeekSequence));
+            ownedAims(holder, actor->mpPostSeekSequence);
         }
         if (const auto* human = dynamic_cast<const KRElementActorHuman*>(element))
             line(holder, "carrier", static_cast<const KRElement*>(human->mpCarrier));
         if (const auto* character = dynamic_cast<const KRElementActorPC*>(element)) {
             lines.push_back(holder + " quick action sequence: " + owned(character->mpQuickActionSequence));
             lines.push_back(holder + " post-quick-seek sequence: " + owned(character->mpPostQuickSeekSequence));
+            ownedAims(holder, character->mpQuickActionSequence);
+            ownedAims(holder, character->mpPostQuickSeekSequence);
         }
         if (const auto* brannock = dynamic_cast<const KRBrannock*>(element)) {
             line(holder, "carried body", static_cast<const KRElement*>(brannock->mpCarriedBody));
@@ -119,6 +133,8 @@ inline std::vector<std::string> LevelReferences(const KREngine& engine) {
             line(holder, "attacker", npc->mpAttacker);
             for (const KRStimulus& stimulus : npc->mlistPendingStimuli) line(holder, "pending stimulus", stimulus.mpElement);
         }
+        if (const auto* villain = dynamic_cast<const KRElementActorNPCVillain*>(element))
+            line(holder, "lost target", villain->mpLostTarget);
         if (const auto* target = dynamic_cast<const KRElementTarget*>(element))
             line(holder, "knife", static_cast<const KRElement*>(target->mpKnife));
         if (const auto* projectile = dynamic_cast<const KRElementProjectile*>(element))
@@ -168,7 +184,17 @@ inline std::vector<std::string> LevelReferences(const KREngine& engine) {
         }
     };
     requests("failed path request", engine.mlstFailedPathRequests);
-    if (engine.mpPathFinder != nullptr) requests("queued path request", engine.mpPathFinder->GetRequests());
+    if (engine.mpPathFinder != nullptr) {
+        requests("queued path request", engine.mpPathFinder->GetRequests());
+        // The request posted to the worker, by its place in the queue.
+        std::string posted = KRPathFinder::mlpPathRequest == nullptr ? "none" : "gone";
+        int at = 0;
+        for (const KRpathRequest* request : engine.mpPathFinder->GetRequests()) {
+            if (request == KRPathFinder::mlpPathRequest) posted = "queue entry " + std::to_string(at);
+            ++at;
+        }
+        lines.push_back("path finder posted request: " + posted);
+    }
     std::sort(lines.begin(), lines.end());
     return lines;
 }

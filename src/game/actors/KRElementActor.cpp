@@ -407,6 +407,7 @@ void KRElementActor::SendCondolationCard(KRSequenceElement* element) {
 void KRElementActor::ForgetElements(const std::unordered_set<const KRElement*>& gone) {
     KRElement::ForgetElements(gone);
     if (gone.count(mpSeekTarget) != 0) mpSeekTarget = nullptr;
+    if (mpPostSeekSequence != nullptr) mpPostSeekSequence->ForgetElements(gone);
 }
 
 int KRElementActor::GetZoneFollowers(KRElementActor* (&followers)[2]) {

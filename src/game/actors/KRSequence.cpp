@@ -123,6 +123,17 @@ bool KRSequence::Holds(const KRSequenceElement* element) const {
     return false;
 }
 
+void KRSequence::ForgetElements(const std::unordered_set<const KRElement*>& gone) {
+    const auto forget = [&gone](KRSequenceElement* element) {
+        if (gone.count(element->mpSubject) != 0) element->mpSubject = nullptr;
+        if (gone.count(element->mpTarget) != 0) element->mpTarget = nullptr;
+        for (KROrder* order : element->mlstOrders)
+            if (gone.count(order->mpTarget) != 0) order->mpTarget = nullptr;
+    };
+    for (KRSequenceElement* element : mlstElements) forget(element);
+    for (KRSequenceElement* element : mlstCopies) forget(element);
+}
+
 // --- saved record ---------------------------------------------------------------
 
 bool KRSequence::Serialize(QLFile& file, bool withLinks) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "engine/QLListAutoDelete.h"
 
@@ -69,6 +70,9 @@ public:
     void SetAsDeleted();
     // Whether the element is one of this sequence's, a copy included.
     bool Holds(const KRSequenceElement* element) const;
+    // Its elements' and their orders' subjects and targets among `gone`
+    // (elements about to be deleted) name nobody.
+    void ForgetElements(const std::unordered_set<const KRElement*>& gone);
 
     // The saved record with its elements; the links through the manager
     // with `withLinks`, else chained in list order. False (reported) on a

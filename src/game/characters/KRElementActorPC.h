@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <span>
+#include <unordered_set>
 
 #include "engine/QLList.h"
 #include "game/actors/KRElementActorHuman.h"
@@ -70,6 +71,8 @@ public:
     // This layer's record, then the human's. False (reported) on a failed
     // transfer, a damaged record or a wrong end marker.
     bool Serialize(QLFile& file) override;
+    // The recorded quick action forgets them too.
+    void ForgetElements(const std::unordered_set<const KRElement*>& gone) override;
     // Every NPC's AI learns the character of this list position died, once
     // per death (a death order and the posture's change both call it); the
     // lower layers' Kill is not called.

@@ -31,6 +31,12 @@ KRSequenceElement* CopyOf(const KRSequenceElement& element, uint16_t step) {
 }
 }  // namespace
 
+void KRElementActorPC::ForgetElements(const std::unordered_set<const KRElement*>& gone) {
+    KRElementActorHuman::ForgetElements(gone);
+    for (KRSequence* sequence : {mpQuickActionSequence, mpPostQuickSeekSequence})
+        if (sequence != nullptr) sequence->ForgetElements(gone);
+}
+
 bool KRElementActorPC::SetQuickActionSequence(KRSequence* sequence) {
     const KRSequenceElement* last = sequence != nullptr ? LastOf(*sequence) : nullptr;
     if (mulType == KRelementTypeBrannock && last != nullptr && last->meCommand == KRcommandFire) {

@@ -343,6 +343,10 @@ bool KRArtificialIntelligence::SerializeThisAI(QLFile& file) {
     if (t.Reading()) {
         mulCurrentRemark = KRremarkNone;
         muwCurrentRemarkValue = 0;
+        // Nor the attacker and the bottle handed over: a loaded NPC has
+        // none, whatever the level held before the read.
+        mpAttacker = nullptr;
+        mpBottleHandOver = nullptr;
     }
     // The brain's own block closes the record.
     return SerializeExactlyThisAI(t.Pause());

@@ -846,7 +846,12 @@ void KREngine::ForgetElementsMadeInPlay(const std::unordered_set<const KRElement
     for (KRpathRequest* request : mlstFailedPathRequests)
         if (gone.count(request->mpTarget) != 0) request->mpTarget = nullptr;
     if (mpPathFinder != nullptr) mpPathFinder->ForgetTargets(gone);
-    for (KRElement** held : {&mpDragTarget, &mpRememberedTarget, &mpBeaconTarget})
+    // A read that fails before the sequences' row keeps the sequences of
+    // play, whose walks and pick-ups may aim at a made object.
+    if (KRSequenceManager* manager = mpSequenceManager.get())
+        for (KRSequence* sequence : manager->mlstSequences) sequence->ForgetElements(gone);
+    for (KRElement** held :
+         {&mpDragTarget, &mpRememberedTarget, &mpBeaconTarget, &mpWatchCandidate, &mpPreviousViewConeElement})
         if (gone.count(*held) != 0) *held = nullptr;
     mTitbits.ForgetElements(gone);
     for (KRElement* element : marrayElements)

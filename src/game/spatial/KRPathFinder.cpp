@@ -250,6 +250,11 @@ void KRPathFinder::FreeGraph() {
 }
 
 void KRPathFinder::DeleteRequests() {
+    {
+        // The posted request is the queue's first.
+        std::lock_guard<std::mutex> lock(mVarpathfinder);
+        mlpPathRequest = nullptr;
+    }
     for (KRpathRequest* request : mListRequests) delete request;
     mListRequests.Destroy();
 }

@@ -63,6 +63,11 @@ const KRChange* KRElementActorNPCVillain::Refresh(uint32_t surface, float zoom, 
 
 void KRElementActorNPCVillain::RegisterCreator() { KRElementFactory::Register(kKind, CreateVillain); }
 
+void KRElementActorNPCVillain::ForgetElements(const std::unordered_set<const KRElement*>& gone) {
+    KRElementActorNPC::ForgetElements(gone);
+    if (gone.count(mpLostTarget) != 0) mpLostTarget = nullptr;
+}
+
 uint8_t KRElementActorNPCVillain::GetShootingSkill() {
     if (mubBloodAlcohol == 0) return mubShootingSkill;
     // A level may give more than 100 % alcohol: such a villain hits nothing.

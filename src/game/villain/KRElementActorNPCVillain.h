@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "game/npc/KRElementActorNPC.h"
 #include "game/villain/KRArtificialMalignity.h"
@@ -27,6 +28,8 @@ public:
     bool IsQuintaroNPC() override { return mubFitness == 111; }
     void GoThroughHouseDoor(bool entering) override { PassHouseDoor(entering); }
     void Translate(KRSequenceElement* element, KRcommand command) override;
+    // The target lost from sight forgets them too.
+    void ForgetElements(const std::unordered_set<const KRElement*>& gone) override;
     void GetTransitionFlags(KRSequenceElement* element, uint16_t& first, uint16_t& second, uint16_t& third) override;
     // The drunken zigzag over the path finder's walk and run orders.
     void PostProcessPath(KRSequenceElement* element) override;

@@ -203,7 +203,7 @@ TEST_F(DialogueReadsPlayedTest, EveryReadDuringTheIntroLetsItEnd) {
     steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
     for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
     steps.push_back(QuitFromMainMenu());
-    Run(1, std::move(steps), 600);
+    Run(1, std::move(steps), 70);
 
     Expect(*restarted, "restart briefing");
     ASSERT_TRUE(*cut) << "the briefing's save cut";
@@ -250,7 +250,7 @@ TEST_F(DialogueReadsPlayedTest, AQuickSaveOfAnotherLevelLeavesTheConversationSpe
     steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
     for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
     steps.push_back(QuitFromMainMenu());
-    Run(1, std::move(steps), 300);
+    Run(1, std::move(steps), 20);
 
     EXPECT_EQ(*lineAtRead, 0);
     EXPECT_EQ(*box, L"The saved game \"Quick Save\" belongs to another level and was not loaded.");

@@ -21,9 +21,11 @@
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRTobin.h"
+#include "game/characters/KRYsolde.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRArtificialIntelligence.h"
+#include "game/npc/KRElementActorNPC.h"
 #include "game/scripting/KRScript.h"
 #include "game/spatial/KRpathRequest.h"
 #include "game/sprite/KRSprite.h"
@@ -78,6 +80,20 @@ protected:
         EXPECT_TRUE(engine.Serialize(name, input, false)) << name;
         engine.mpSavedRows = nullptr;
         return rows;
+    }
+    // Saved as "unthrown" before anything is thrown, the restart point
+    // beside it; the save's rows.
+    std::vector<KREngine::SavedRow> SaveUnthrown(KREngine& engine) {
+        EXPECT_TRUE(engine.Serialize("unthrown", &mRecord, true));
+        EXPECT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
+        return ReadRows(engine, "unthrown", &mRecord);
+    }
+    // The first element's row, before any NPC's or character's.
+    static std::string FirstElementRow(const std::vector<KREngine::SavedRow>& rows) {
+        const auto first = std::find_if(rows.begin(), rows.end(),
+                                        [](const KREngine::SavedRow& r) { return r.mstrName.rfind("element ", 0) == 0; });
+        EXPECT_NE(first, rows.end());
+        return first != rows.end() ? first->mstrName : "";
     }
     // The middle of the row named `name`.
     static uint64_t MiddleOf(const std::vector<KREngine::SavedRow>& rows, const std::string& name) {
@@ -289,15 +305,10 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoRequestAimedAtWhatItDeleted) {
     KREngine& engine = Level("Level_02");
     auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
     ASSERT_NE(tobin, nullptr);
-    ASSERT_TRUE(engine.Serialize("unthrown", &mRecord, true));
-    ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
-    const std::vector<KREngine::SavedRow> rows = ReadRows(engine, "unthrown", &mRecord);
+    const std::vector<KREngine::SavedRow> rows = SaveUnthrown(engine);
     const Bytes unthrown = Saved("unthrown");
-    // The first element's row, before any NPC's; then rows past them all.
-    const auto first = std::find_if(rows.begin(), rows.end(),
-                                    [](const KREngine::SavedRow& r) { return r.mstrName.rfind("element ", 0) == 0; });
-    ASSERT_NE(first, rows.end());
-    for (const std::string& row : {first->mstrName, std::string("selection"), std::string("watch and follow"),
+    // The first element's row; then rows past them all.
+    for (const std::string& row : {FirstElementRow(rows), std::string("selection"), std::string("watch and follow"),
                                    std::string("sequence"), std::string("AI")}) {
         SCOPED_TRACE(row);
         const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
@@ -324,6 +335,76 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoRequestAimedAtWhatItDeleted) {
         ASSERT_TRUE(mGame->LoadSavedGame("cut", &mRecord, "STRENG VERBOTEN : Load failed !"));
         EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
     }
+}
+
+// Saved before anything is thrown; then Ysolde throws a card, records
+// picking it up as her quick action and is sent to pick it up: her walk,
+// the pick-up and its order aim at the card. The save read cut past the
+// created elements' row (before Ysolde's record, or past every element's
+// and before the sequences' row) deletes the card and fails: no sequence,
+// order or recorded action names it, and the game's fallback to the
+// restart point reads on.
+TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoSequenceAimedAtWhatItDeleted) {
+    KREngine& engine = Level("Level_02");
+    auto* ysolde = dynamic_cast<KRYsolde*>(KRElementOf(engine.mpYsolde));
+    ASSERT_NE(ysolde, nullptr);
+    const std::vector<KREngine::SavedRow> rows = SaveUnthrown(engine);
+    const Bytes unthrown = Saved("unthrown");
+    // The first element's row, before Ysolde's; then rows past them all.
+    for (const std::string& row : {FirstElementRow(rows), std::string("selection"), std::string("watch and follow")}) {
+        SCOPED_TRACE(row);
+        const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
+        const QLGeoVector3D& from = ysolde->mpSprite->mPosition3D;
+        ysolde->ThrowCard(QLGeoPoint3D(from.x - 120.0f, from.y - 60.0f, from.z));
+        const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
+                                       [&](KRElement* element) { return placed.count(element) == 0; });
+        ASSERT_NE(made, engine.marrayElements.end()) << "the card";
+        KRElement* card = *made;
+        for (int tick = 0; tick < 60; ++tick) engine.PerformHourglass();
+        mRecord.mubRecording = 1;
+        card->MouseClicked(mRecord, card->mpSprite->mPositionMap, 0, ysolde);
+        ASSERT_NE(ysolde->mpPostQuickSeekSequence, nullptr) << "the pick-up recorded";
+        card->MouseClicked(mRecord, card->mpSprite->mPositionMap, 0, ysolde);
+        engine.PerformHourglass();
+        const std::vector<std::string> aimed = LevelReferences(engine);
+        ASSERT_NE(std::find_if(aimed.begin(), aimed.end(),
+                               [](const std::string& line) {
+                                   return line.rfind("order ", 0) == 0 && line.find("target: element") != std::string::npos;
+                               }),
+                  aimed.end())
+            << "an order aims at the card";
+        ASSERT_EQ(FirstGone(aimed), "");
+
+        WriteCut(unthrown, MiddleOf(rows, row));
+        EXPECT_FALSE(engine.Serialize("cut", &mRecord, false));
+        EXPECT_EQ(std::find(engine.marrayElements.begin(), engine.marrayElements.end(), card),
+                  engine.marrayElements.end())
+            << "the read deleted the card";
+        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
+        ASSERT_TRUE(mGame->LoadSavedGame("cut", &mRecord, "STRENG VERBOTEN : Load failed !"));
+        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
+    }
+}
+
+// An NPC struck after the save keeps no attacker once the save is read:
+// the file holds none, and the NPC it loads was never struck.
+TEST_F(KREngineFailedReadTest, AReadLeavesNoNpcTheAttackerOfPlayAfterTheSave) {
+    KREngine& engine = Level("Level_02");
+    ASSERT_TRUE(engine.Serialize("unstruck", &mRecord, true));
+    ASSERT_TRUE(engine.Serialize("unstruck", &mRecord, false));
+    const std::vector<std::string> unstruck = LevelReferences(engine);
+    const auto npc = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(), [](KRElement* e) {
+        const auto* n = dynamic_cast<KRElementActorNPC*>(e);
+        return n != nullptr && n->mbUnconscious == 0 && n->mswLifePoints > 10;
+    });
+    ASSERT_NE(npc, engine.marrayElements.end());
+    auto* struck = static_cast<KRElementActorNPC*>(*npc);
+    struck->GotHit(1, engine.mpTobin, false);
+    ASSERT_EQ(struck->mpAttacker, KRElementOf(engine.mpTobin)) << "struck, and still standing";
+
+    ASSERT_TRUE(engine.Serialize("unstruck", &mRecord, false));
+    EXPECT_EQ(struck->mpAttacker, nullptr);
+    EXPECT_TRUE(SameReferences(LevelReferences(engine), unstruck));
 }
 
 }  // namespace
