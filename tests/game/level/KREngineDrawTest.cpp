@@ -93,8 +93,8 @@ protected:
         engine.mpointView = QLGeoPoint2D(300.0f, 200.0f);
         engine.mSelectionMark.LoadFromResource(&*mResources);
     }
-    // A zoom step in or out, three frames into its run.
-    void StartZoomStep(KREngine& engine, bool in) {
+    // Asks for a zoom step in or out, as the zoom keys do.
+    static void AskZoomStep(KREngine& engine, bool in) {
         if (in) {
             engine.mbZoomInPending = 1;
             ++engine.muwZoomIndex;
@@ -102,6 +102,10 @@ protected:
             engine.mbZoomOutPending = 1;
             --engine.muwZoomIndex;
         }
+    }
+    // A zoom step in or out, three frames into its run.
+    void StartZoomStep(KREngine& engine, bool in) {
+        AskZoomStep(engine, in);
         mInput.mCursor = QLGeoPoint2D(320, 220);
         engine.mubScrollState = 3;
         for (int frame = 0; frame < 3; ++frame) {
@@ -159,13 +163,7 @@ protected:
     // the running transition until it ends.
     void RunZoom(bool in, const QLGeoPoint2D& pointer, bool overDisplay) {
         KREngine& engine = *mEngine;
-        if (in) {
-            engine.mbZoomInPending = 1;
-            ++engine.muwZoomIndex;
-        } else {
-            engine.mbZoomOutPending = 1;
-            --engine.muwZoomIndex;
-        }
+        AskZoomStep(engine, in);
         mInput.mCursor = pointer;
         mInput.mubOverDisplay = overDisplay ? 1 : 0;
         engine.mubScrollState = 3;

@@ -120,6 +120,20 @@ protected:
         return "";
     }
 
+    // Reads the save cut at `cut`: the read fails and deletes `made`, and
+    // neither it nor the game's fallback to the restart point leaves a
+    // reference to anything gone.
+    void ReadCutAndFallBack(KREngine& engine, const Bytes& save, uint64_t cut, KRElement* made, const char* what) {
+        WriteCut(save, cut);
+        EXPECT_FALSE(engine.Serialize("cut", &mRecord, false));
+        EXPECT_EQ(std::find(engine.marrayElements.begin(), engine.marrayElements.end(), made),
+                  engine.marrayElements.end())
+            << "the read deleted " << what;
+        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
+        ASSERT_TRUE(mGame->LoadSavedGame("cut", &mRecord, "STRENG VERBOTEN : Load failed !"));
+        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
+    }
+
     struct Counters {
         uint32_t creation, order, sequence, element;
         bool operator==(const Counters&) const = default;
@@ -326,14 +340,7 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoRequestAimedAtWhatItDeleted) {
         ASSERT_TRUE(engine.mpPathFinder->AddPathRequest(request));
         ASSERT_EQ(FirstGone(LevelReferences(engine)), "");
 
-        WriteCut(unthrown, MiddleOf(rows, row));
-        EXPECT_FALSE(engine.Serialize("cut", &mRecord, false));
-        EXPECT_EQ(std::find(engine.marrayElements.begin(), engine.marrayElements.end(), *made),
-                  engine.marrayElements.end())
-            << "the read deleted the stick";
-        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
-        ASSERT_TRUE(mGame->LoadSavedGame("cut", &mRecord, "STRENG VERBOTEN : Load failed !"));
-        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
+        ReadCutAndFallBack(engine, unthrown, MiddleOf(rows, row), *made, "the stick");
     }
 }
 
@@ -375,14 +382,7 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoSequenceAimedAtWhatItDeleted) 
             << "an order aims at the card";
         ASSERT_EQ(FirstGone(aimed), "");
 
-        WriteCut(unthrown, MiddleOf(rows, row));
-        EXPECT_FALSE(engine.Serialize("cut", &mRecord, false));
-        EXPECT_EQ(std::find(engine.marrayElements.begin(), engine.marrayElements.end(), card),
-                  engine.marrayElements.end())
-            << "the read deleted the card";
-        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
-        ASSERT_TRUE(mGame->LoadSavedGame("cut", &mRecord, "STRENG VERBOTEN : Load failed !"));
-        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
+        ReadCutAndFallBack(engine, unthrown, MiddleOf(rows, row), card, "the card");
     }
 }
 
