@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PlacedElement.h"
+#include "game/spatial/KRAmbushPoint.h"
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRSprite.h"
