@@ -70,6 +70,15 @@ private:
 
 inline SDL_Event KeyDown(SDL_Scancode scancode) { return KeyEvent(SDL_KEYDOWN, scancode); }
 
+// Lets every surface of the draw manager go: textures belong to the
+// shell's context, which outlives the test.
+inline void DeleteEverySurface(QLDrawManager& draw) {
+    std::vector<uint32_t> numbers;
+    for (const auto& entry : draw.mmapSurfaces) numbers.push_back(entry.first);
+    for (uint32_t number : numbers)
+        if (number != 0) draw.DeleteSurface(number);
+}
+
 // An SDL event filter that drops focus changes: test programs running side
 // by side on one display take the focus from each other, and a focus
 // change would pause films and push Escape.
@@ -99,10 +108,7 @@ protected:
         Drain();
         zarsdlfw_quit = 0;
         active = 1;
-        std::vector<uint32_t> numbers;
-        for (const auto& entry : mManager.mmapSurfaces) numbers.push_back(entry.first);
-        for (uint32_t number : numbers)
-            if (number != 0) mManager.DeleteSurface(number);
+        DeleteEverySurface(mManager);
         vardello_boot_mode = mBootMode;
         SDL_SetEventFilter(nullptr, nullptr);
         DataFolderTest::TearDown();

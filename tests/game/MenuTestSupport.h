@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -21,6 +22,7 @@
 #include "CampaignTestSupport.h"
 #include "FontWriter.h"
 #include "game/session/KRCampaign.h"
+#include "game/level/KREngine.h"
 #include "game/menus/KRMenu.h"
 #include "PictureSixteenWriter.h"
 #include "engine/QLResourceManager.h"
@@ -67,6 +69,19 @@ inline void PushEvent(SDL_Event event) { EXPECT_EQ(SDL_PushEvent(&event), 1) << 
 
 inline void PushEvents(const std::vector<SDL_Event>& events) {
     for (const SDL_Event& event : events) PushEvent(event);
+}
+
+// A map point's place on the screen, through the view point and the zoom.
+inline QLGeoPoint2D ScreenOf(const QLGeoPoint2D& map) {
+    const KREngine& engine = *KREngine::mpEngine;
+    return QLGeoPoint2D((map.x - engine.mpointView.x) * engine.mfZoom, (map.y - engine.mpointView.y) * engine.mfZoom);
+}
+
+// The cursor to a screen point of the level, without a click.
+inline void PointAtScreen(const QLGeoPoint2D& at) {
+    PushEvent(MotionEvent(-20000, -20000));
+    PushEvent(MotionEvent(static_cast<int>(std::lround(at.x / vardello_mouse_factor)),
+                          static_cast<int>(std::lround(at.y / vardello_mouse_factor))));
 }
 
 // An action on a menu screen.

@@ -473,19 +473,6 @@ std::vector<uint16_t> ScreenPixels(int& width) {
     return pixels;
 }
 
-// A map point's place on the screen, through the view point and the zoom.
-QLGeoPoint2D ScreenOf(const QLGeoPoint2D& map) {
-    const KREngine& engine = *KREngine::mpEngine;
-    return QLGeoPoint2D((map.x - engine.mpointView.x) * engine.mfZoom, (map.y - engine.mpointView.y) * engine.mfZoom);
-}
-
-// The cursor to a screen point of the level, without a click.
-void PointAtScreen(const QLGeoPoint2D& at) {
-    PushEvent(MotionEvent(-20000, -20000));
-    PushEvent(MotionEvent(static_cast<int>(std::lround(at.x / vardello_mouse_factor)),
-                          static_cast<int>(std::lround(at.y / vardello_mouse_factor))));
-}
-
 void PushClick(Uint8 button) {
     PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, button));
     PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, button));

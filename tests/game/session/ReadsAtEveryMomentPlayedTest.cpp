@@ -137,17 +137,6 @@ std::optional<QLGeoPoint2D> On(KRElement* element, KRElement* who, KRfocus mode,
     return std::nullopt;
 }
 
-QLGeoPoint2D ScreenOf(const QLGeoPoint2D& map) {
-    const KREngine& engine = *KREngine::mpEngine;
-    return QLGeoPoint2D((map.x - engine.mpointView.x) * engine.mfZoom, (map.y - engine.mpointView.y) * engine.mfZoom);
-}
-
-// The cursor to a screen point, without a click.
-void PointAt(const QLGeoPoint2D& screen) {
-    PushEvent(MotionEvent(-20000, -20000));
-    PushEvent(MotionEvent(static_cast<int>(std::lround(screen.x / vardello_mouse_factor)),
-                          static_cast<int>(std::lround(screen.y / vardello_mouse_factor))));
-}
 
 // Ground of the character's own sector, away from him, where he may
 // stand and a straight walk gets to.
@@ -174,7 +163,7 @@ QLGeoPoint2D GroundBeside(const KRElementActorPC& character, float distance) {
 // The view centred on a map point, then the cursor on it.
 void AimAt(const QLGeoPoint2D& map) {
     KREngine::mpEngine->StateCenterOn(map);
-    PointAt(ScreenOf(map));
+    PointAtScreen(ScreenOf(map));
 }
 
 void LeftClick() {
@@ -238,7 +227,7 @@ Step ClickUntilRouteAsked(KRElementActorPC* KREngine::*who, uint16_t slot, std::
 // A character's portrait on the display, clicked.
 void Select(QLWidgetRadioButton<KRUIRendererCustom> KRGame::*portrait) {
     const QLGeoPoint2D at = (KRGame::mpInstance->*portrait).mboxWidget.GetCenter();
-    PointAt(at);
+    PointAtScreen(at);
     LeftClick();
 }
 
@@ -545,10 +534,7 @@ private:
         game.GameLoop();
         zarsdlfw_frame_hook = nullptr;
         zarsdlfw_quit = 0;
-        std::vector<uint32_t> surfaces;
-        for (const auto& entry : draw.mmapSurfaces) surfaces.push_back(entry.first);
-        for (uint32_t surface : surfaces)
-            if (surface != 0) draw.DeleteSurface(surface);
+        DeleteEverySurface(draw);
         gGlobalOptions = options;
     }
 
