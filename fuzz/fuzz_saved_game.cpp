@@ -10,8 +10,9 @@
 // level's restart point is read back, as the game does after a failed
 // load, so every input meets the same level. That read must succeed
 // whatever the input left behind, and give the level the restart point
-// read alone gives, reference for reference (LevelReferences.h): a read
-// that leaves something of itself to the next shows as a wrong pointer.
+// read alone gives, reference for reference (LevelReferences.h, which
+// names sound sources too): a read that leaves something of itself to the
+// next shows as a wrong pointer.
 //
 // Built as fuzz_game_load, the input goes through the game's own load,
 // `KRGame::LoadSavedGame`: the input read, and when that fails, the save
@@ -29,11 +30,12 @@
 // level loaded: the level as it starts, the level played a few ticks on
 // (the first character walking, globals set), that save cut short at each
 // row and section and otherwise damaged (`qlksave damaged`), that save as
-// each older version the reader accepts writes it, a powder trail burning,
-// Brannock with a villain on his shoulder where the level has both, and a
-// failed path request aimed at a thrown stick or flask, into the first
-// corpus folder on the command line. They are plain saves
-// of the demo level, so `qlksave dump SEED DEMO_FOLDER` lists their rows.
+// each older version the reader accepts writes it, a powder trail burning
+// (and that save cut between the sound row and the trail's), Brannock with
+// a villain on his shoulder where the level has both, and a failed path
+// request aimed at a thrown stick or flask, into the first corpus folder
+// on the command line. They are plain saves of the demo level, so
+// `qlksave dump SEED DEMO_FOLDER` lists their rows.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -146,17 +148,22 @@ Bytes Save(KREngine& engine, const std::string& name) {
     return ReadAll(KRGame::SaveFolder() + name);
 }
 
-// The save cut short inside each row and section (three bytes in, where a
-// field is half read), then damaged in its header.
-std::vector<std::pair<std::string, Bytes>> DamagedSeeds(KREngine& engine, const std::string& name, const Bytes& save) {
+// The rows of the save `name`, as a whole read of it maps them.
+std::vector<KREngine::SavedRow> RowsOf(KREngine& engine, const std::string& name) {
     std::vector<KREngine::SavedRow> rows;
     engine.mpSavedRows = &rows;
     const bool read = engine.Serialize(name, &gRecord, false);
     engine.mpSavedRows = nullptr;
     if (!read) std::abort();
+    return rows;
+}
+
+// The save cut short inside each row and section (three bytes in, where a
+// field is half read), then damaged in its header.
+std::vector<std::pair<std::string, Bytes>> DamagedSeeds(KREngine& engine, const std::string& name, const Bytes& save) {
     std::vector<std::pair<std::string, Bytes>> seeds;
     std::set<uint64_t> cuts;
-    for (const KREngine::SavedRow& row : rows) {
+    for (const KREngine::SavedRow& row : RowsOf(engine, name)) {
         const uint64_t cut = row.mullOffset + 3;
         if (cut >= save.size() || !cuts.insert(cut).second) continue;
         seeds.emplace_back("cut" + std::to_string(cut), Bytes(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(cut)));
@@ -164,6 +171,14 @@ std::vector<std::pair<std::string, Bytes>> DamagedSeeds(KREngine& engine, const 
     for (auto& [damage, bytes] : DamagedSavedGames(save))
         if (damage.rfind("cut", 0) != 0) seeds.emplace_back(damage, std::move(bytes));
     return seeds;
+}
+
+// The save cut three bytes into its row named `row`; empty without one.
+Bytes CutInRow(KREngine& engine, const std::string& name, const Bytes& save, const std::string& row) {
+    for (const KREngine::SavedRow& r : RowsOf(engine, name))
+        if (r.mstrName == row && r.mullOffset + 3 < save.size())
+            return Bytes(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(r.mullOffset + 3));
+    return {};
 }
 
 // The level's Brannock and its first villain, when it has both.
@@ -212,7 +227,12 @@ void WriteSeeds(KREngine& engine, const std::string& folder) {
         trail->Start(0);
         for (int tick = 0; tick < 3; ++tick) engine.PerformHourglass();
         if (trail->mbBurning == 0) std::abort();
-        seed("burning", Save(engine, "burning"));
+        const Bytes burning = Save(engine, "burning");
+        seed("burning", burning);
+        // Cut past the sound row, which deletes the fuses' sources, and
+        // before the trail's row, which names them again.
+        if (const Bytes cut = CutInRow(engine, "burning", burning, "created elements"); !cut.empty())
+            seed("burning-cut", cut);
         trail->ClearMark();
     }
     // Brannock carrying a villain, his knife thrown.
