@@ -131,10 +131,11 @@ protected:
                             const char* what = "") {
         WriteCut(save, cut);
         EXPECT_FALSE(engine.Serialize("cut", &mRecord, false));
-        if (made != nullptr)
+        if (made != nullptr) {
             EXPECT_EQ(std::find(engine.marrayElements.begin(), engine.marrayElements.end(), made),
                       engine.marrayElements.end())
                 << "the read deleted " << what;
+        }
         EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
         ASSERT_TRUE(mGame->LoadSavedGame("cut", &mRecord, "STRENG VERBOTEN : Load failed !"));
         EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
