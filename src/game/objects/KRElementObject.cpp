@@ -214,7 +214,9 @@ bool KRElementObject::ReadLayer(QLFile& file) {
     // The link, like the arc, comes from the level file; the record's copy
     // is read and kept only so that it writes back.
     mwOwnerIndex = static_cast<int16_t>(link);
-    meAnimation = animation;
+    // Files written before objects out of the level took their fallback
+    // hold none for them: such an object keeps the one it has.
+    if (animation != KRSprite::kNoAnimation) meAnimation = animation;
     muwObjectType = static_cast<uint16_t>(type);
     if (!r.CheckCount(count, 4, "alerted animals")) return false;
     mlistAlertedAnimals.Destroy();

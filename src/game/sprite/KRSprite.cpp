@@ -433,6 +433,11 @@ bool KRSprite::LoadObjectPosition(QLRecordReader& reader) {
             return false;
         muwDirection = muwDesiredDirection = direction & 15;
         TakeRecordAnimation(animation);
+    } else {
+        // The record of an object out of the level gives no animation. Put
+        // in play with the one it has (a scarecrow let go by a man lying
+        // down), it plays the fallback, as a placed one whose is missing.
+        TakeRecordAnimation(static_cast<uint16_t>(kNoAnimation));
     }
     mMoveBox = QLGeoBoundingBox2D(-2.0f, -2.0f, 2.0f, 2.0f);
     ComputePositionAll();

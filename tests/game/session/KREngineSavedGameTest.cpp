@@ -790,6 +790,45 @@ TEST_F(KREngineSavedGameTest, TheRowsListingGoesOnPastAnElementItCannotPlace) {
     EXPECT_FALSE(engine.Serialize("unplaced", &mRecord, false));
 }
 
+// Level_02's scarecrow, out of the level in Pellam's kit, in a file that
+// holds no animation for it (185), as files were written before objects
+// out of the level took their fallback: read, it keeps the one it has, its
+// profile's resting row, which a man lying down leaves it when he lets it go.
+TEST_F(KREngineSavedGameTest, AnObjectOutOfTheLevelSavedWithNoAnimationKeepsItsOwn) {
+    KRGame& game = Game("Level_02");
+    ASSERT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
+    KREngine& engine = *game.mpEngine;
+    KRElementObject* scarecrow = nullptr;
+    for (KRElement* element : engine.marrayElements)
+        if (auto* object = dynamic_cast<KRElementObject*>(element); object != nullptr && object->muwKind == 0x1102)
+            scarecrow = object;
+    ASSERT_NE(scarecrow, nullptr);
+    ASSERT_FALSE(scarecrow->IsInPlay());
+    ASSERT_TRUE(engine.Serialize("no animation", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    std::vector<KREngine::SavedRow> rows;
+    engine.mpSavedRows = &rows;
+    ASSERT_TRUE(engine.Serialize("no animation", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    engine.mpSavedRows = nullptr;
+    const std::string name = "element " + std::to_string(scarecrow->mulCreationID) + " ";
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.mstrName.rfind(name, 0) == 0; });
+    ASSERT_NE(row, rows.end());
+    // The object's layer: four flags, the trail's float, six words and a
+    // long before the animation.
+    const size_t at = static_cast<size_t>(row->mullOffset) + 24;
+    Bytes bytes = ReadAll(Path("no animation"));
+    ASSERT_LE(at + 4, bytes.size());
+    uint32_t written = 0;
+    std::memcpy(&written, &bytes[at], 4);
+    ASSERT_EQ(written, scarecrow->GetObjectAnimation());
+    const uint32_t none = KRSprite::kNoAnimation;
+    std::memcpy(&bytes[at], &none, 4);
+    WriteAll(Path("no animation"), bytes);
+
+    ASSERT_TRUE(engine.Serialize("no animation", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    EXPECT_EQ(scarecrow->GetObjectAnimation(), 123u);
+}
+
 // AI save blocks: a civilian and a villain of the yard keep their
 // framework fields and their own blocks through a save and a load.
 template <class Base>

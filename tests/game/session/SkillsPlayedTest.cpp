@@ -485,6 +485,14 @@ const Row kRows[] = {
      Spent([](const Play&, KRElementActorPC* who) { return float(As<KRPellam>(who).mswFlasks); }), 200},
     {"Pellam F3 then F2 sends a gas balloon up", "Level_01", 9, kPellam, {{{kF3, kF2}, Ground(60, 60)}}, 164,
      Spent([](const Play&, KRElementActorPC* who) { return float(As<KRPellam>(who).mswFlasks); }), 200},
+    // Level_02: Pellam, crawling, lets his scarecrow go where he lies. It
+    // lies in the level with the animation its record never gave it, and
+    // the level's ticks play it from then on.
+    {"Pellam, crawling, F5 sets his scarecrow down", "Level_02", 12, kPellam, {{{kCrawl, kF5}, Ground(-40, 30)}}, 136,
+     When([](const Play& play, KRElementActorPC* who) {
+         return play.Lying(kScarecrow) != nullptr && who->mpRunningElement == nullptr && who->GetPosture() == 2;
+     }),
+     300},
 };
 
 // One run: its rows played one after the other through the frame hook.

@@ -188,8 +188,10 @@ TEST_F(KRSpriteFileTest, ProfilesFactorsAndFindProfile) {
 
 // A placed object starts on its animation's row for the record's direction
 // (its high bits dropped); a direction past the animation's own rows keeps
-// its first row, and an animation the profile lacks falls back to 7 or to
-// none.
+// its first row, and an animation the profile lacks falls back to 7, else
+// to the lowest the profile has, or to none in a profile without rows. An
+// object out of the level, whose record gives no animation, takes the
+// same fallback: put in play, it has an animation to play.
 TEST_F(KRSpriteFileTest, ObjectsFaceTheirDirectionOrFallBackToAnimationSevenOrNone) {
     SpriteWriter w = Hero();
     SpriteWriter::Profile empty;
@@ -218,6 +220,14 @@ TEST_F(KRSpriteFileTest, ObjectsFaceTheirDirectionOrFallBackToAnimationSevenOrNo
         EXPECT_EQ(sprite.muwRow, c.row) << c.profile << " " << c.direction;
         EXPECT_EQ(sprite.muwDirection, c.direction & 15);
         EXPECT_EQ(sprite.mMoveBox.GetMax(), QLGeoPoint2D(2, 2));
+    }
+    for (const Case& c : {cases[2], cases[3], cases[4]}) {
+        KRSprite sprite;
+        const Bytes record = Join(SpriteWriter::FilePart("hero", c.profile, false), SpriteWriter::ObjectPart(false, 1));
+        ASSERT_EQ(Load(sprite, record, KRframeKindObject), static_cast<int>(record.size())) << c.profile;
+        EXPECT_FALSE(sprite.mbPlaced);
+        EXPECT_EQ(sprite.mulAnimation, c.plays) << "out of the level, " << c.profile;
+        EXPECT_EQ(sprite.muwRow, 0) << "out of the level, " << c.profile;
     }
 }
 
