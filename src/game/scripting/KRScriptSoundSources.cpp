@@ -6,6 +6,8 @@
 
 #include "engine/QLError.h"
 #include "game/level/KREngine.h"
+#include "game/objects/KRElementMobile.h"
+#include "game/objects/KRPowderMark.h"
 #include "game/scripting/KRScript.h"
 #include "game/scripting/VMCoreCustom.h"
 #include "game/sound/KRSound.h"
@@ -43,6 +45,19 @@ bool OnSource(int32_t handle, const char* service, Operation operation) {
     return true;
 }
 
+// A source a vehicle or the powder trail plays holds a pointer of theirs;
+// deleting it under them would leave it naming freed memory.
+bool HeldByAnElement(const KREngine& engine, const KRSoundSource* source) {
+    for (const KRElementMobile* mobile : engine.marrayMobiles)
+        if (mobile != nullptr &&
+            (mobile->mpRunningSoundA == source || mobile->mpRunningSoundB == source || mobile->mpBrakeSound == source))
+            return true;
+    if (const auto* trail = dynamic_cast<const KRPowderMark*>(engine.mpPowderMark.get()))
+        for (const KRSoundSource* fuse : trail->mlistFuseSounds)
+            if (fuse == source) return true;
+    return false;
+}
+
 // The word of a source, registered under its slot the first time a script
 // is handed it.
 uint32_t SourceWord(KRSoundSource* source, uint16_t slot) {
@@ -72,8 +87,15 @@ bool KRScript::DeactivateSoundSource(int32_t source) {
 }
 
 bool KRScript::DestroySoundSource(int32_t source) {
-    return OnSource(source, "DestroySoundSource",
-                    [](KRSound& sound, KRSoundSource* found) { sound.DeleteSoundSource(found); });
+    bool held = false;
+    const bool found = OnSource(source, "DestroySoundSource", [&held](KRSound& sound, KRSoundSource* named) {
+        held = HeldByAnElement(*mpEngine, named);
+        if (held)
+            QLError(false, kSource, __LINE__, "Script Error: DestroySoundSource of a sound source a vehicle or the powder trail plays.");
+        else
+            sound.DeleteSoundSource(named);
+    });
+    return found && !held;
 }
 
 int32_t KRScript::GetSoundSource(int32_t number) {

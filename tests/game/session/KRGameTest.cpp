@@ -30,7 +30,10 @@
 #include "game/characters/KRPellam.h"
 #include "game/level/KRaction.h"
 #include "game/level/KRDialogue.h"
+#include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementTarget.h"
+#include "game/scripting/KRScript.h"
+#include "game/sound/KRSoundSourceManager.h"
 #include "game/sprite/KRSprite.h"
 #include "ui/input/QLUIMouse.h"
 #include "engine/QLPictureTarga.h"
@@ -331,6 +334,34 @@ TEST_F(KRGameTest, ClosingTheWindowWhileAwayEndsTheLevel) {
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
     EXPECT_FALSE(watchdog.Cancel()) << "the loop did not see the window close";
     EXPECT_FALSE(WorkerRuns());
+}
+
+// A level script may destroy any sound source it can name, by its slot;
+// those a vehicle plays stay, since the vehicle keeps playing them. The
+// train runs on with its sounds after the script's try.
+TEST_F(KRGameTest, ALevelScriptCannotDestroyTheSoundsAVehiclePlays) {
+    KRGame& game = Game("Level_03");
+    ASSERT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
+    KREngine& engine = *game.mpEngine;
+    for (int tick = 0; tick < 25; ++tick) engine.PerformHourglass();
+    const KRElementMobile* train = nullptr;
+    for (const KRElementMobile* mobile : engine.marrayMobiles)
+        if (mobile->mpBrakeSound != nullptr && mobile->mpRunningSoundA != nullptr) train = mobile;
+    ASSERT_NE(train, nullptr) << "a vehicle with its sounds";
+    const KRSoundSourceManager& sources = *engine.mpSound->mpSourceManager;
+    for (const KRSoundSource* sound : {train->mpBrakeSound, train->mpRunningSoundA}) {
+        const int16_t slot = sources.GetIDForSoundSource(sound);
+        ASSERT_GT(slot, 0);
+        // Scripts number the sources from the clock's slot, less one.
+        const int32_t word = KRScript::GetSoundSource(slot - 1);
+        ASSERT_NE(word, 0);
+        mLog.Clear();
+        EXPECT_FALSE(KRScript::DestroySoundSource(word));
+        EXPECT_EQ(mLog.Count("DestroySoundSource"), 1u) << testing::PrintToString(mLog.Lines());
+        EXPECT_EQ(sources.GetSoundSource(static_cast<uint16_t>(slot)), sound);
+    }
+    for (int tick = 0; tick < 50; ++tick) engine.PerformHourglass();
+    EXPECT_GT(sources.GetIDForSoundSource(train->mpBrakeSound), 0);
 }
 
 // The screenshot key writes the first free number from 000.
