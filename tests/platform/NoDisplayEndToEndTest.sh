@@ -35,11 +35,11 @@ fail() {
   failures=$((failures + 1))
 }
 
-# A start-up that should end by itself within seconds; a minute on a
-# loaded machine is a hang.
+# A start-up that should end by itself within seconds (about one, sanitized);
+# 25 on a loaded machine is a hang. Both runs stay within ctest's minute.
 run() {
   local start=$SECONDS
-  timeout -k 5 60 "$exe" "$@" >"$work/out.log" 2>&1
+  timeout -k 3 25 "$exe" "$@" >"$work/out.log" 2>&1
   status=$?
   elapsed=$((SECONDS - start))
 }
@@ -48,7 +48,7 @@ message="No display could be opened (DISPLAY=\":$number\""
 
 run
 if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-  fail "with DISPLAY=:$number the game was still running after a minute"
+  fail "with DISPLAY=:$number the game was still running after 25 s"
 elif [ "$status" -eq 0 ]; then
   fail "with DISPLAY=:$number the game ended with status 0"
 fi
