@@ -115,7 +115,9 @@ void ExpectNames(const std::wstring& box, const std::vector<std::wstring>& parts
             const size_t kept = shown.size() - 1;
             EXPECT_EQ(shown.substr(0, kept), title.substr(0, kept));
             EXPECT_TRUE(std::iswalnum(static_cast<wint_t>(title[kept - 1])));
-            if (title.find(L' ') != std::wstring::npos) EXPECT_FALSE(std::iswalnum(static_cast<wint_t>(title[kept])));
+            if (title.find(L' ') != std::wstring::npos) {
+                EXPECT_FALSE(std::iswalnum(static_cast<wint_t>(title[kept])));
+            }
         }
         rest.erase(0, end + parts[i + 1].size());
     }
