@@ -126,6 +126,15 @@ void LogAudioDevices() {
     }
 }
 
+// The displays SDL looks for, as the environment names them.
+std::string DisplaysNamed() {
+    const auto named = [](const char* variable) {
+        const char* value = SDL_getenv(variable);
+        return std::string(variable) + (value != nullptr ? "=\"" + std::string(value) + "\"" : " not set");
+    };
+    return named("DISPLAY") + ", " + named("WAYLAND_DISPLAY");
+}
+
 // Some machines cannot start every SDL subsystem (no sound device, no
 // joystick support); the game still runs on the window, events and timer.
 bool StartSdl() {
@@ -135,8 +144,30 @@ bool StartSdl() {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Going on with the window, events and timer only");
         return true;
     }
-    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot start SDL: %s", SDL_GetError());
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot start SDL on the display (%s): %s", DisplaysNamed().c_str(),
+                 SDL_GetError());
     return false;
+}
+
+// SDL falls back to a driver that draws in memory when no display can be
+// opened: the game would then play its films and wait in its menu with no
+// window and no input until killed. A driver the environment asks for
+// (SDL_VIDEODRIVER) stands: whoever set it wants that driver.
+bool ShowsAWindow() {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked != nullptr && asked[0] != '\0') return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return true;
+    for (const char* hidden : {"offscreen", "dummy", "evdev"}) {
+        if (SDL_strcmp(driver, hidden) != 0) continue;
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
+                     "No display could be opened (%s): SDL fell back to its \"%s\" video driver, which shows no "
+                     "window. Start the game on a running display, or name a driver in SDL_VIDEODRIVER",
+                     DisplaysNamed().c_str(), driver);
+        SDL_Quit();
+        return false;
+    }
+    return true;
 }
 
 // Undoes a start-up that failed half-way.
@@ -237,8 +268,10 @@ bool InitialiseGlew() {
     glewExperimental = GL_TRUE;
     const GLenum glew = glewInit();
     // The GL entry points load before GLEW looks for a GLX display, which
-    // a loaded X server sometimes does not report; the game needs no GLX
-    // extension, so only a missing GL is fatal.
+    // a display other than X (Wayland, a console) does not have and a
+    // loaded X server sometimes does not report; the game needs no GLX
+    // extension, so only a missing GL is fatal. A window nobody sees was
+    // refused before (ShowsAWindow).
     if (glew == GLEW_ERROR_NO_GLX_DISPLAY && glGenVertexArrays != nullptr && glCreateShader != nullptr) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "GLEW found no GLX display; going on with GL alone");
     } else if (glew != GLEW_OK) {
@@ -315,7 +348,7 @@ bool zarsdlfw_init(int argc, char** argv) {
     zarsdlfw_main_thread_id = std::this_thread::get_id();
 
     Log("Initialising SDL");
-    if (!StartSdl()) return false;
+    if (!StartSdl() || !ShowsAWindow()) return false;
 
     const bool list_devices = zarsdlfw_apply_words(zarsdlfw_temp_arguments);
     ChooseMouseFactor();

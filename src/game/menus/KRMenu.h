@@ -144,8 +144,10 @@ public:
     // while it shows.
     void DisplayMessage(const std::wstring& text) override;
     // While the sentence does not hold in the message box's text area, the
-    // widest name loses its last letter to an ellipsis: no title, however
-    // long or wide its letters, pushes the sentence's end out of the box.
+    // widest name loses its last word to an ellipsis (a name of one word
+    // too wide its last letter), with the spaces and marks before it: no
+    // title, however long or wide its letters, pushes the sentence's end
+    // out of the box.
     std::wstring FitMessage(const Composer& compose, const std::vector<std::wstring>& names) const override;
     bool SerializeObjectives(QLFile& file) override { return Serialize(file); }
     bool TakeSaveTitle(std::wstring& title) override;

@@ -268,7 +268,8 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
             [&refused, others](const auto& names) {
                 return (others == 0 ? refused(names[0])
                                     : Sentence(kNoSaveReadLabel,
-                                               L"None of the level's saved games, \"%s\" the first, could be read.",
+                                               L"None of the level's saved games could be read; the first tried "
+                                               L"was \"%s\".",
                                                names[0])) +
                        L" " + Sentence(kRestartLabel, kRestartEnglish);
             },
@@ -283,8 +284,8 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
                                           L"started again from its beginning.",
                                           names[0])
                                : Sentence(kNoSaveLoadedLabel,
-                                          L"None of the level's saved games, \"%s\" the first, could be loaded, nor "
-                                          L"the level's beginning.",
+                                          L"Neither the level's saved games nor its beginning could be loaded; the "
+                                          L"first save tried was \"%s\".",
                                           names[0]);
         },
         {title});

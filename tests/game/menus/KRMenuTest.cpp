@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "FontWriter.h"
 #include "game/session/KRCampaign.h"
@@ -454,6 +456,36 @@ TEST_F(MenuScreenTest, APendingMessageShowsInABoxBeforeTheMainMenu) {
     EXPECT_TRUE(boxGone) << "the button closed the box";
     EXPECT_TRUE(mMenu->mwstrPendingMessage.empty());
     zarsdlfw_quit = 0;
+}
+
+// A save's title too long for the message box is cut after a whole word
+// where it has one before the box's edge, without the spaces and marks
+// that stood before the next word; a title of one word too wide loses
+// letters, never ending on a mark. Block letters 8 pixels wide and 41 high
+// leave the box's text area (248 x 81) one line of 31 letters: 20 for the
+// title and its ellipsis in the sentence below.
+TEST_F(MenuScreenTest, AMessageCutsALongTitleAfterAWholeWordWithoutAMarkBeforeTheEllipsis) {
+    std::u16string letters;
+    for (char16_t c = u' '; c <= u'~'; ++c) letters += c;
+    ASSERT_NO_FATAL_FAILURE(WriteBlockFonts(letters + u"\u00e0\u00e9\u2026", 41, 8, {{"entries_1", kEntriesColour}}));
+    const KRMenu::Composer sentence = [](const std::vector<std::wstring>& names) {
+        return L"\"" + names[0] + L"\" is lost.";
+    };
+    struct Case {
+        const wchar_t* title;
+        const wchar_t* shown;
+    };
+    for (const Case& c : {
+             Case{L"By the gate", L"By the gate"},
+             Case{L"Behind the grain store at noon", L"Behind the grain\u2026"},
+             Case{L"Au bord de l'eau, le soir", L"Au bord de l'eau\u2026"},
+             Case{L"Cach\u00e9 au nord \u00e0 l'ouest", L"Cach\u00e9 au nord \u00e0\u2026"},
+             Case{L"Grainstoreofthefarmyardwest", L"Grainstoreofthefarm\u2026"},
+             Case{L"Grainstoreofthefar,myard", L"Grainstoreofthefar\u2026"},
+         }) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.title)));
+        EXPECT_EQ(mMenu->FitMessage(sentence, {c.title}), sentence({c.shown}));
+    }
 }
 
 TEST_F(MenuScreenTest, TheMainMenuEndsWithPlayOrQuit) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -96,7 +97,7 @@ const std::string kLongTitle = "Behind the grain store where the two guards meet
 
 // A box's sentence as its fixed `parts` around the titles it names, within
 // the box: each title whole, or its start, 8 letters or more, cut with an
-// ellipsis.
+// ellipsis after a letter, at a word's end when the title has words.
 void ExpectNames(const std::wstring& box, const std::vector<std::wstring>& parts,
                  const std::vector<std::string>& titles) {
     SCOPED_TRACE(testing::PrintToString(box));
@@ -111,7 +112,12 @@ void ExpectNames(const std::wstring& box, const std::vector<std::wstring>& parts
         if (shown != title) {
             ASSERT_GE(shown.size(), 9u) << "name " << i;
             EXPECT_EQ(shown.back(), L'\u2026');
-            EXPECT_EQ(shown.substr(0, shown.size() - 1), title.substr(0, shown.size() - 1));
+            const size_t kept = shown.size() - 1;
+            EXPECT_EQ(shown.substr(0, kept), title.substr(0, kept));
+            EXPECT_TRUE(std::iswalnum(static_cast<wint_t>(title[kept - 1])));
+            if (title.find(L' ') != std::wstring::npos) {
+                EXPECT_FALSE(std::iswalnum(static_cast<wint_t>(title[kept])));
+            }
         }
         rest.erase(0, end + parts[i + 1].size());
     }
@@ -248,8 +254,8 @@ TEST_F(FailedSavesPlayedTest, BoxesNamingSavesHoldTheirWholeSentence) {
     };
     for (const Case& c : {
              Case{"none read, English", 0, true,
-                  {L"None of the level's saved games, \"",
-                   L"\" the first, could be read. The level starts again from its beginning."}},
+                  {L"None of the level's saved games could be read; the first tried was \"",
+                   L"\". The level starts again from its beginning."}},
              Case{"none read, French", 1, true,
                   {L"Aucune partie sauvegard\u00e9e du niveau, \u00e0 commencer par \u00ab\u00a0",
                    L"\u00a0\u00bb, n'a pu \u00eatre lue. Le niveau reprend depuis son d\u00e9but."}},
@@ -317,6 +323,11 @@ TEST_F(FailedSavesPlayedTest, TheMainMenuSaysWhyNothingCouldBeLoadedInThePlayers
                   {L"La partie sauvegard\u00e9e \u00ab\u00a0On the roof\u00a0\u00bb n'a pas pu \u00eatre "
                    L"charg\u00e9e, et le niveau n'a pas pu reprendre depuis son d\u00e9but."},
                   false, nothingRead},
+             Case{"none of the level's saves read, English", 0, 2,
+                  {L"Neither the level's saved games nor its beginning could be loaded; the first save tried was \"",
+                   L"\"."},
+                  true,
+                  "The saved game \"Save_001.dat\" could not be loaded, nor the level's restart point"},
              Case{"none of the level's saves read, French", 1, 2,
                   {L"Ni les parties sauvegard\u00e9es du niveau, \u00e0 commencer par \u00ab\u00a0",
                    L"\u00a0\u00bb, ni son d\u00e9but n'ont pu \u00eatre charg\u00e9s."},
