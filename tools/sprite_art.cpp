@@ -9,9 +9,10 @@
 // fx_embers.sprite (glowing embers on the ground). Each has the one
 // profile "play" with animation 0. It also writes pellam.sprite, the
 // character's animation file: standing (0), walking (3) and running (5) in
-// 16 directions, and a one-frame row a direction for every other animation
-// his orders play, in the profile "pellam" and, with the scarecrow on his
-// back, "pellam_scarecrow". And objects.sprite, the level objects'
+// 16 directions, a fall of several frames for each body row, and a
+// one-frame row a direction for every other animation his orders play, in
+// the profile "pellam" and, with the scarecrow on his back,
+// "pellam_scarecrow". And objects.sprite, the level objects'
 // animation file: a profile for each object (supplies, a barrel, a keg with
 // its blast row 122, a watch, a tether, a Gatling gun facing each of its 16
 // directions, a scarecrow, a flask with its flight, balloon, gas burst
@@ -494,13 +495,16 @@ constexpr uint16_t kStandingRows[] = {1, 2, 4, 11, 12, 14, 15, 16, 17, 18, 19, 2
 constexpr uint16_t kKneelingRows[] = {41, 53, 80, 83, 84, 111, 136, 138, 141, 142, 143, 144, 145, 146};
 // Lying: the lying orders.
 constexpr uint16_t kLyingRows[] = {7, 8, 26, 31, 137, 183};
-// A body on the ground: hurt (30), knocked down (32), killed (33), tied up
+// A body on the ground: hurt (30), knocked down (32), killed (33) or tied up
 // (139). Lying along its facing, a body facing the viewer or away from him
 // would show end on, short and upright like someone still standing: there
 // it lies a quarter turn round, so that every body lies across the view.
-// One frame each: an NPC is drawn a frame ahead of its row, so a body held
-// on a longer row's last frame would show the row's first.
-constexpr uint16_t kBodyRows[] = {30, 32, 33, 139};
+// The first three are falls (see "the fall" below), resting on their last
+// frame. Tied up is no fall: a body is tied, or set down tied, where it
+// already lies, and its row is a rest held on its first frame or looped,
+// so it keeps the lying frame alone.
+constexpr uint16_t kFallRows[] = {30, 32, 33};
+constexpr uint16_t kTiedRow = 139;
 
 constexpr int kWalkStep = 2, kRunStep = 5;
 // Crawling covers two units a frame held three ticks, a third of the walk's
@@ -530,21 +534,107 @@ void PersonRows(std::ostringstream& out, int perDirection, int base, uint16_t an
             out << "use " << base + d * perDirection + firstFrame + i << " " << duration << " " << step << "\n";
     }
 }
+// How many frames a description holds so far: the index of the next.
+int FramesPainted(const std::ostringstream& out) {
+    const std::string painted = out.str();
+    int count = 0;
+    for (size_t at = painted.find("frame "); at != std::string::npos; at = painted.find("frame ", at + 1))
+        if (at == 0 || painted[at - 1] == '\n') ++count;
+    return count;
+}
+
 // The direction whose lying frame shows a body that fell facing `d`.
 int BodyAlong(int d) { return std::fabs(std::sin(d * kPi / 8.0f)) < 0.5f ? (d + 4) & 15 : d; }
-// A body row (kBodyRows) over the figure's lying frames.
+// A body at rest: one lying frame a direction.
 void BodyRows(std::ostringstream& out, int perDirection, int base, uint16_t animation) {
     for (int d = 0; d < 16; ++d) {
         PersonRowHeader(out, animation, d);
         out << "use " << base + BodyAlong(d) * perDirection + 2 << " 8 0\n";
     }
 }
+
+// --- the fall ------------------------------------------------------------------
+// A man struck down goes limp from the knees up: struck, he is thrown back
+// on his heels; his knees give; he drops onto them, the body tipping
+// forward; he pitches onto the ground, and lies (the figure's lying
+// frame). A body that lies a quarter turn round (BodyAlong) turns as it
+// falls, a sixteenth a frame, and lands as it lies.
+constexpr int kFallFrames = 4;
+// Each frame's ticks less one; the lying frame's last.
+constexpr int kFallDurations[kFallFrames + 1] = {2, 2, 3, 1, 4};
+
+Pose Falling(int frame) {
+    // The hips at (hipF, hipU), the body tipped `tilt` radians forward and
+    // the head `nod` more; the knee on the ground where given (else bent
+    // forward between hip and ankle), the hand from the shoulder. Sideways
+    // (r) values are the left side's, away from the middle.
+    struct Key {
+        float hipF, hipU, tilt, nod;
+        Vec knee, ankle, toe, hand;
+    };
+    static const Key kKeys[kFallFrames] = {
+        // Struck: thrown back on his heels, the arms flung out.
+        {0.5f, 24.0f, -0.15f, -0.3f, {}, {0.5f, 3.0f, 2.0f}, {3.5f, 3.0f, 1.0f}, {-3.0f, 3.5f, -13.5f}},
+        // The knees give, the head drops, the arms hang.
+        {-2.5f, 15.5f, 0.35f, 0.4f, {}, {0.5f, 3.0f, 2.0f}, {3.5f, 3.0f, 1.0f}, {1.5f, 0.5f, -15.0f}},
+        // On his knees, the shins on the ground, the body tipping forward.
+        {-2.5f, 13.0f, 0.55f, 0.45f, {3.0f, 3.6f, 2.5f}, {-8.0f, 3.8f, 2.5f}, {-10.5f, 3.8f, 1.5f},
+         {3.0f, -1.0f, -15.0f}},
+        // Pitching onto the ground, the hands thrown ahead, the legs slid back.
+        {-1.0f, 9.0f, 1.15f, 0.2f, {-7.0f, 3.6f, 2.5f}, {-18.0f, 4.0f, 2.5f}, {-20.0f, 4.0f, 4.0f},
+         {6.0f, -1.0f, -11.0f}},
+    };
+    const Key& k = kKeys[frame];
+    const Vec up{std::sin(k.tilt), 0, std::cos(k.tilt)};
+    const Vec hip{k.hipF, 0, k.hipU};
+    Pose p;
+    p.lying = k.tilt > 1.0f;  // the back up: the hat, rifle and bag lie as on the ground
+    p.pelvis = hip + up * 1.0f;
+    p.chest = hip + up * 13.0f;
+    p.head = p.chest + Vec{std::sin(k.tilt + k.nod), 0, std::cos(k.tilt + k.nod)} * 8.0f;
+    for (int s = 0; s < 2; ++s) {
+        const float side = s == 0 ? -1.0f : 1.0f;
+        auto sided = [side](Vec v) { return Vec{v.f, side * v.r, v.u}; };
+        p.hip[s] = hip + Vec{0, side * 3.3f, 0};
+        p.ankle[s] = sided(k.ankle);
+        p.toe[s] = sided(k.toe);
+        p.knee[s] = k.knee.u > 0.0f ? sided(k.knee) : Joint(p.hip[s], p.ankle[s], kThigh, kShin, +1);
+        p.shoulder[s] = p.chest + up * 0.5f + Vec{0, side * 7.0f, 0};
+        p.hand[s] = p.shoulder[s] + sided(k.hand);
+        p.elbow[s] = Joint(p.shoulder[s], p.hand[s], kUpperArm, kForearm, -1);
+    }
+    return p;
+}
+// The direction frame `frame` of a fall that began facing `d` is painted in.
+int FallFacing(int d, int frame) { return BodyAlong(d) == d ? d : (d + frame) & 15; }
+
+// The fall's frames of a figure after its others, kFallFrames a direction;
+// the index of the first of them.
+template <class Paint>
+int FallFrames(std::ostringstream& out, Paint paint) {
+    const int first = FramesPainted(out);
+    for (int d = 0; d < 16; ++d)
+        for (int i = 0; i < kFallFrames; ++i) PersonFrame(out, paint(Falling(i), FallFacing(d, i)));
+    return first;
+}
+// A fall's rows over those frames (`falls` the first), each ending on the
+// figure's lying frame.
+void FallRows(std::ostringstream& out, int perDirection, int base, int falls, uint16_t animation) {
+    for (int d = 0; d < 16; ++d) {
+        PersonRowHeader(out, animation, d);
+        for (int i = 0; i < kFallFrames; ++i)
+            out << "use " << falls + d * kFallFrames + i << " " << kFallDurations[i] << " 0\n";
+        out << "use " << base + BodyAlong(d) * perDirection + 2 << " " << kFallDurations[kFallFrames] << " 0\n";
+    }
+}
 // Every row of a painted figure: standing, walking and running, then a
 // single frame for every other animation by pose (`moreStanding` and
-// `moreKneeling` after the standing and kneeling ones), long enough that an order reaches its action frame.
+// `moreKneeling` after the standing and kneeling ones), long enough that an order reaches its action frame,
+// but the falls, over the figure's fall frames from `falls`.
 // The animations a figure painted on horseback has rows of its own for.
 constexpr uint16_t kRiderAnimations[] = {16, 17, 18, 19, 20, 21, 114, 119, 138};
-void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::span<const uint16_t> moreStanding = {},
+void PersonAllRows(std::ostringstream& out, int perDirection, int base, int falls,
+                   std::span<const uint16_t> moreStanding = {},
                    std::span<const uint16_t> moreKneeling = {}, std::span<const uint16_t> paintedElsewhere = {},
                    bool riderRowsPainted = false) {
     auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
@@ -564,7 +654,8 @@ void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::spa
     for (uint16_t a : moreKneeling) rows(a, 1, 1, 8, 0);
     for (uint16_t a : kLyingRows)
         if (std::find(paintedElsewhere.begin(), paintedElsewhere.end(), a) == paintedElsewhere.end()) rows(a, 2, 1, 8, 0);
-    for (uint16_t a : kBodyRows) BodyRows(out, perDirection, base, a);
+    for (uint16_t a : kFallRows) FallRows(out, perDirection, base, falls, a);
+    BodyRows(out, perDirection, base, kTiedRow);
     // Getting down (6) through the kneel onto the belly, a little ahead, and
     // up again (10); a figure without crawling frames slides on its belly (9).
     rows(6, 0, 3, 2, kDiveStep);
@@ -580,10 +671,7 @@ void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::spa
 // direction; the index of the first of them.
 template <class Paint>
 int AimFrames(std::ostringstream& out, Paint paint, int kind) {
-    const std::string painted = out.str();
-    int first = 0;
-    for (size_t at = painted.find("frame "); at != std::string::npos; at = painted.find("frame ", at + 1))
-        if (at == 0 || painted[at - 1] == '\n') ++first;
+    const int first = FramesPainted(out);
     for (int d = 0; d < 16; ++d) {
         PersonFrame(out, paint(Aiming(kind), d));
         PersonFrame(out, paint(LyingAiming(kind), d));
@@ -622,10 +710,7 @@ Pose Crawling(int frame) {
 }
 template <class Paint>
 int CrawlFrames(std::ostringstream& out, Paint paint) {
-    const std::string painted = out.str();
-    int first = 0;
-    for (size_t at = painted.find("frame "); at != std::string::npos; at = painted.find("frame ", at + 1))
-        if (at == 0 || painted[at - 1] == '\n') ++first;
+    const int first = FramesPainted(out);
     for (int d = 0; d < 16; ++d)
         for (int i = 0; i < kCrawlFrames; ++i) PersonFrame(out, paint(Crawling(i), d));
     return first;
@@ -802,10 +887,7 @@ Pose Leaping(int frame) {
 // so the rider frames may follow any set of a figure's own).
 template <class Paint>
 int RiderFrames(std::ostringstream& out, Paint paint) {
-    const std::string painted = out.str();
-    int first = 0;
-    for (size_t at = painted.find("frame "); at != std::string::npos; at = painted.find("frame ", at + 1))
-        if (at == 0 || painted[at - 1] == '\n') ++first;
+    const int first = FramesPainted(out);
     for (int d = 0; d < 16; ++d) {
         PersonFrame(out, paint(Astride(0.0f, 1.0f), d));
         for (int i = 0; i < kRiderGait; ++i) PersonFrame(out, paint(RidingWalk(i), d));
@@ -881,6 +963,9 @@ std::string PellamDescription() {
     int crawls[2] = {};
     for (bool scarecrow : {false, true})
         crawls[scarecrow] = CrawlFrames(out, [scarecrow](const Pose& p, int d) { return PaintPellam(p, d, scarecrow); });
+    int falls[2] = {};
+    for (bool scarecrow : {false, true})
+        falls[scarecrow] = FallFrames(out, [scarecrow](const Pose& p, int d) { return PaintPellam(p, d, scarecrow); });
     // Two profiles of the same rows: "pellam" and, for the sprite's other
     // profile while he carries the scarecrow, "pellam_scarecrow".
     for (bool scarecrow : {false, true}) {
@@ -889,7 +974,7 @@ std::string PellamDescription() {
             << "\n";
         RiderRows(out, riders[scarecrow]);
         CarriedRows(out, carried[scarecrow]);
-        PersonAllRows(out, kPerDirection, base, {}, {}, kAimAndCrawlRows, true);
+        PersonAllRows(out, kPerDirection, base, falls[scarecrow], {}, {}, kAimAndCrawlRows, true);
         AimRows(out, aims[scarecrow]);
         CrawlRows(out, crawls[scarecrow]);
     }
@@ -984,14 +1069,15 @@ std::string LiraeDescription() {
     const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintLirae(p, d); });
     const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintLirae(p, d); });
     const int crawls = CrawlFrames(out, [](const Pose& p, int d) { return PaintLirae(p, d); });
+    const int falls = FallFrames(out, [](const Pose& p, int d) { return PaintLirae(p, d); });
     out << "profile lirae hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, riders);
     CarriedRows(out, carried);
     static constexpr uint16_t kCrawlRow[] = {9};
-    PersonAllRows(out, kPerDirection, 0, kLiraeStandingRows, {}, kCrawlRow, true);
+    PersonAllRows(out, kPerDirection, 0, falls, kLiraeStandingRows, {}, kCrawlRow, true);
     CrawlRows(out, crawls);
-    // Stunned without her animal she lies as a body.
-    BodyRows(out, kPerDirection, 0, 81);
+    // Stunned without her animal she falls and lies as a body.
+    FallRows(out, kPerDirection, 0, falls, 81);
     PersonRows(out, kPerDirection, 0, 99, 3 + 2 * kCycleFrames, 1, 8, 0);
     // Climbing out she takes four long strides clear of the barrel: the
     // row's distance is where her climb out leads.
@@ -1654,6 +1740,7 @@ std::string TobinDescription() {
     const int fieldGun = crawls + 16 * kCrawlFrames;
     for (int d = 0; d < 16; ++d)
         for (int i = 0; i < kTobinGunFrames; ++i) TobinGunFrame(out, PaintTobinOnField(i, d, i != 0));
+    const int falls = FallFrames(out, [](const Pose& p, int d) { return PaintTobin(p, d); });
     std::vector<uint16_t> paintedElsewhere(std::begin(kTobinGunRows), std::end(kTobinGunRows));
     paintedElsewhere.insert(paintedElsewhere.end(), std::begin(kAimAndCrawlRows), std::end(kAimAndCrawlRows));
     // Two profiles of the same rows but the gun's: "tobin" at the loft's
@@ -1662,7 +1749,7 @@ std::string TobinDescription() {
         out << "profile " << (field ? "tobin_field" : "tobin") << " hotspot=" << kFeetX << "," << kFeetY << "\n";
         RiderRows(out, riders);
         CarriedRows(out, carried);
-        PersonAllRows(out, kPerDirection, 0, kTobinStandingRows, {}, paintedElsewhere, true);
+        PersonAllRows(out, kPerDirection, 0, falls, kTobinStandingRows, {}, paintedElsewhere, true);
         AimRows(out, aims);
         CrawlRows(out, crawls);
         TobinKegRows(out, kPerDirection);
@@ -1775,10 +1862,11 @@ std::string YsoldeDescription() {
     const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintYsolde(p, d); });
     const int aims = AimFrames(out, [](const Pose& p, int d) { return PaintYsolde(p, d); }, kAimPistol);
     const int crawls = CrawlFrames(out, [](const Pose& p, int d) { return PaintYsolde(p, d); });
+    const int falls = FallFrames(out, [](const Pose& p, int d) { return PaintYsolde(p, d); });
     out << "profile ysolde hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, riders);
     CarriedRows(out, carried);
-    PersonAllRows(out, kPerDirection, 0, kYsoldeStandingRows, {}, kAimAndCrawlRows, true);
+    PersonAllRows(out, kPerDirection, 0, falls, kYsoldeStandingRows, {}, kAimAndCrawlRows, true);
     AimRows(out, aims);
     CrawlRows(out, crawls);
     PersonRows(out, kPerDirection, 0, 79, 3 + 2 * kCycleFrames, kCycleFrames, 2, kWalkStep / 2);
@@ -1977,6 +2065,7 @@ std::string BrannockDescription() {
     const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintBrannock(p, d); });
     const int aims = AimFrames(out, [](const Pose& p, int d) { return PaintBrannock(p, d); }, kAimPistol);
     const int crawls = CrawlFrames(out, [](const Pose& p, int d) { return PaintBrannock(p, d); });
+    const int falls = FallFrames(out, [](const Pose& p, int d) { return PaintBrannock(p, d); });
     const std::vector<int> carryCycle = [] {
         std::vector<int> f;
         for (int i = 0; i < kCycleFrames; ++i) f.push_back(kCarry + 1 + i);
@@ -2004,7 +2093,7 @@ std::string BrannockDescription() {
     // One standing frame for his other orders: the watch laid down (38),
     // climbing (45, 46, 48), a tether handed over (123), a horse tied (147).
     static constexpr uint16_t kMoreStanding[] = {38, 45, 46, 48, 123, 147};
-    PersonAllRows(out, kPerDirection, 0, kMoreStanding, {}, painted, true);
+    PersonAllRows(out, kPerDirection, 0, falls, kMoreStanding, {}, painted, true);
     AimRows(out, aims);
     CrawlRows(out, crawls);
     for (const BrannockRow& row : own)
@@ -2224,6 +2313,7 @@ std::string QuintaroDescription() {
     const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintQuintaro(p, d); });
     const int aims = AimFrames(out, [](const Pose& p, int d) { return PaintQuintaro(p, d); }, kAimPistol);
     const int crawls = CrawlFrames(out, [](const Pose& p, int d) { return PaintQuintaro(p, d); });
+    const int falls = FallFrames(out, [](const Pose& p, int d) { return PaintQuintaro(p, d); });
     auto cycle = [](int first) {
         std::vector<int> f;
         for (int i = 0; i < kCycleFrames; ++i) f.push_back(first + 1 + i);
@@ -2263,7 +2353,7 @@ std::string QuintaroDescription() {
     // One standing frame for his other orders: the whirling blow (82),
     // climbing (45, 46, 48).
     static constexpr uint16_t kMoreStanding[] = {45, 46, 48};
-    PersonAllRows(out, kPerDirection, 0, kMoreStanding, {}, painted);
+    PersonAllRows(out, kPerDirection, 0, falls, kMoreStanding, {}, painted);
     AimRows(out, aims);
     CrawlRows(out, crawls);
     for (const QuintaroRow& row : own)
@@ -2334,10 +2424,7 @@ Rows PaintBehind(const std::vector<float>& behind, const std::function<Rows()>& 
 constexpr float kBrannockShoulder = 7.5f, kQuintaroShoulder = 9.0f;
 
 int CarriedFrames(std::ostringstream& out, const PersonPainter& paint) {
-    const std::string painted = out.str();
-    int first = 0;
-    for (size_t at = painted.find("frame "); at != std::string::npos; at = painted.find("frame ", at + 1))
-        if (at == 0 || painted[at - 1] == '\n') ++first;
+    const int first = FramesPainted(out);
     for (int d = 0; d < 16; ++d) {
         const std::vector<float> brannock = DepthOf([d] { return PaintBrannock(Carrying(0), d); });
         PersonFrame(out, PaintBehind(brannock, [&] { return paint(Hanging(1.0f, kBrannockShoulder), d); }));
@@ -3679,12 +3766,13 @@ std::string VillainDescription() {
     // Carried, his rifle slung across his back.
     const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintVillain(p, d, true); });
     const int aims = AimFrames(out, [](const Pose& p, int d) { return PaintVillain(p, d); }, kAimLong);
+    const int falls = FallFrames(out, [](const Pose& p, int d) { return PaintVillain(p, d); });
     out << "profile villain hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, riders);
     CarriedRows(out, carried);
     std::vector<uint16_t> paintedElsewhere(std::begin(kGunnerRows), std::end(kGunnerRows));
     paintedElsewhere.insert(paintedElsewhere.end(), std::begin(kAimRows), std::end(kAimRows));
-    PersonAllRows(out, kPerDirection, 0, kVillainStandingRows, {}, paintedElsewhere, true);
+    PersonAllRows(out, kPerDirection, 0, falls, kVillainStandingRows, {}, paintedElsewhere, true);
     AimRows(out, aims);
     // The careful walk of a search (133): the walk's frames, at half its pace.
     PersonRows(out, kPerDirection, 0, 133, 3, kCycleFrames, 2, kWalkStep / 2);
@@ -3846,11 +3934,13 @@ std::string TownsfolkDescription() {
         }
     int carried[2] = {};
     for (int kind = 0; kind < 2; ++kind) carried[kind] = CarriedFrames(out, kinds[kind].second);
+    int falls[2] = {};
+    for (int kind = 0; kind < 2; ++kind) falls[kind] = FallFrames(out, kinds[kind].second);
     for (int kind = 0; kind < 2; ++kind) {
         const int base = kind * 16 * kPerDirection;
         out << "profile " << kinds[kind].first << " hotspot=" << kFeetX << "," << kFeetY << "\n";
         CarriedRows(out, carried[kind]);
-        PersonAllRows(out, kPerDirection, base, kTownsStandingRows, kTownsKneelingRows);
+        PersonAllRows(out, kPerDirection, base, falls[kind], kTownsStandingRows, kTownsKneelingRows);
     }
     return out.str();
 }

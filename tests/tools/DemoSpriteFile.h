@@ -1,7 +1,7 @@
 // The demo folder's ".krf" animation files read back for the art tests:
 // each frame as pixels, each profile's hot spot, its rows' animations in
-// order and, per animation, its rows' first frames and hand marks. Run from
-// the demo folder.
+// order and, per animation, its rows' frames (the first apart) and hand
+// marks. Run from the demo folder.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,8 @@
 namespace demoart {
 
 // One ".krf" animation file unpacked: its frames as pixels (0 where
-// unpainted), and per profile the first frame of each row and the rows of
-// each animation in order.
+// unpainted), and per profile the frames of each row and the rows of each
+// animation in order.
 struct DemoSpriteFile {
     struct Frame {
         int width = 0, height = 0;
@@ -28,6 +28,7 @@ struct DemoSpriteFile {
         int hotX = 0, hotY = 0;
         std::vector<uint16_t> rows;  // each row's animation, in order
         std::map<uint16_t, std::vector<int>> firstFrames;  // by animation, a row each in order
+        std::map<uint16_t, std::vector<std::vector<int>>> rowFrames;  // likewise, each row's frames in order
         std::map<uint16_t, std::vector<std::pair<int, int>>> points;  // the rows' hand marks, likewise
     };
     std::vector<Frame> frames;
@@ -127,14 +128,14 @@ inline DemoSpriteFile ReadDemoSpriteFile(const std::string& path, bool pixels = 
             r.Skip(2);
             const uint16_t animation = r.U16();
             r.Skip(32);
-            int first = -1;
+            std::vector<int> used;
             for (uint16_t u = 0; u < uses && r.Ok(); ++u) {
-                const uint16_t index = r.U16();
-                if (u == 0) first = index;
+                used.push_back(r.U16());
                 r.Skip(12);
             }
             profile.rows.push_back(animation);
-            profile.firstFrames[animation].push_back(first);
+            profile.firstFrames[animation].push_back(used.empty() ? -1 : used.front());
+            profile.rowFrames[animation].push_back(std::move(used));
             profile.points[animation].push_back({x, y});
         }
     }

@@ -1429,10 +1429,12 @@ bool KRSprite::CreateTargetSprite(const KRspriteRenderingInfo& info) {
         draw->ReleaseSurfaceViewport(viewport);
         return false;
     }
-    // The next frame wraps to the row's first.
+    // Drawn ahead, the frame after a row's last is its last: a row held on
+    // its last frame (a body at rest) must not show its first, and a
+    // looping row only holds its last a tick longer.
     const uint16_t count = row->GetFrameCount();
-    const uint16_t frame =
-        static_cast<uint16_t>((muwFrame + ((info.mulFlags & KRspriteRenderingInfo::kNextFrame) ? 1 : 0)) % count);
+    uint16_t frame = static_cast<uint16_t>(muwFrame % count);
+    if ((info.mulFlags & KRspriteRenderingInfo::kNextFrame) && frame + 1 < count) ++frame;
     const uint32_t id = row->marrayFrameIDs[frame];
     muwMaxWidth = mpFrameHolder->GetSpriteWidth(id);
     muwMaxHeight = mpFrameHolder->GetSpriteHeight(id);

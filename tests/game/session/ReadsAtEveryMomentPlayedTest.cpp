@@ -645,10 +645,12 @@ Moment BodyCarried() {
                                     if (auto at = On(Guard(kLookout), brannock(), KRfocusGeneral)) AimAt(*at);
                                 }),
                     AfterFrames("a click", 10, LeftClick),
+                    // His fall played out: the pointer goes onto him lying.
                     Until("knocked out", 800,
                           [] {
                               const KRElementActorNPCVillain* lookout = Guard(kLookout);
                               return lookout != nullptr && lookout->mbUnconscious != 0 &&
+                                     lookout->mpRunningElement == nullptr &&
                                      KREngine::mpEngine->mpBrannock->mpRunningElement == nullptr;
                           }),
                     // A right click puts the punch down.

@@ -18,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DrawnAcross.h"
@@ -120,6 +121,8 @@ struct Act {
 struct Check {
     std::function<float(const Play&, KRElementActorPC* who)> measure;
     std::function<bool(const Play&, KRElementActorPC* who, float before)> holds;
+    // What was seen, for a row that fails.
+    std::function<std::string()> seen = nullptr;
 };
 
 struct Row {
@@ -220,6 +223,54 @@ uint32_t Running(const KRElementActor* actor) {
 Check When(std::function<bool(const Play&, KRElementActorPC* who)> holds) {
     return {nullptr, [holds](const Play& play, KRElementActorPC* who, float) { return holds(play, who); }};
 }
+// What a player sees of a man from the click on: the picture the game
+// draws for him each frame, on his feet (its top no more than an eighth of
+// his height at the click lower than it was then), going down (lower, yet
+// not across the view) or lying across the view; runs of one kind with
+// their length in frames.
+struct Sighting {
+    QLDisBox2D atClick;
+    std::vector<std::pair<char, int>> runs;
+
+    void Look(const KRElement* man) {
+        const QLDisBox2D box = DrawnBox(man);
+        const int onFeet = atClick.mlMinY + (atClick.mlMaxY - atClick.mlMinY) / 8;
+        const char kind = box.mlMaxX <= box.mlMinX ? '-' : DrawnAcross(man) ? 'L' : box.mlMinY <= onFeet ? 'S' : 'F';
+        if (runs.empty() || runs.back().first != kind)
+            runs.emplace_back(kind, 1);
+        else
+            ++runs.back().second;
+    }
+    std::string Kinds() const {
+        std::string kinds;
+        for (const auto& [kind, frames] : runs) kinds += kind;
+        return kinds;
+    }
+    std::string Told() const {
+        std::ostringstream out;
+        for (const auto& [kind, frames] : runs)
+            out << (kind == 'S' ? " on his feet " : kind == 'F' ? " going down " : kind == 'L' ? " lying " : " not drawn ")
+                << frames;
+        return out.str();
+    }
+};
+Sighting gSighting;
+// The man on his feet until the character's blow, then seen going down,
+// then lying for two seconds, dead and his fall played out, and never on
+// his feet again; the character back on his.
+Check SeenFallen(size_t guard) {
+    return {[guard](const Play& play, KRElementActorPC*) {
+                gSighting = {DrawnBox(play.Guard(guard)), {}};
+                return 0.0f;
+            },
+            [guard](const Play& play, KRElementActorPC* who, float) {
+                const KRElementActorNPCVillain* man = play.Guard(guard);
+                gSighting.Look(man);
+                return gSighting.Kinds() == "SFL" && gSighting.runs.back().second >= 50 && Fallen(man) &&
+                       Standing(who);
+            },
+            [] { return gSighting.Told(); }};
+}
 // A stock, read at the click, spent.
 Check Spent(std::function<float(const Play&, KRElementActorPC* who)> stock) {
     return {stock, [stock](const Play& play, KRElementActorPC* who, float before) { return stock(play, who) < before; }};
@@ -276,14 +327,13 @@ const Row kRows[] = {
      }),
      300},
     // The knife from behind, the pointer left on the lookout after the
-    // click; then his body carried off west and laid down, which leaves it
-    // facing north, as a man knifed while he faced north lies: it too lies
-    // across the view.
+    // click: a player sees him fall, and lie. Then his body carried off west
+    // and laid down, which leaves it facing north, as a man knifed while he
+    // faced north lies: it too lies across the view.
     {"Brannock, down on the display's crawl arrow, F3 crawls up and stabs the lookout", "Level_02", 1, kBrannock,
      {{{}, CrawlArrow(), Press::kClick, true,
        [](const Play&, KRElementActorPC* who) { return who->GetPosture() == 2 && who->mpRunningElement == nullptr; }},
-      {{kF3}, GuardAt(kLookout, KRfocusKnifeStab)}}, 130,
-     When([](const Play& play, KRElementActorPC* who) { return Fallen(play.Guard(kLookout)) && Standing(who); }), 600},
+      {{kF3}, GuardAt(kLookout, KRfocusKnifeStab)}}, 130, SeenFallen(kLookout), 700},
     {"Brannock carries the knifed lookout", "Level_02", 1, kBrannock, {{{}, GuardAt(kLookout, KRfocusClick)}}, 0,
      When([](const Play&, KRElementActorPC* who) { return who->GetPosture() == 11 && who->mpRunningElement == nullptr; }),
      300, true},
@@ -545,6 +595,7 @@ private:
         std::ostringstream out;
         out << mRows[mRow]->skill << ": " << why << " (the pointer at the click " << mPointer << ", the skill armed "
             << mArmed << ")";
+        if (mRows[mRow]->effect.seen) out << "; seen:" << mRows[mRow]->effect.seen();
         mFailures.push_back(out.str());
         NextRow();
     }
@@ -554,7 +605,7 @@ private:
             Fail("acts, but the pointer showed " + std::to_string(mPointer) + ", not " + std::to_string(row.pointer));
             return;
         }
-        mPassed.push_back(row.skill);
+        mPassed.push_back(row.effect.seen ? std::string(row.skill) + "; seen:" + row.effect.seen() : row.skill);
         NextRow();
     }
     void NextRow() {

@@ -4,7 +4,10 @@
 // from it, masks over the frame, and the pixel hit test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "../../engine/DrawTestSupport.h"
@@ -164,7 +167,7 @@ TEST_F(KRSpriteDrawingTest, RenderingPlainWithoutShadowAsASilhouetteOrTheNextFra
         {"shadow wiped", 0, KRspriteRenderingInfo::kWipeShadow, {O, 0x0000, T}},
         {"silhouette", 0, KRspriteRenderingInfo::kSilhouette, {0x1234, S, T}},
         {"the next frame", 0, KRspriteRenderingInfo::kNextFrame, {0x07E0, 0x07E0, 0x07E0}},
-        {"the next frame wraps to the first", 1, KRspriteRenderingInfo::kNextFrame, {O, S, T}},
+        {"the next frame after the last is the last", 1, KRspriteRenderingInfo::kNextFrame, {0x07E0, 0x07E0, 0x07E0}},
     };
     for (const Case& c : cases) {
         mSprite.muwFrame = c.frame;
@@ -174,6 +177,42 @@ TEST_F(KRSpriteDrawingTest, RenderingPlainWithoutShadowAsASilhouetteOrTheNextFra
         EXPECT_FALSE(mSprite.mbTargetMasked);
     }
     EXPECT_FALSE(Render(9999)) << "a surface that does not exist";
+}
+
+// A fall drawn a frame ahead, as an NPC is: played with progression 0 to
+// the tick that reports its end, then held as a body at rest with
+// progression 12, it draws its last frame, never its first again.
+TEST_F(KRSpriteDrawingTest, DrawnAheadARowOnItsLastFrameDrawsItsLast) {
+    constexpr uint32_t kFall = 33;
+    constexpr uint16_t kStanding = O, kGoingDown = 0x07E0, kLying = 0x1234;
+    const uint16_t first = Frame(1, 1, {kStanding});
+    Frame(1, 1, {kGoingDown});
+    Frame(1, 1, {kLying});
+    Row({first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2)});
+    mSprite.marrayRowOfAnimation[kFall] = 0;
+    const uint32_t surface = mManager.CreateSurface(1, 1, 16);
+    auto tick = [&](KRframeProgression progression) {
+        const int result = mSprite.PerformAction(nullptr, kFall, progression, false);
+        EXPECT_TRUE(Render(surface, KRspriteRenderingInfo::kNextFrame));
+        return std::pair{result, Pixel(surface, 0, 0)};
+    };
+    auto [result, drawn] = tick(KRframeProgressionLoop);
+    EXPECT_EQ(result, KRSprite::kStarted);
+    std::vector<uint16_t> seen = {drawn};
+    for (int i = 0; i < 20 && result != KRSprite::kEnded; ++i) {
+        std::tie(result, drawn) = tick(KRframeProgressionLoop);
+        seen.push_back(drawn);
+    }
+    ASSERT_EQ(result, KRSprite::kEnded);
+    EXPECT_EQ(mSprite.muwFrame, 2) << "the end is reported on the last frame";
+    EXPECT_EQ(drawn, kLying) << "drawn at the tick the end is reported";
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), kStanding), 0) << "drawn ahead, the first frame never shows";
+    EXPECT_GT(std::count(seen.begin(), seen.end(), kGoingDown), 0);
+    for (int i = 0; i < 3; ++i) {
+        std::tie(result, drawn) = tick(KRframeProgressionLast);
+        EXPECT_EQ(mSprite.muwFrame, 2);
+        EXPECT_EQ(drawn, kLying) << "at rest, tick " << i;
+    }
 }
 
 TEST_F(KRSpriteDrawingTest, TheEdgeMapHoldsTheRunsBridgingOnePixelGaps) {
