@@ -388,9 +388,10 @@ TEST_F(PCDrawTest, TheWatchedNPCsSeenPartsAreOutlinedInItsColour) {
             EXPECT_EQ(first.mlMaxX - first.mlMinX, side);
             EXPECT_EQ(first.mlMaxY - first.mlMinY, side);
         }
-        if (k.boxes == 2) EXPECT_EQ(second.mlMaxX - second.mlMinX, 19);
-        if (k.belt && (k.eyes || k.feet))
+        if (k.boxes == 2) { EXPECT_EQ(second.mlMaxX - second.mlMinX, 19); }
+        if (k.belt && (k.eyes || k.feet)) {
             EXPECT_GE(first.mlMaxX - first.mlMinX, 19) << "grown to hold the belt's square";
+        }
     }
 }
 
