@@ -171,8 +171,11 @@ bool ParseWays(const std::vector<std::string>& t, Hunk& h, std::string& why) {
         return false;
     }
     if (h.paths.empty()) return why = "a waypoint before its path", false;
-    h.paths.back().push_back(
-        LevelWriter::PathPoint{p[0].x, p[0].y, o.sector, o.level, !o.text.empty(), o.text, o.data});
+    LevelWriter::PathPoint point{p[0].x, p[0].y, o.sector, o.level};
+    point.scripted = !o.text.empty();
+    point.className = o.text;
+    point.data = o.data;
+    h.paths.back().push_back(point);
     h.program.clear();
     return true;
 }
