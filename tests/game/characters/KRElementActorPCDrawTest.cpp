@@ -429,7 +429,7 @@ TEST_F(PCDrawTest, TheMouseModesPickByStateAndByPixel) {
     enum State { Standing, Unconscious, Dead, Wounded, Selected, Unselectable };
     const auto set = [&](State state) {
         c.mbUnconscious = state == Unconscious ? 1 : 0;
-        c.mpSprite->mulPosture = state == Dead ? KRpostureDead : 0;
+        c.mpSprite->mulPosture = state == Dead ? KRpostureDead : KRpostureStanding;
         c.mswLifePoints = state == Dead ? 0 : state == Wounded ? 60 : 100;
         c.mbSelectionShown = state == Selected ? 1 : 0;
         c.mbSelectable = state == Unselectable ? 0 : 1;
