@@ -314,7 +314,7 @@ TEST_F(CloseSkills, TheOneCommandSkillsLaunchOrRecordWithTheirMarkers) {
     using Handler = int (KREngine::*)(KRrawInput&, const QLGeoPoint2D&);
     const struct {
         const char* name;
-        uint16_t action;
+        KRaction action;
         Handler handler;
         KRElementActorPC* character;
         uint32_t command;
