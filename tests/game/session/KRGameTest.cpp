@@ -431,7 +431,7 @@ public:
         bool result = false;
         uint16_t request = KRMenuRequestNone;
         uint16_t level = 0;
-        std::string file;
+        std::string file{};
         std::function<void()> also = nullptr;
     };
     bool DisplayGameMenu(KRInGameMenuCode code, KRrawInput* record, bool) override {
