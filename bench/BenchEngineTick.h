@@ -100,7 +100,7 @@ inline void AddStandingRows(KRSprite& sprite, uint32_t animation = 0) { AddRowsO
 // of 200: the reference the AI ticks are read beside.
 inline double PlainTickMilliseconds() {
     constexpr int kReferenceTicks = 200;
-    KREngine engine;
+    KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
     AddTickElements(engine);
     const double start = ThreadMilliseconds();
     for (int i = 0; i < kReferenceTicks; ++i) benchmark::DoNotOptimize(engine.PerformHourglass());

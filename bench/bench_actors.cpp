@@ -104,10 +104,12 @@ struct Level {
         gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
         KRPathFinder::mListHalfDiagonals.Destroy();
         KRPathFinder::mListHalfDiagonals.InsertLast(QLGeoVector2D(4, 2));
+        engine = std::make_unique<KREngine>(nullptr, nullptr, KREngine::Made::kWithoutLevel);
+        // The walkers' frames go to the engine's store, the running level's
+        // as the game has it: its bank takes them.
         std::string name = "level";
         QLFile none;
-        holder.InitializeSpriteBank(name, none);
-        engine = std::make_unique<KREngine>();
+        engine->mFrameHolder.InitializeSpriteBank(name, none);
         manager = std::make_unique<KRSequenceManager>();
         grid = std::make_unique<KRFastFindGrid>();
         engine->mpFastFindGrid = grid.get();
@@ -185,7 +187,6 @@ struct Level {
         for (Walker* walker : walkers) walker->Hourglass();
     }
 
-    KRFrameHolder holder;
     std::unique_ptr<KREngine> engine;
     std::unique_ptr<KRSequenceManager> manager;
     std::unique_ptr<KRFastFindGrid> grid;
@@ -313,7 +314,7 @@ BENCHMARK(BM_TwentyCreepersAmongHundredNPCsTick)->Unit(benchmark::kMicrosecond);
 // and for its repulsive point, as the anti-collision step asks.
 struct NightCrowd {
     NightCrowd() {
-        engine = std::make_unique<KREngine>();
+        engine = std::make_unique<KREngine>(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         engine->mbNight = 1;
         grid.SizeMap(10, 10);
         grid.SizeLayers(1);
@@ -405,7 +406,7 @@ public:
 struct Aiming {
     Aiming() {
         EnterScratchFolder();
-        engine = std::make_unique<KREngine>();
+        engine = std::make_unique<KREngine>(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         grid.SizeMap(8, 8);
         grid.SizeLayers(1);
         for (int i = 0; i < 20; ++i) {
@@ -483,7 +484,7 @@ public:
 struct Crowd {
     Crowd() {
         EnterScratchFolder();
-        engine = std::make_unique<KREngine>();
+        engine = std::make_unique<KREngine>(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         manager = std::make_unique<KRSequenceManager>();
         firearm.mlRange = 400;
         firearm.muwBulletsPerShot = 6;
@@ -602,7 +603,7 @@ void BM_SixSelectedCharactersDrawn(benchmark::State& state) {
     KRDrawManager layer(&manager);
     layer.mulTargetSurface = 1;
     // The engine's frame store holds the figures.
-    auto engine = std::make_unique<KREngine>();
+    auto engine = std::make_unique<KREngine>(nullptr, nullptr, KREngine::Made::kWithoutLevel);
     KRFrameHolder& holder = engine->mFrameHolder;
     std::vector<std::unique_ptr<DrawnCharacter>> squad;
     for (int i = 0; i < 6; ++i) {
@@ -663,7 +664,7 @@ void BM_TwoHundredAnimalsTick(benchmark::State& state) {
     int64_t uneasy = 0;
     uint32_t* const savedCounter = KRElementActorAnimal::mpUniversalFrameCounter;
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         AddTickElements(engine);
         KRElementActorAnimal::muwRegisterNumberCounter = 0;
         KRElementActorAnimal::mpUniversalFrameCounter = &engine.mulTick;
@@ -738,7 +739,7 @@ void BM_FortyRiddenHorsesGallopingTick(benchmark::State& state) {
     double horsesTime = 0.0;
     int64_t gallops = 0;
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         engine.mvViewSize = QLGeoVector2D(1024.0f, 768.0f);
         engine.mvMapSize = QLGeoVector2D(4000.0f, 3000.0f);
         for (int i = 0; i < 500 - 2 * kHorses; ++i) {
@@ -813,7 +814,7 @@ BENCHMARK(BM_FortyRiddenHorsesGallopingTick)->Unit(benchmark::kMillisecond);
 // BM_EngineTick's plain tick in the same run, the reference of the above.
 void BM_EngineTick(benchmark::State& state) {
     const TickBenchFrame frame;
-    KREngine engine;
+    KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
     AddTickElements(engine);
     for (auto _ : state) benchmark::DoNotOptimize(engine.PerformHourglass());
     state.SetItemsProcessed(state.iterations() * 1000);

@@ -125,7 +125,7 @@ struct Level {
         WriteFileBytes("data/animations/fx.krf", w.File());
 
         manager.OpenScreen(kScreenWidth, kScreenHeight, 1);
-        engine = std::make_unique<KREngine>(&manager);
+        engine = std::make_unique<KREngine>(&manager, nullptr, KREngine::Made::kWithoutLevel);
         std::string name = "bench";
         QLFile none;
         engine->mFrameHolder.InitializeSpriteBank(name, none);
@@ -215,7 +215,7 @@ public:
 // again once it has woken.
 void BM_TickHumansHealing(benchmark::State& state) {
     constexpr int kHumans = 500;
-    KREngine engine;
+    KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
     for (int i = 0; i < kHumans; ++i) {
         auto* human = new HealingHuman;
         human->muwConcussionHealing = 8;
@@ -298,7 +298,7 @@ void BM_TickHumansWalking(benchmark::State& state) {
     {
         KRFastFindGrid grid;
         KRSectorMotionArea* ground = OpenGround(grid);
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         engine.mpFastFindGrid = &grid;
         engine.mvViewSize = QLGeoVector2D(kScreenWidth, kScreenHeight);
         engine.mvMapSize = QLGeoVector2D(3000.0f, 3000.0f);
@@ -828,7 +828,7 @@ void BM_EngineTick(benchmark::State& state) {
     const uint8_t scriptOption = gGlobalOptions.mbScriptOption;
     gGlobalOptions.mbScriptOption = 0;
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         AddTickElements(engine);
         for (auto _ : state) benchmark::DoNotOptimize(engine.PerformHourglass());
         state.SetItemsProcessed(state.iterations() * 1000);
@@ -924,10 +924,12 @@ void BM_PatchSwapBackground(benchmark::State& state) {
     const double tick = PlainTickMilliseconds();
     QLDrawManager manager;
     {
-        KREngine engine(&manager);
+        // The engine deletes its surfaces: the level picture given here and
+        // its own view surface, of the view's size (no profile, no screen).
+        KREngine engine(&manager, nullptr, KREngine::Made::kWithoutLevel);
+        if (engine.mvViewSize.x != 1024.0f || engine.mvViewSize.y != 768.0f)
+            return state.SkipWithError("the engine's view is not 1024 x 768");
         engine.mulLevelPictureSurface = manager.CreateSurface(2048, 1536, 16);
-        engine.mulViewSurface = manager.CreateSurface(1024, 768, 16);
-        engine.mvViewSize = QLGeoVector2D(1024.0f, 768.0f);
         engine.mpointView = QLGeoPoint2D(100.0f, 100.0f);
         KRFastFindGrid grid;
         grid.SizeMap(32, 24);
@@ -952,8 +954,6 @@ void BM_PatchSwapBackground(benchmark::State& state) {
         state.counters["tick_ms"] = tick;
         state.counters["tick_ratio"] = benchmark::Counter(static_cast<double>(state.iterations()) * tick / 1000.0,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        manager.DeleteSurface(engine.mulLevelPictureSurface);
-        manager.DeleteSurface(engine.mulViewSurface);
     }
 }
 BENCHMARK(BM_PatchSwapBackground)->Unit(benchmark::kMillisecond);
@@ -1014,7 +1014,7 @@ public:
 void BM_EvaluateInput(benchmark::State& state) {
     KRManagerFactory::UnregisterAll();
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         engine.mvViewSize = QLGeoVector2D(kScreenWidth, kScreenHeight);
         engine.mvMapSize = QLGeoVector2D(4000.0f, 3000.0f);
         for (int i = 0; i < 2000; ++i) {
@@ -1064,7 +1064,7 @@ void BM_GroupMoveSixCharacters(benchmark::State& state) {
         grid.SizeMap(32, 32);
         grid.SizeLayers(1);
         grid.Finalize();
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         engine.mpFastFindGrid = &grid;
         KRElementActorPC** slots[] = {&engine.mpBrannock, &engine.mpPellam, &engine.mpTobin,
                                       &engine.mpYsolde,   &engine.mpQuintaro, &engine.mpLirae};
@@ -1131,7 +1131,7 @@ void BM_EngineTickObjects(benchmark::State& state) {
     };
     double plain = 0.0;
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         engine.mvViewSize = QLGeoVector2D(kScreenWidth, kScreenHeight);
         engine.mvMapSize = QLGeoVector2D(4000.0f, 3000.0f);
         for (int i = 0; i < 1000; ++i) {
@@ -1145,7 +1145,7 @@ void BM_EngineTickObjects(benchmark::State& state) {
     }
     double ticked = 0.0;
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         engine.mvViewSize = QLGeoVector2D(kScreenWidth, kScreenHeight);
         engine.mvMapSize = QLGeoVector2D(4000.0f, 3000.0f);
         for (int i = 0; i < 1000; ++i) {
@@ -1245,7 +1245,7 @@ void BM_EngineTickNPCs(benchmark::State& state) {
     double ticked = 0.0;
     uint64_t thoughts = 0;
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         AddTickElements(engine);
         std::vector<ThinkingNPC*> npcs;
         for (int i = 0; i < kNPCs; ++i) {
@@ -1302,7 +1302,7 @@ void BM_EngineTickRailVehicles(benchmark::State& state) {
     const double plain = PlainTickMilliseconds();
     double ticked = 0.0;
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         AddTickElements(engine);
         auto point = [](int16_t x, int16_t y) {
             LevelWriter::PathPoint p{};
@@ -1407,7 +1407,7 @@ void BM_EngineTickPerception(benchmark::State& state) {
     const double plain = PlainTickMilliseconds();
     double ticked = 0.0;
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         AddTickElements(engine);
         std::vector<std::unique_ptr<HudMember>> characters;
         for (int i = 0; i < kCharacters; ++i) {
@@ -1521,7 +1521,7 @@ void BM_EngineTickPatrols(benchmark::State& state) {
     KRSectorMotionArea sector;
     std::vector<std::unique_ptr<KRPath::Waypoints>> paths;
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         AddTickElements(engine);
         const bool worker = engine.TurnPathFinderOn();
         std::vector<PatrolNPC*> npcs;
@@ -1657,7 +1657,7 @@ void BM_EngineTickGunnersFiring(benchmark::State& state) {
     {
         KRFastFindGrid grid;
         KRSectorMotionArea* ground = OpenGround(grid);
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         engine.mpFastFindGrid = &grid;
         engine.mvViewSize = QLGeoVector2D(kScreenWidth, kScreenHeight);
         engine.mvMapSize = QLGeoVector2D(3000.0f, 3000.0f);
@@ -1745,7 +1745,7 @@ void BM_CleanBuildingFourCharactersSixVillains(benchmark::State& state) {
     KRManagerFactory::UnregisterAll();
     KRSequenceManager::RegisterEngineCreator();
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         KRSectorBuilding house;
         std::vector<HouseHuman*> characters;
         for (int i = 0; i < 6; ++i) {

@@ -85,7 +85,7 @@ struct Level {
         }
     }
 
-    KREngine engine;
+    KREngine engine{nullptr, nullptr, KREngine::Made::kWithoutLevel};
     KRFastFindGrid grid;
     std::vector<QLGeoPoint2D> points;
     std::vector<QLGeoBoundingBox2D> boxes;

@@ -18,6 +18,8 @@
 #include "FileBytes.h"
 #include "LevelDescription.h"
 #include "LevelWriter.h"
+#include "ScbAssembler.h"
+#include "ScbWriter.h"
 #include "ShellStart.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLFile.h"
@@ -25,6 +27,7 @@
 #include "game/VardelloWinMain.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRLoadingScreen.h"
+#include "script/QLSimpleVirtualMachine.h"
 
 namespace {
 
@@ -77,9 +80,23 @@ double ReadSeconds(const std::string& name) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The level's script and strings, read before its engine as the game reads
+// them (KRGame::LoadLevel), so the engine binds the script's "StartUp" class
+// and the load raises its events; released when the benchmark ends.
+struct LevelScript {
+    explicit LevelScript(const std::string& level) {
+        gGlobalOptions.mstrLevelName = level;
+        QLSimpleVirtualMachine::Initialize(gGlobalOptions.mstrLevelsFolder + "\\" + level);
+    }
+    ~LevelScript() { QLSimpleVirtualMachine::Destroy(); }
+    LevelScript(const LevelScript&) = delete;
+    LevelScript& operator=(const LevelScript&) = delete;
+};
+
 void BM_LoadDemoLevel(benchmark::State& state) {
     QLDrawManager* manager = Screen();
     if (manager == nullptr) return state.SkipWithError("the shell did not start (no display?)");
+    const LevelScript script("Level_00");
     double load = 0, read = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -136,9 +153,22 @@ std::string DenseAIHunks() {
     return text;
 }
 
+// The dense level's script: the class "StartUp" with the events its load
+// raises, doing nothing.
+constexpr const char* kDenseScript = R"(.class StartUp
+.function Initialize params 1 retval 4 temp 4
+    begin 0 4
+    seti T0 0
+    retval T0
+.function Briefing params 0 retval 4 temp 4
+    begin 0 4
+    seti T0 0
+    retval T0
+)";
+
 // A 4096 x 4096 map: one motion area over it and masks of 128 x 128 whose
 // scattered pictures pack mostly as literal packets, up to about 50 MB (the
-// mask count is 16-bit), and the AI hunks.
+// mask count is 16-bit), and the AI hunks; its script and strings beside it.
 std::string DenseLevel() {
     {
         std::string text = "hunk BGND\npicture dense\nsize 4096,4096\nminimap 256,256\n"
@@ -161,6 +191,12 @@ std::string DenseLevel() {
         if (!LevelDescription::Make(text, "", files, &error)) std::fprintf(stderr, "dense level: %s\n", error.c_str());
         WriteFileBytes("data/levels/bench_dense.krd", files.level);
         WriteFileBytes("data/levels/dense.krm", files.background);
+        ScbWriter script;
+        if (!ScbAssembler::Assemble(kDenseScript, script, &error) ||
+            !script.WriteTo("data/levels/bench_dense.scb", &error))
+            std::fprintf(stderr, "dense level's script: %s\n", error.c_str());
+        const std::string strings = "The dense level\n";
+        WriteFileBytes("data/levels/bench_dense.stf", Bytes(strings.begin(), strings.end()));
     }
     return "bench_dense";
 }
@@ -169,6 +205,7 @@ void BM_LoadDenseLevel(benchmark::State& state) {
     QLDrawManager* manager = Screen();
     if (manager == nullptr) return state.SkipWithError("the shell did not start (no display?)");
     const std::string name = DenseLevel();
+    const LevelScript script(name);
     const std::string path = "data/levels/" + name + ".krd";
     double load = 0, read = 0, first = -1;
     for (auto _ : state) {

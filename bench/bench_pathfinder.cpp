@@ -25,7 +25,7 @@ using Random = ObstacleFieldLevel::Random;
 // The engine first: it sets the path finder's statics, which the field
 // then fills.
 struct Level {
-    KREngine engine;
+    KREngine engine{nullptr, nullptr, KREngine::Made::kWithoutLevel};
     ObstacleFieldLevel field;
 };
 

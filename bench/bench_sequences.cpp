@@ -60,7 +60,7 @@ struct Level {
         actor = new BenchActor;
         engine.marrayElements.InsertLast(actor);
     }
-    KREngine engine;
+    KREngine engine{nullptr, nullptr, KREngine::Made::kWithoutLevel};
     KRSequenceManager* manager = new KRSequenceManager;
     BenchActor* actor;
     ~Level() { delete manager; }

@@ -190,7 +190,7 @@ using Crate = Repelling<KRElementObject>;
 // goals across a map of 1024 x 1024 among 440 crates; a walker that
 // arrives or gives up takes a new goal.
 void BM_AntiCollision60MoversAmong500(benchmark::State& state) {
-    KREngine engine;
+    KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
     KRFastFindGrid grid;
     grid.SizeMap(16, 16);
     grid.SizeLayers(1);

@@ -58,8 +58,11 @@ KRSightObstacle* Prism(float x1, float y1, float x2, float y2, float top) {
     return obstacle;
 }
 
+// The projectiles are built while the yard's engine lives, so they take its
+// managers as a level's elements do; it has no level.
 struct Yard {
     Yard() {
+        engine.mpFastFindGrid = &grid;
         grid.SizeMap(40, 25);
         grid.SizeLayers(1);
         grid.AddSector(Rect(new KRSector, 0x43, 0, 0, 1200, 1200), 0, true);
@@ -72,6 +75,7 @@ struct Yard {
         grid.AddObstacle(Prism(1830, 300, 1960, 480, 70), 0, true);
         grid.Finalize();
     }
+    KREngine engine{nullptr, nullptr, KREngine::Made::kWithoutLevel};
     KRFastFindGrid grid;
 };
 
@@ -113,8 +117,9 @@ void Report(benchmark::State& state) {
 }
 
 KRElementProjectile* Projectile(uint16_t type) {
+    Yard& yard = TheYard();
     auto* projectile = new KRElementProjectile;
-    projectile->mpFastFindGrid = &TheYard().grid;
+    projectile->mpFastFindGrid = &yard.grid;
     projectile->SetObjectType(type);
     return projectile;
 }

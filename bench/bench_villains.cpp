@@ -99,7 +99,7 @@ void BM_VillainsCalmTick(benchmark::State& state) {
     double ticked = 0.0;
     int curious = 0;
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         AddTickElements(engine);
         const std::vector<CalmVillain*> villains = AddPostedVillains(engine);
         KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
@@ -160,7 +160,7 @@ void BM_VillainsTroubleTick(benchmark::State& state) {
     double ticked = 0.0;
     double reached = 0.0;
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         AddTickElements(engine);
         auto* attacker = new StillElement;
         attacker->mpSprite->SetPositionMap(QLGeoPoint2D(600.0f, 570.0f));
@@ -241,7 +241,7 @@ void BM_VillainsDecideTick(benchmark::State& state) {
     double ticked = 0.0;
     long decisions = 0;
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         AddTickElements(engine);
         QLList<KRElement*> enemies;
         for (int i = 0; i < kEnemies; ++i) {
@@ -328,7 +328,7 @@ void BM_VillainNearRandomEnemy(benchmark::State& state) {
     double picking = 0.0;
     double plain = 0.0;
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         auto* villain = new CalmVillain(QLGeoPoint2D(1000.0f, 700.0f));
         engine.marrayElements.InsertLast(villain);
         for (int i = 0; i < kEnemies; ++i) {
@@ -386,7 +386,7 @@ void BM_VillainSeekArea(benchmark::State& state) {
     double spent = 0.0;
     int route = 0;
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         AddTickElements(engine);
         CalmVillain* seeker = nullptr;
         // The seeker stands amid his comrades, in the grid's middle row.
@@ -435,7 +435,7 @@ void BM_VillainsSearchingTick(benchmark::State& state) {
     double ticked = 0.0;
     int searching = 0;
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         AddTickElements(engine);
         const std::vector<CalmVillain*> villains = AddPostedVillains(engine);
         KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
@@ -564,7 +564,7 @@ void BM_VillainsFirefightTick(benchmark::State& state) {
     long thinks = 0;
     long passes = 0;
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         AddTickElements(engine);
         std::vector<KRElementActorPC*> characters;
         QLList<KRElement*> enemies;
@@ -639,7 +639,7 @@ void BM_VillainsPeriodicPass(benchmark::State& state) {
     double spent = 0.0;
     double slow = 0.0;
     {
-        KREngine engine;
+        KREngine engine(nullptr, nullptr, KREngine::Made::kWithoutLevel);
         AddTickElements(engine);
         const std::vector<CalmVillain*> villains = AddPostedVillains(engine);
         for (size_t i = 0; i < villains.size(); ++i) {

@@ -50,6 +50,7 @@
 #include "FuzzFolder.h"
 #include "LevelReferences.h"
 #include "SavedGameDamage.h"
+#include "engine/QLFile.h"
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
@@ -293,6 +294,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     RMIX_suspend();
     fs::copy(VARDELLO_DEMO_DATA, fs::current_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     gGlobalOptions.SetDefaults();
+    // A kept input's name holds its level: one the demo data lacks is the
+    // replayer's slip, not a fault of the reader.
+    if (!QLFile::Exists(gGlobalOptions.mstrLevelsFolder + "\\" + level + ".krd")) {
+        std::fprintf(stderr, "%s: the demo data has no level %s to read the saves into.\n", (*argv)[0], level.c_str());
+        std::exit(1);
+    }
     gGlobalOptions.mstrSavePrefix = FuzzFolder::PrefPath();
     // The level's script strings are read by this name.
     gGlobalOptions.mstrLevelName = level;
@@ -314,7 +321,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     gMenu = new KRMenu(nullptr);
     gGame = new KRGame(level, gInput, gSound, gResources);
     std::atexit(TearDown);
-    if (!gGame->mbLevelLoaded) std::abort();
+    if (!gGame->mbLevelLoaded) {
+        std::fprintf(stderr, "%s: the demo level %s could not be loaded (VARDELLO_FUZZ_LOG=1 shows why).\n", (*argv)[0],
+                     level.c_str());
+        std::exit(1);
+    }
     KREngine& engine = *gGame->mpEngine;
     if (!engine.Serialize(KRGame::RestartPointName(), nullptr, true)) std::abort();
 #ifdef VARDELLO_FUZZ_GAME_LOAD

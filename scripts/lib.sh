@@ -66,12 +66,13 @@ remove_memory_scratch() {
 # headers' inline code in place of their own.
 # Shared libraries and precompiled headers keep the build short; no
 # benchmarks (they build in the Release build, see bench/). Line tables are
-# all the debug information the sanitizers' reports need.
+# all the debug information the sanitizers' reports need. A warning is an
+# error here, so CI keeps the build free of them.
 configure_test_build() {
   cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
-    -DVARDELLO_SANITIZE=ON -DVARDELLO_FUZZ=ON -DVARDELLO_TESTS=ON -DVARDELLO_BENCH=OFF \
+    -DVARDELLO_SANITIZE=ON -DVARDELLO_FUZZ=ON -DVARDELLO_TESTS=ON -DVARDELLO_BENCH=OFF -DVARDELLO_WERROR=ON \
     -DBUILD_SHARED_LIBS=ON -DVARDELLO_PCH=ON "-DVARDELLO_TESTS_COMPILE_OPTIONS=-O0;-fno-sanitize=undefined;-fvisibility-inlines-hidden" -DVARDELLO_UNITY_TESTS=ON \
     -DVARDELLO_UNITY_SRC=ON
 }

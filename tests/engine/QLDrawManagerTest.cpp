@@ -527,11 +527,12 @@ protected:
         for (int pass = packed ? 0 : 1; pass < 2; ++pass) {
             const uint32_t destination = mDestinations[pass];
             Write(destination, mBackground);
-            if (blit.clippedOpacity)
+            if (blit.clippedOpacity) {
                 EXPECT_TRUE(mManager.BlitClippedAlpha(picture, from, destination, to, mask, *blit.clippedOpacity,
                                                       blit.flags));
-            else
+            } else {
                 EXPECT_TRUE(mManager.BlitAlpha(picture, from, destination, to, mask, blit.flags));
+            }
         }
         if (packed) {
             EXPECT_TRUE(mManager.mmapSurfaces[picture].mPackedAlpha.mbDrawn) << "the packed texture was used";

@@ -214,7 +214,7 @@ TEST_F(QLPictureSixteenUnpackTest, BzipBodiesOfEitherBlockSizeLoadOneAfterAnothe
     EXPECT_TRUE(otherLoaded);
     for (size_t i = 0; i < std::size(cases); ++i) {
         ASSERT_EQ(results[i].loaded, cases[i].loads) << cases[i].what;
-        if (cases[i].loads) EXPECT_TRUE(results[i].whole) << cases[i].what;
+        if (cases[i].loads) { EXPECT_TRUE(results[i].whole) << cases[i].what; }
     }
 }
 

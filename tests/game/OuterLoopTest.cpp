@@ -1825,10 +1825,11 @@ TEST_F(OuterLoopTest, AMissingOrDamagedLevelLeadsBackToTheMainMenu) {
         EXPECT_EQ(SeenCount("main"), 2u) << Trace();
         EXPECT_EQ(mLog.Count("The level \"Level_00\" could not be loaded"), 1u);
         EXPECT_EQ(shown, L"The level \"Episode 0\" could not be loaded: its file is missing or damaged.");
-        if (missing)
+        if (missing) {
             EXPECT_EQ(mLog.Count("Unable to locate state file Data\\Levels\\Level_00.krd"), 1u);
-        else
+        } else {
             EXPECT_NE(mLog.Count("Level_00.krd"), 0u) << testing::PrintToString(mLog.Lines());
+        }
     }
 }
 

@@ -130,7 +130,9 @@ TEST(QLGeoIntersection2D, ResultValueSemantics) {
     copy = a;
     EXPECT_TRUE(IsPoint(copy, 1, 1));
     EXPECT_EQ(copy.GetFirstIndex(), 9);
-    copy = copy;
+    // Assigned to itself, through a reference as aliasing code does.
+    const QLGeoIntersection2D& itself = copy;
+    copy = itself;
     EXPECT_TRUE(IsPoint(copy, 1, 1));
     // Copy over a held shape frees it (the sanitizer build sees a leak).
     copy.Copy(QLGeoIntersection2D(S(P(0, 0), P(1, 0))));

@@ -25,7 +25,9 @@ TYPED_TEST(PolyLineForms, AssignmentAndStorageForm) {
     const TypeParam three = MakeChain<TypeParam>({P(7, 7), P(8, 8), P(9, 9)});
     five = three;
     EXPECT_TRUE(HasPoints(five, {P(7, 7), P(8, 8), P(9, 9)}));
-    five = five;
+    // Assigned to itself, through a reference as aliasing code does.
+    const TypeParam& itself = five;
+    five = itself;
     EXPECT_TRUE(HasPoints(five, {P(7, 7), P(8, 8), P(9, 9)}));
     five = TypeParam();
     EXPECT_EQ(five.Size(), 0u);

@@ -473,7 +473,7 @@ TEST_F(DemoDataTest, TheGroundAndDoorPointersAreThere) {
                           Case{181, 1}, Case{182, 1}, Case{205, 1}, Case{206, 1}}) {
         EXPECT_EQ(mResources->GetFlagsForMouse(c.id) & 0xF, 2) << c.id;
         ASSERT_EQ(mResources->GetNumberOfPictureOfCollection(c.id), c.frames) << c.id;
-        if (c.frames > 1) EXPECT_GT(mResources->GetFrameLengthForMouse(c.id), 0) << c.id;
+        if (c.frames > 1) { EXPECT_GT(mResources->GetFrameLengthForMouse(c.id), 0) << c.id; }
         const QLResourceHotSpot& hot = mResources->GetHotSpotForMouse(c.id);
         for (uint32_t frame = 0; frame < c.frames; ++frame) {
             const auto [w, h] = Size(c.id, frame);
@@ -939,7 +939,7 @@ TEST_P(DemoTextTableTest, EveryEnglishStringHasItsFrenchOne) {
         VardelloAddLocalisationPaths(2, language);
         auto resources = std::make_unique<QLResourceManager>();
         EXPECT_TRUE(resources->AttachResourceFile("Data\\Interface\\Texts.res"));
-        if (behind) EXPECT_TRUE(resources->AttachFallbackStrings("Data\\Interface\\Texts.res"));
+        if (behind) { EXPECT_TRUE(resources->AttachFallbackStrings("Data\\Interface\\Texts.res")); }
         return resources;
     };
     const auto english = load(1, false);
@@ -984,8 +984,9 @@ TEST_P(DemoScriptStringsTest, EveryEnglishLineHasItsFrenchOne) {
         if (lines[0][i].empty()) continue;
         EXPECT_FALSE(lines[1][i].empty()) << "line " << i;
         // The intros' skip data names a file, the same in every language.
-        if (lines[0][i].find("_Intro") == std::string::npos)
+        if (lines[0][i].find("_Intro") == std::string::npos) {
             EXPECT_NE(lines[1][i], lines[0][i]) << "line " << i << " is not translated";
+        }
     }
     gGlobalOptions = saved;
 }
@@ -1301,7 +1302,7 @@ TEST_F(DemoDataTest, EveryFigureGetsDownCrawlsAndGetsUp) {
         std::set<uint32_t> pictures;
         for (int d = 0; d < 16; ++d) {
             EXPECT_GT(rows[crawl + d]->mfAverageSpeed, 0.0f) << "the crawl moves on, direction " << d;
-            if (figure.paintedCrawl) EXPECT_GT(rows[crawl + d]->GetFrameCount(), 1) << "a cycle, direction " << d;
+            if (figure.paintedCrawl) { EXPECT_GT(rows[crawl + d]->GetFrameCount(), 1) << "a cycle, direction " << d; }
             pictures.insert(rows[crawl + d]->marrayFrameIDs[0]);
             EXPECT_GT(rows[up + d]->GetFrameCount(), 1) << "getting up through the kneel, direction " << d;
         }

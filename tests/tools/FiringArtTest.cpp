@@ -86,8 +86,12 @@ TEST(FiringArtTest, EveryFirearmFigureRaisesItsGunTheWayItFaces) {
                     FiringArtCompare(file.frames[aimFrame], file.frames[restFrame], side, profile.hotX,
                                      marks[d].first, marks[d].second - kFiringArtHeight);
                 EXPECT_GE(change.changed, 20);
-                if (side != 0) EXPECT_GE(change.beyond, 20) << "the arm and gun reach out beyond the figure at rest";
-                if (firing == 28 && d != 0) EXPECT_TRUE(change.atMuzzle) << "the muzzle at the hand mark, at the firing height";
+                if (side != 0) {
+                    EXPECT_GE(change.beyond, 20) << "the arm and gun reach out beyond the figure at rest";
+                }
+                if (firing == 28 && d != 0) {
+                    EXPECT_TRUE(change.atMuzzle) << "the muzzle at the hand mark, at the firing height";
+                }
             }
         }
     }

@@ -22,8 +22,8 @@ struct PathPoint {
     uint16_t sector = 0xFFFF;
     uint16_t level = 0;
     bool scripted = false;
-    std::string className;  // with `scripted`
-    Bytes data;             // without it: the bytes the waypoint keeps
+    std::string className{};  // with `scripted`
+    Bytes data{};             // without it: the bytes the waypoint keeps
 };
 using PatrolPath = std::vector<PathPoint>;
 // 11 + d bytes.

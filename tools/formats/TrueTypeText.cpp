@@ -36,7 +36,7 @@ float TrueTypeText::Width(const std::string& text, float size) const {
     const float scale = stbtt_ScaleForPixelHeight(info, size);
     float x = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        int advance, bearing;
+        int advance = 0, bearing = 0;
         stbtt_GetCodepointHMetrics(info, static_cast<unsigned char>(text[i]), &advance, &bearing);
         x += advance * scale;
         if (i + 1 < text.size())
@@ -52,12 +52,12 @@ void TrueTypeText::Draw(const std::string& text, float size, float left, int bas
     float x = left;
     for (size_t i = 0; i < text.size(); ++i) {
         const int cp = static_cast<unsigned char>(text[i]);
-        int advance, bearing, w, h, xoff, yoff;
+        int advance = 0, bearing = 0, w = 0, h = 0, xoff = 0, yoff = 0;
         stbtt_GetCodepointHMetrics(info, cp, &advance, &bearing);
         // The glyph is rendered at the pen's fraction of a pixel.
         const float shift = x - std::floor(x);
         unsigned char* bitmap = stbtt_GetCodepointBitmapSubpixel(info, scale, scale, shift, 0, cp, &w, &h, &xoff, &yoff);
-        for (int by = 0; by < h; ++by)
+        for (int by = 0; bitmap != nullptr && by < h; ++by)
             for (int bx = 0; bx < w; ++bx)
                 plot(static_cast<int>(std::floor(x)) + xoff + bx, baseline + yoff + by, bitmap[by * w + bx]);
         stbtt_FreeBitmap(bitmap, nullptr);

@@ -156,7 +156,7 @@ bool FocusTopmostActor(KREngine& engine, KRrawInput& input, const QLGeoPoint2D& 
     return false;
 }
 
-void FocusLift(KREngine& engine, const KRSector* sector, KRElementActorPC* leader, int selected, int16_t noWay) {
+void FocusLift(KREngine& engine, const KRSector* sector, KRElementActorPC* leader, int selected, KRpointer noWay) {
     const auto* lift = dynamic_cast<const KRSectorLift*>(sector);
     const uint32_t state = lift != nullptr ? lift->mulLiftKind : 0;
     const bool riding = leader->IsRiding();
@@ -206,7 +206,7 @@ void FocusGround(KREngine& engine, KRrawInput& input, const QLGeoPoint2D& point,
     engine.mwFocusedSector = number < 0 ? -1 : number;
     engine.muwCursorLayer = layer;
     const int16_t arrow = input.mubModifier ? KRpointerArrowModifier : KRpointerArrow;
-    const int16_t noWay = input.mubModifier ? KRpointerNoWayModifier : KRpointerNoWay;
+    const KRpointer noWay = input.mubModifier ? KRpointerNoWayModifier : KRpointerNoWay;
     if (number >= 0 && sector != nullptr && sector == leader->mpSprite->mpSector) {
         SetPointerAndTarget(engine, arrow, true);
     } else if (number < 0 || sector == nullptr) {
@@ -263,7 +263,7 @@ int16_t KREngine::PickMousePointerForDoor(KRrawInput& input, KRDoor* door) {
     }
     const bool locked = door->mbLockedForSquad != 0;
     const bool pellam = mpPellam != nullptr && mlistSelection.Find(mpPellam) >= 0;
-    const int16_t pick = door->mbLockPickable ? KRpointerPickLock : KRpointerLockUnpickable;
+    const KRpointer pick = door->mbLockPickable ? KRpointerPickLock : KRpointerLockUnpickable;
 
     if (locked && door->mbHasSpecialAutorisations) {
         if (mlistSelection.Count() == 0) return KRpointerForbiddenDoor;

@@ -31,7 +31,7 @@ constexpr uint32_t kResizedViewSurfaceFlags = 16;
 
 KREngine* KREngine::mpEngine = nullptr;
 
-KREngine::KREngine(QLDrawManager* drawManager, KRSound* sound) {
+KREngine::KREngine(QLDrawManager* drawManager, KRSound* sound, Made made) : meMade(made) {
     VMCore::InitializeExtensions();
     mpVirtualMachine = nullptr;
     gulCreationCounter = 0;
@@ -48,7 +48,7 @@ KREngine::KREngine(QLDrawManager* drawManager, KRSound* sound) {
     FillScrollSpeeds();
     mFrameHolder.mpDrawManager = drawManager;
     mpFrameHolder = &mFrameHolder;
-    if (!Bind("StartUp"))
+    if (meMade == Made::kForLevel && !Bind("StartUp"))
         QLError(false, kSource, __LINE__, "Structural error in KRD, a Level is missing its startup script.");
     mpEngine = this;
     PublishUniversalFrameCounter(&mulTick);

@@ -107,11 +107,17 @@ public:
     static constexpr float kBottomBand = 40.0f;
     static constexpr const char* kCacheStatisticsFile = "cache.csv";
 
+    // What an engine is made for: a level, whose script holds the class
+    // "StartUp", or no level at all (a benchmark's engine holding only the
+    // elements it adds), which has no script to bind or to tell of ticks.
+    enum class Made { kForLevel, kWithoutLevel };
+
     // Becomes the live engine, restarts the creation numbers and the serial
     // numbers of sectors and sight obstacles at 0, binds the level script's
-    // "StartUp" class and makes the view surface at the active profile's
-    // resolution (the screen's without a profile).
-    explicit KREngine(QLDrawManager* drawManager = nullptr, KRSound* sound = nullptr);
+    // "StartUp" class (reported missing) unless made without a level, and
+    // makes the view surface at the active profile's resolution (the
+    // screen's without a profile).
+    explicit KREngine(QLDrawManager* drawManager = nullptr, KRSound* sound = nullptr, Made made = Made::kForLevel);
     // Deletes every element of both arrays, releases the engine's surfaces
     // and forgets the level's script handles.
     ~KREngine() override;
@@ -120,6 +126,8 @@ public:
 
     // The live engine; null when none.
     static KREngine* mpEngine;
+    // As the constructor was told.
+    Made meMade = Made::kForLevel;
 
     // Reads "<levels folder>\\<levelName>.krd" behind the loading screen:
     // a first pass weighs the hunks, a second hands each to its reader

@@ -72,7 +72,7 @@ int KREngine::PerformHourglass() {
 
     if (mulTick % kStatisticsPeriod == 0) {
         if (mbCacheStatistics) mFrameHolder.RecordFrameCacheInformation(mfileCacheStatistics);
-        if (gGlobalOptions.mbScriptOption) {
+        if (gGlobalOptions.mbScriptOption && meMade == Made::kForLevel) {
             const int32_t periods = static_cast<int32_t>(mulTick / kStatisticsPeriod);
             HourGlass(periods);
             if (periods % 3 == 0 || mbVictoryCheckRequested) {

@@ -34,7 +34,6 @@
 namespace {
 
 const char* const kSource = "game/sprite/KRSprite";
-constexpr uint16_t kMarker = 0x7777;
 constexpr uint32_t kProjectionAreaBit = 4;  // a sight obstacle that can be stood on
 constexpr uint32_t kFallbackAnimation = 7;
 
@@ -511,6 +510,8 @@ bool KRSprite::Serialize(QLFile& file) {
             if (!Transfer(file, mlistReplacedAnimations[i]) || !Transfer(file, mlistReplacingAnimations[i]))
                 return false;
     }
+    // The record ends in a fixed word, which a shifted read misses.
+    constexpr uint16_t kMarker = 0x7777;
     uint16_t marker = kMarker;
     if (!Transfer(file, marker)) return false;
     if (marker != kMarker) {

@@ -381,7 +381,7 @@ TEST_F(AnimalTest, StartlingDependsOnSizesAndSpecies) {
         }
         animal->The16thFrame(0);
         EXPECT_EQ(animal->mulMood == 3, c.startles) << c.species << " near " << c.neighbourType;
-        if (c.startles) EXPECT_EQ(animal->mpointDanger, QLGeoPoint2D(204, 201));
+        if (c.startles) { EXPECT_EQ(animal->mpointDanger, QLGeoPoint2D(204, 201)); }
     }
 }
 

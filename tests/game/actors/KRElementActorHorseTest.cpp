@@ -484,10 +484,11 @@ TEST_F(HorseTest, ARiderMountingKeepsItsRowButMovesWithTheHorse) {
         for (int i = 0; i < 3; ++i) horse->Hourglass();
         EXPECT_EQ(rider->GetMapPoint(), horse->GetMapPoint()) << mounting;
         const uint16_t riding = rider->mpSprite->marrayRowOfAnimation[18] + 4;
-        if (mounting)
+        if (mounting) {
             EXPECT_EQ(rider->mpSprite->muwRow, 0);
-        else
+        } else {
             EXPECT_EQ(rider->mpSprite->muwRow, riding);
+        }
         rider->mpCurrentOrder = nullptr;
         delete mount;
     }
@@ -560,10 +561,11 @@ TEST_F(HorseTest, AThrowLeavesTheRiderInPlaceByAWallAndPushesItBackOnOpenGround)
         for (int i = 0; i < 20 && horse->mpRider != nullptr; ++i) horse->Hourglass();
         EXPECT_EQ(horse->mpRider, nullptr) << byTheWall;
         EXPECT_EQ(rider->mHits, std::vector<uint16_t>{10}) << byTheWall;
-        if (byTheWall)
+        if (byTheWall) {
             EXPECT_EQ(rider->GetMapPoint(), start);
-        else
+        } else {
             EXPECT_GT(rider->GetMapPoint().x, start.x);
+        }
     }
 }
 

@@ -334,7 +334,7 @@ TEST_F(HumanExecute, BlownAwayAndKnockedDownTheBodyFliesAlongThePush) {
             order->mVector = QLGeoVector2D(c.push, 0);
         }
         human->Hourglass();
-        if (c.kind == 32) EXPECT_EQ(human->mpSprite->muwDirection, 12) << "facing the blow";
+        if (c.kind == 32) { EXPECT_EQ(human->mpSprite->muwDirection, 12) << "facing the blow"; }
         RunOut(human);
         EXPECT_EQ(element->meState, KRsequenceStateDone) << c.kind;
         EXPECT_NEAR(human->mpSprite->mPositionMap.x, 130.0f, 0.01f) << c.kind;

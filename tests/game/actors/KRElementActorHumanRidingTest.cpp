@@ -195,7 +195,7 @@ TEST_F(HumanRiding, TheMountCheckWantsANearSaddledFreeHorse) {
         KRSequenceElement mount;
         mount.AsInteraction(1, static_cast<KRcommand>(51), human, horse, 0, 0, 0);
         EXPECT_EQ(human->CheckSequenceElementValidity(&mount, c.distance), c.valid) << c.x;
-        if (c.valid) EXPECT_EQ(horse->mpAwaitedRider, human) << "the horse waits for its rider";
+        if (c.valid) { EXPECT_EQ(horse->mpAwaitedRider, human) << "the horse waits for its rider"; }
     }
 }
 

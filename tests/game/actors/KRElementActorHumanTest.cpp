@@ -502,7 +502,7 @@ TEST_F(KRElementActorHumanTest, PostureTransitionsStandTheHumanUpWhenTheCommandN
         EXPECT_EQ(human->MakePostureTransition(c.flags, element.get()), c.accepted) << c.posture << " " << c.flags;
         EXPECT_EQ(Kinds(*element), c.kinds) << c.posture << " " << c.flags;
         EXPECT_EQ(element->meSubjectPosture, c.subjectPosture) << c.posture << " " << c.flags;
-        if (!element->mlstOrders.IsEmpty()) EXPECT_EQ(element->mlstOrders[0]->mbFirstTick, 0);
+        if (!element->mlstOrders.IsEmpty()) { EXPECT_EQ(element->mlstOrders[0]->mbFirstTick, 0); }
     }
 }
 
@@ -757,7 +757,7 @@ TEST_F(KRElementActorHumanTest, CommandFiftyNineKillsWhateverTheLife) {
         human->Translate(element.get(), KRcommandTranslateOwn);
         EXPECT_EQ(human->mswLifePoints, 0);
         EXPECT_EQ(Kinds(*element), (std::vector<uint32_t>{posture == 9 ? 227u : 201u}));
-        if (posture == 0) EXPECT_EQ(human->mpSprite->muwDesiredDirection, 2);
+        if (posture == 0) { EXPECT_EQ(human->mpSprite->muwDesiredDirection, 2); }
     }
 }
 
@@ -835,10 +835,11 @@ TEST_F(KRElementActorHumanTest, TheSimpleCommandsGiveTheirOneOrder) {
         if (c.command == 44) kinds = {112};  // the target crouches
         EXPECT_EQ(Kinds(*element), kinds) << c.command << " in posture " << c.posture;
         EXPECT_EQ(element->meState == KRsequenceStateDone, c.done) << c.command;
-        if (c.command == 170) EXPECT_EQ(element->mbOptionA, 1);
-        if (c.command == 65 && !c.done) EXPECT_EQ(human->mbBodyBlocksDoor, 0);
-        if (c.command == 169 || c.command == 44 || c.command == 50)
+        if (c.command == 170) { EXPECT_EQ(element->mbOptionA, 1); }
+        if (c.command == 65 && !c.done) { EXPECT_EQ(human->mbBodyBlocksDoor, 0); }
+        if (c.command == 169 || c.command == 44 || c.command == 50) {
             EXPECT_EQ(element->mlstOrders[0]->mpTarget, target) << c.command;
+        }
     }
 }
 
@@ -1003,7 +1004,9 @@ TEST_F(KRElementActorHumanRecordTest, ACutRecordOrAWrongMarkerReadsAsFalse) {
         mpHuman->mswLifePoints = 666;
         const Bytes cut(bytes.begin(), bytes.begin() + static_cast<long>(length));
         EXPECT_FALSE(ReadBack(cut, [this](QLFile& file) { return mpHuman->Serialize(file); })) << length;
-        if (length < kOwnBytes) EXPECT_EQ(mpHuman->mswLifePoints, 666) << "nothing of a cut record is taken, at " << length;
+        if (length < kOwnBytes) {
+            EXPECT_EQ(mpHuman->mswLifePoints, 666) << "nothing of a cut record is taken, at " << length;
+        }
     }
     Bytes shifted = bytes;
     shifted[kOwnBytes - 2] = 0x76;

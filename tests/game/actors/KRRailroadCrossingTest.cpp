@@ -82,8 +82,9 @@ TEST_F(RailroadCrossing, AWalkerStepsAsideBehindTheTrainAndCrossesAfterIt) {
         train->Update();
         walker->Hourglass();
         // Once the walk resumes, the order it reads is one of the new ones.
-        if (walker->mpCurrentOrder != nullptr)
+        if (walker->mpCurrentOrder != nullptr) {
             ASSERT_GE(leg->mlstOrders.Find(walker->mpCurrentOrder), 0) << "a dropped order, tick " << tick;
+        }
         const QLGeoPoint2D at = walker->mpSprite->mPositionMap;
         // While the walker is level with the body it is behind its rear.
         if (at.y > 88 && at.y < 112) {

@@ -391,7 +391,7 @@ TEST_F(BrannockTest, CarryingACommandThatNeedsHimStandingDropsTheBodyFirst) {
         KRSequenceElement* element = Command(brannock, 22);
         EXPECT_TRUE(brannock->MakePostureTransition(c.flags, element)) << c.flags;
         EXPECT_EQ(Kinds(*element), c.kinds) << c.flags;
-        if (!c.kinds.empty()) EXPECT_EQ(element->mlstOrders[0]->mpTarget, nullptr);
+        if (!c.kinds.empty()) { EXPECT_EQ(element->mlstOrders[0]->mpTarget, nullptr); }
         delete element;
     }
 }
@@ -488,10 +488,11 @@ TEST_F(BrannockTest, HoldingATetherAFinishedWalkLeavesHimHoldingAndTheTetherMove
         brannock->Hourglass();
         ++ticks;
         const QLGeoVector3D& after = brannock->mpSprite->mPosition3D;
-        if (after.x == before.x && after.y == before.y && after.z == before.z)
+        if (after.x == before.x && after.y == before.y && after.z == before.z) {
             EXPECT_EQ(tether->mpSprite->mPositionMap, held) << ticks;
-        else
+        } else {
             EXPECT_EQ(tether->mpSprite->mPositionMap, brannock->mpSprite->mPositionMap) << ticks;
+        }
     }
     EXPECT_EQ(brannock->GetPosture(), KRpostureHolding);
     EXPECT_EQ(brannock->meActionState, 0u);
@@ -757,8 +758,8 @@ TEST_F(BrannockTest, ABodyLiesWhereItFitsLyingElseCrouchedElseNowhere) {
         QLGeoPoint2D point(220, middle);
         EXPECT_EQ(brannock->IsCorpseDroppable(body, point), c.droppable) << c.name;
         EXPECT_EQ(its.mbEmergencyBox != 0, c.compact) << c.name;
-        if (!c.droppable) EXPECT_EQ(point, brannock->GetMapPoint()) << c.name;
-        if (c.droppable) EXPECT_NEAR(point.x, 220, 1) << c.name;
+        if (!c.droppable) { EXPECT_EQ(point, brannock->GetMapPoint()) << c.name; }
+        if (c.droppable) { EXPECT_NEAR(point.x, 220, 1) << c.name; }
     }
     // Inside a building, anywhere.
     TestBrannock* brannock = MakeBrannock({480, 420}, {});

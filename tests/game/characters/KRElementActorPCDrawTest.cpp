@@ -388,9 +388,10 @@ TEST_F(PCDrawTest, TheWatchedNPCsSeenPartsAreOutlinedInItsColour) {
             EXPECT_EQ(first.mlMaxX - first.mlMinX, side);
             EXPECT_EQ(first.mlMaxY - first.mlMinY, side);
         }
-        if (k.boxes == 2) EXPECT_EQ(second.mlMaxX - second.mlMinX, 19);
-        if (k.belt && (k.eyes || k.feet))
+        if (k.boxes == 2) { EXPECT_EQ(second.mlMaxX - second.mlMinX, 19); }
+        if (k.belt && (k.eyes || k.feet)) {
             EXPECT_GE(first.mlMaxX - first.mlMinX, 19) << "grown to hold the belt's square";
+        }
     }
 }
 
@@ -428,7 +429,7 @@ TEST_F(PCDrawTest, TheMouseModesPickByStateAndByPixel) {
     enum State { Standing, Unconscious, Dead, Wounded, Selected, Unselectable };
     const auto set = [&](State state) {
         c.mbUnconscious = state == Unconscious ? 1 : 0;
-        c.mpSprite->mulPosture = state == Dead ? KRpostureDead : 0;
+        c.mpSprite->mulPosture = state == Dead ? KRpostureDead : KRpostureStanding;
         c.mswLifePoints = state == Dead ? 0 : state == Wounded ? 60 : 100;
         c.mbSelectionShown = state == Selected ? 1 : 0;
         c.mbSelectable = state == Unselectable ? 0 : 1;

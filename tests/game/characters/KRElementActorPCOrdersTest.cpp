@@ -1004,8 +1004,8 @@ TEST_F(PellamCommands, HisCommandsBecomeHisOrders) {
         ASSERT_EQ(Kinds(*element), c.kinds) << c.command;
         const KROrder& order = *element->mlstOrders[0];
         EXPECT_EQ(order.mbFirstTick, c.firstTick ? 1 : 0) << c.command;
-        if (c.command == 116) EXPECT_EQ(order.mpTarget, other);
-        if (c.command == 120 || c.command == 123) EXPECT_FLOAT_EQ(order.mPoint.y, 300.0f) << c.command;
+        if (c.command == 116) { EXPECT_EQ(order.mpTarget, other); }
+        if (c.command == 120 || c.command == 123) { EXPECT_FLOAT_EQ(order.mPoint.y, 300.0f) << c.command; }
         EXPECT_EQ(element->meState, KRsequenceStateWaiting) << c.command;
     }
     EXPECT_EQ(pellam->mulWeaponStance, 0u);
@@ -1370,8 +1370,11 @@ TEST_F(PCOrders, LeavingTheGunReleasesItAtOnceOrAtTheActionFrame) {
         EXPECT_EQ(hero->mulWeaponStance, KRElementActorPC::kStanceFirearm) << priority;
         EXPECT_EQ(hero->GetPosture(), static_cast<uint32_t>(KRpostureStanding)) << priority;
         EXPECT_EQ(hero->meIdleAnimation, 0u) << priority;
-        if (priority == 3) EXPECT_EQ(ticks, 1) << "pushed off at once";
-        else EXPECT_GT(ticks, 1) << "stepping off plays its animation";
+        if (priority == 3) {
+            EXPECT_EQ(ticks, 1) << "pushed off at once";
+        } else {
+            EXPECT_GT(ticks, 1) << "stepping off plays its animation";
+        }
     }
     // Without a gun the order ends in its first tick.
     KRSequenceElement* element = Fresh(hero, 62);

@@ -222,8 +222,9 @@ TEST_F(QuintaroTest, HisCommandsGetTheirPrioritiesTransitionsAndOrders) {
         }
         quintaro->Translate(element, KRcommandTranslateOwn);
         EXPECT_EQ(Kinds(*element), c.kinds) << c.command << " in " << c.posture;
-        if (!element->mlstOrders.IsEmpty())
+        if (!element->mlstOrders.IsEmpty()) {
             EXPECT_EQ(element->mlstOrders[0]->mbFirstTick != 0, c.firstTick) << c.command;
+        }
         delete element;
     }
     // The gun lying on the ground is taken up from the ground.

@@ -365,7 +365,7 @@ TEST_F(KREngineInputTest, EachSkillCancelStopsItsCharacterOrFreezesThePreviewAnd
                 characters[i]->mpRunningElement = nullptr;
             }
             EXPECT_EQ(mEngine.mbHoverConsumed, c.frozen ? 1 : 0);
-            if (c.frozen) EXPECT_EQ(mEngine.mbPreviewShown, 0);
+            if (c.frozen) { EXPECT_EQ(mEngine.mbPreviewShown, 0); }
             EXPECT_EQ(mRecord.mubWatchMode, 0);
         }
     }

@@ -233,8 +233,11 @@ TEST_F(KREngineSkillRoutesTest, ArmingCallsTheRowsPreActionAndLeavingTheFirearmO
         Frame(0, 1000);
         // Those cancels disarm on a record of their own: the frame's
         // clicks stay.
-        if (In(code, {1, 16, 29, 30})) EXPECT_EQ(Calls(), (std::vector<Routed>{{code, kUn}}));
-        else EXPECT_EQ(Calls(), std::vector<Routed>{});
+        if (In(code, {1, 16, 29, 30})) {
+            EXPECT_EQ(Calls(), (std::vector<Routed>{{code, kUn}}));
+        } else {
+            EXPECT_EQ(Calls(), std::vector<Routed>{});
+        }
     }
 }
 

@@ -314,7 +314,7 @@ TEST_F(CloseSkills, TheOneCommandSkillsLaunchOrRecordWithTheirMarkers) {
     using Handler = int (KREngine::*)(KRrawInput&, const QLGeoPoint2D&);
     const struct {
         const char* name;
-        uint16_t action;
+        KRaction action;
         Handler handler;
         KRElementActorPC* character;
         uint32_t command;
@@ -347,8 +347,11 @@ TEST_F(CloseSkills, TheOneCommandSkillsLaunchOrRecordWithTheirMarkers) {
         (mpEngine.get()->*c.handler)(mRecord, {100, 100});
         EXPECT_EQ(Launched(), Commands{});
         EXPECT_EQ(CommandsOf(c.character->mpQuickActionSequence), std::vector<uint32_t>{c.command});
-        if (c.marker != 0) EXPECT_EQ(Markers().back(), c.marker);
-        else EXPECT_EQ(Markers().size(), markers);
+        if (c.marker != 0) {
+            EXPECT_EQ(Markers().back(), c.marker);
+        } else {
+            EXPECT_EQ(Markers().size(), markers);
+        }
         EXPECT_EQ(mRecord.mubRecording, 0);
         EXPECT_EQ(mpEngine->muwCurrentAction, KRactionNone);
     }

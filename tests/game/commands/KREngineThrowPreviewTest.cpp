@@ -222,7 +222,7 @@ TEST_F(ThrowPreview, TheWatchOutlinesTheNPCsWithinHearingOnTheirFeet) {
         auto* npc = new TestBrainNPC;
         mEngine.marrayElements.InsertLast(npc);
         npc->mpSprite->mPosition3D = c.at;
-        npc->mpSprite->mulPosture = c.dead ? KRpostureDead : 0;
+        npc->mpSprite->mulPosture = c.dead ? KRpostureDead : KRpostureStanding;
         npc->mbUnconscious = c.knockedOut ? 1 : 0;
         npcs.push_back(npc);
     }

@@ -303,7 +303,7 @@ TEST_F(ThrowSkills, AnArmedModeEndsWhenItsStockRunsOutOrItsCharacterClimbsWhileS
         Rest({300, 250});
         EXPECT_EQ(engine.muwCurrentAction, c.action) << "stocked, it stays";
         EXPECT_EQ(Launched(), Commands{});
-        if (c.frozen) EXPECT_EQ(engine.mbPreviewShown, 1) << "the preview shows by itself";
+        if (c.frozen) { EXPECT_EQ(engine.mbPreviewShown, 1) << "the preview shows by itself"; }
         mpPellam->mswSniperCartridges = 0;
         mpBrannock->mubHasKnife = 0;
         mpTobin->mswDynamiteCount = 0;

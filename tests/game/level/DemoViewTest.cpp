@@ -593,10 +593,11 @@ TEST_F(ObjectsViewTest, TheObjectsAreDrawnAndTheRoofedOneInShadow) {
         const std::vector<uint16_t> day = Drawn(c.corner);
         engine.mbNight = 1;
         const auto shade = Changed(with, day, box);
-        if (c.shaded)
+        if (c.shaded) {
             EXPECT_GT(shade.first, 40) << "drawn in the shadow's colour at night";
-        else
+        } else {
             EXPECT_EQ(shade.first, 0) << "the same by day and night";
+        }
         Drawn(c.corner);
     }
 }
@@ -1086,10 +1087,11 @@ TEST_F(GuardsViewTest, TheGuardsKeepTheirDutyWhilePellamStandsUnseen) {
         guard->mpSprite->ComputePositionAll();
         // The mill patroller, inside the mill, is hidden by its walls.
         const int changed = Changed(with, without, QLGeoBoundingBox2D(0, 0, kWidth, kHeight)).first;
-        if (guard->IsInBuildingInterior())
+        if (guard->IsInBuildingInterior()) {
             EXPECT_EQ(changed, 0) << "guard inside at " << feet.x << ", " << feet.y;
-        else
+        } else {
             EXPECT_GT(changed, 150) << "guard at " << feet.x << ", " << feet.y;
+        }
     }
     EXPECT_TRUE(mGuards[3]->IsInBuildingInterior()) << "the mill patroller keeps to the mill";
 }
@@ -2486,7 +2488,7 @@ TEST_F(YardWalkViewTest, PellamWalksFromTheLaneIntoTheYardAndBack) {
         const KRSector* ground = pellam->mpSprite->mpSector;
         ASSERT_NE(ground, nullptr);
         EXPECT_EQ(ground->mswNumber, leg.sector) << leg.place;
-        if (leg.throughTheGate) EXPECT_LT(nearestToTheGate, 30.0f) << "between the gateposts to " << leg.place;
+        if (leg.throughTheGate) { EXPECT_LT(nearestToTheGate, 30.0f) << "between the gateposts to " << leg.place; }
     }
 }
 
@@ -5574,9 +5576,10 @@ protected:
         if (sequence == nullptr) return 0;
         const int verdict = Play(count, [&] { return sequence->IsToBeDeleted(); });
         // A level that ends stops him where he stands.
-        if (verdict == 0)
+        if (verdict == 0) {
             EXPECT_LT(std::hypot(Feet(pellam).x - to.x, Feet(pellam).y - to.y), 3.0f)
                 << "walking to " << to.x << "," << to.y << ", at " << Feet(pellam).x << "," << Feet(pellam).y;
+        }
         return verdict;
     }
     // The objectives marked done, by sentence.

@@ -397,8 +397,9 @@ TEST_F(KREngineManagersTest, EveryElementKindOfTheLevelFileHasItsClassRegistered
         KRElement* element = KRElementFactory::Create(engine, known.kind);
         ASSERT_NE(element, nullptr);
         EXPECT_EQ(element->mulType, known.type);
-        if (known.type == KRelementTypeAnimal)
+        if (known.type == KRelementTypeAnimal) {
             EXPECT_EQ(dynamic_cast<KRElementActorAnimal&>(*element).GetSpecies(), known.kind - 0x020Fu);
+        }
         if (known.objectType != 0) {
             auto* object = dynamic_cast<KRElementObject*>(element);
             ASSERT_NE(object, nullptr);

@@ -687,10 +687,11 @@ TEST_F(MenuSavesTest, ARestartWhoseFileFailsHalfReadFallsBackOrEndsTheLevel) {
           Case{"both cut: the menus", true, true, true, false, 0.0f, L""}}) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteFileBytes(restart, c.restartCut ? cut(restartBytes) : restartBytes));
-        if (c.briefingSaved)
+        if (c.briefingSaved) {
             ASSERT_TRUE(WriteFileBytes(current, c.briefingCut ? cut(currentBytes) : currentBytes));
-        else
+        } else {
             fs::remove(current);
+        }
         moveBy(40.0f);
         mGame->mwstrLoadFailure.clear();
         mGame->mwstrLoadNotice.clear();
@@ -698,7 +699,7 @@ TEST_F(MenuSavesTest, ARestartWhoseFileFailsHalfReadFallsBackOrEndsTheLevel) {
         Script({{KRMenuScreenGameMenu, ClickMenuButton(4)}});
         EXPECT_EQ(RunGameMenu(KRInGameMenuCodeBriefing), c.stays);
         EXPECT_TRUE(AllRan());
-        if (c.stays) EXPECT_EQ(pellam->mpSprite->mPositionMap, start + QLGeoVector2D(c.at, 0.0f));
+        if (c.stays) { EXPECT_EQ(pellam->mpSprite->mPositionMap, start + QLGeoVector2D(c.at, 0.0f)); }
         EXPECT_EQ(mGame->mwstrLoadFailure.empty(), c.stays);
         EXPECT_EQ(mGame->mwstrLoadNotice, c.notice);
     }

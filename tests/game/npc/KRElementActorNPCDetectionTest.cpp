@@ -64,7 +64,7 @@ TEST_F(KRElementActorNPCDetectionTest, ACharacterIsSeenInFrontWithinRangeAndIden
         uint16_t speed = 0;
         EXPECT_EQ(Sees(npc, character, speed), c.level) << c.name;
         EXPECT_EQ(speed == 0, c.level == 0) << c.name;
-        if (c.y == 392) EXPECT_EQ(speed, 2000);
+        if (c.y == 392) { EXPECT_EQ(speed, 2000); }
         character->mbShown = 0;
     }
     PlacedCharacter* hidden = Character(100, 300);
@@ -454,7 +454,7 @@ TEST_F(KRElementActorNPCDetectionTest, YsoldeSeducingWinsAGuardWhoCanLove) {
         EXPECT_EQ(npc->mulAlertStatus, c.after) << c.name;
         const std::vector<KRStimulus> love = npc->Of(35);
         EXPECT_EQ(love.size(), c.after == 5 ? 1u : 0u) << c.name;
-        if (!love.empty()) EXPECT_EQ(love[0].mpElement, ysolde);
+        if (!love.empty()) { EXPECT_EQ(love[0].mpElement, ysolde); }
         ysolde->mbShown = 0;
         npc->SetAlertStatus(0, false);
         mpEngine->mlistPC.Destroy();

@@ -136,7 +136,7 @@ TEST_F(NPCOrders, PostureTransitionsStandUpAndAnNPCOutOfActionRefuses) {
         element.meSubjectPosture = 5;
         EXPECT_EQ(npc->MakePostureTransition(c.flags, &element), c.accepted) << c.posture << " " << c.command;
         EXPECT_EQ(Kinds(element), c.kinds) << c.posture << " " << c.command;
-        if (!c.kinds.empty()) EXPECT_EQ(element.meSubjectPosture, 0u);
+        if (!c.kinds.empty()) { EXPECT_EQ(element.meSubjectPosture, 0u); }
     }
 }
 

@@ -377,7 +377,7 @@ TEST_F(ObjectPlacing, ACarriedBottleIsQuintarosTemplateAndALyingOneStaysInPlay) 
             records.push_back({0x1103, LevelWriter::ObjectRecord(bottle)});
             ASSERT_TRUE(LoadElements(records));
             auto* q = quintaro ? dynamic_cast<KRQuintaro*>(mpEngine->marrayElements[0]) : nullptr;
-            if (quintaro) ASSERT_NE(q, nullptr);
+            if (quintaro) { ASSERT_NE(q, nullptr); }
             KRElementObject* object = nullptr;
             if (placed) {
                 EXPECT_EQ(mpEngine->marrayTemplates.Count(), 0);
@@ -385,14 +385,14 @@ TEST_F(ObjectPlacing, ACarriedBottleIsQuintarosTemplateAndALyingOneStaysInPlay) 
                 object = dynamic_cast<KRElementObject*>(mpEngine->marrayElements[quintaro ? 1 : 0]);
                 ASSERT_NE(object, nullptr);
                 EXPECT_EQ(object->mbInPlay, 1);
-                if (q != nullptr) EXPECT_EQ(q->mpBottle, nullptr);
-                if (q != nullptr) EXPECT_EQ(q->mswBottleCount, 0);
+                if (q != nullptr) { EXPECT_EQ(q->mpBottle, nullptr); }
+                if (q != nullptr) { EXPECT_EQ(q->mswBottleCount, 0); }
             } else {
                 ASSERT_EQ(mpEngine->marrayTemplates.Count(), 1);
                 object = dynamic_cast<KRElementObject*>(mpEngine->marrayTemplates[0]);
                 ASSERT_NE(object, nullptr);
-                if (q != nullptr) EXPECT_EQ(q->mpBottle, object);
-                if (q != nullptr) EXPECT_EQ(q->mswBottleCount, 3);
+                if (q != nullptr) { EXPECT_EQ(q->mpBottle, object); }
+                if (q != nullptr) { EXPECT_EQ(q->mswBottleCount, 3); }
             }
             EXPECT_EQ(object->muwObjectType, KRElementObject::kTypeBottle);
         }

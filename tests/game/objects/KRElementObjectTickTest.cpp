@@ -346,7 +346,7 @@ TEST_F(ObjectTick, SuppliesAndAStandingGunRepelWalkers) {
         QLList<KRRepulsiveLine*> lines;
         object->GetRepulsiveObjects(points, lines, nullptr);
         ASSERT_EQ(points.Count(), c.repels ? 1 : 0) << "type " << c.type << " animation " << c.animation;
-        if (c.repels) EXPECT_EQ(*points[0], QLGeoPoint2D(60, 70));
+        if (c.repels) { EXPECT_EQ(*points[0], QLGeoPoint2D(60, 70)); }
     }
 }
 

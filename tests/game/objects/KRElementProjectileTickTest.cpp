@@ -270,11 +270,12 @@ TEST_F(ProjectileTick, AKnifeThatDoesNotKillFallsByTheDoorTheBuildingOrTheLift) 
         EXPECT_EQ(building.mpKnife, c.where == kSlot ? knife : nullptr);
         EXPECT_EQ(knife->mbInPlay, c.where == kSlot || (c.where == kInVictim && c.doorKind < 0) ? 0 : 1);
         const QLGeoPoint2D at = knife->mpSprite->mPositionMap;
-        if (c.where == kBeside) EXPECT_EQ(at, QLGeoPoint2D(140, 100));
-        if (c.where == kFirstSide) EXPECT_EQ(at, door.mFirstPoint);
-        if (c.where == kSecondSide) EXPECT_EQ(at, door.mSecondPoint);
-        if (c.where == kFirstSide || c.where == kSecondSide || c.where == kBeside)
+        if (c.where == kBeside) { EXPECT_EQ(at, QLGeoPoint2D(140, 100)); }
+        if (c.where == kFirstSide) { EXPECT_EQ(at, door.mFirstPoint); }
+        if (c.where == kSecondSide) { EXPECT_EQ(at, door.mSecondPoint); }
+        if (c.where == kFirstSide || c.where == kSecondSide || c.where == kBeside) {
             EXPECT_EQ(knife->meAnimation, KRElementObject::kRestingAnimation);
+        }
     }
     // A script target keeps it.
     KRElementTarget target;

@@ -156,10 +156,11 @@ TEST_F(KRScriptLevelServicesTest, TheViewServicesAsAScriptCallsThem) {
         ClearLog();
         EXPECT_EQ(Native(c.native, c.args), c.result) << c.name;
         EXPECT_TRUE(c.after()) << c.name;
-        if (c.message != nullptr)
+        if (c.message != nullptr) {
             EXPECT_TRUE(Logged(c.message)) << c.name << ": " << (mLog.empty() ? "nothing" : mLog.front());
-        else
+        } else {
             EXPECT_TRUE(mLog.empty()) << c.name << ": " << mLog.front();
+        }
     }
 }
 
@@ -242,7 +243,7 @@ TEST_F(KRScriptLevelServicesTest, OutlinesSkipDataAndObjectives) {
         ClearLog();
         Native(kSkipData, {I(c.number)});
         EXPECT_EQ(mpEngine->mstrSavedText, c.path) << c.number;
-        if (c.message != nullptr) EXPECT_TRUE(Logged(c.message)) << c.number;
+        if (c.message != nullptr) { EXPECT_TRUE(Logged(c.message)) << c.number; }
     }
 
     // Objectives index the level's sentence table; one past it is skipped.

@@ -101,11 +101,12 @@ protected:
         for (const Case& c : cases) {
             ClearLog();
             EXPECT_EQ(Native(c.native, c.args), c.result) << c.name;
-            if (c.after) EXPECT_TRUE(c.after()) << c.name;
-            if (c.message != nullptr)
+            if (c.after) { EXPECT_TRUE(c.after()) << c.name; }
+            if (c.message != nullptr) {
                 EXPECT_TRUE(Logged(c.message)) << c.name << ": " << (mLog.empty() ? "nothing" : mLog.front());
-            else
+            } else {
                 EXPECT_TRUE(mLog.empty()) << c.name << ": " << mLog.front();
+            }
         }
     }
 

@@ -58,7 +58,7 @@ TEST_F(KRScriptSequencesTest, ElementsOfOneStepStartTogetherAndThenOpensTheNext)
         mpManager->mlstSequences.Destroy();
         EXPECT_TRUE(KRScript::StartSequenceRecording());
         EXPECT_TRUE(KRScript::RecordPlayAnim(a, 5));
-        if (then) EXPECT_EQ(KRScript::IncrementSequenceLevel(), 2);
+        if (then) { EXPECT_EQ(KRScript::IncrementSequenceLevel(), 2); }
         EXPECT_TRUE(KRScript::RecordSpeak(b, 3));
         EXPECT_TRUE(KRScript::EndSequenceRecording());
         ASSERT_EQ(Launched(), 1);

@@ -241,7 +241,7 @@ TEST_F(KREngineSavedGameTest, ALoadedLevelIsTheSavedOne) {
     EXPECT_EQ(game.muwSelection, 2);
     EXPECT_EQ(game.muwPannel, pannel);
     EXPECT_EQ(game.muwAction, action);
-    if (KRMinimap::mpMinimap != nullptr) EXPECT_TRUE(KRMinimap::mpMinimap->mbOpen);
+    if (KRMinimap::mpMinimap != nullptr) { EXPECT_TRUE(KRMinimap::mpMinimap->mbOpen); }
     EXPECT_TRUE(engine.marrayRainTiles.IsEmpty());
     std::vector<int> draws;
     for (int i = 0; i < 4; ++i) draws.push_back(vardrand());
@@ -1500,7 +1500,7 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
         // The level's start: as the restart point holds it.
         LevelPicture start;
         menu.atStart = [&start, &engine] { start = LevelPicture::Of(engine); };
-        if (row.train) ASSERT_FALSE(engine.marrayMobiles.IsEmpty());
+        if (row.train) { ASSERT_FALSE(engine.marrayMobiles.IsEmpty()); }
 
         LevelPicture quickSaved, playedOn, quickLoaded, named, namedLoaded, restarted;
         std::string namedFile;
@@ -1880,13 +1880,14 @@ TEST_F(KREngineSavedGameTest, ALevelLoadedFromTheCampaignMapIsTheSavedOne) {
             ASSERT_TRUE(captured) << "the saved tick read back, before the next";
         }
         ASSERT_EQ(loaded.size(), saved.size());
-        if (!row.savedInside)
+        if (!row.savedInside) {
             for (uint32_t id : cameOut) EXPECT_EQ(saved[id].shown, 1) << "element " << id << " came out in view";
+        }
         for (const auto& [id, state] : saved) {
             const ElementState& back = loaded[id];
             EXPECT_EQ(back.inPlay, state.inPlay) << "element " << id;
             // An animal's drawing sets its own from its in-play flag.
-            if (!state.animal) EXPECT_EQ(back.shown, state.shown) << "element " << id;
+            if (!state.animal) { EXPECT_EQ(back.shown, state.shown) << "element " << id; }
             EXPECT_EQ(back.sector, state.sector) << "element " << id;
             EXPECT_EQ(back.level, state.level) << "element " << id;
             EXPECT_EQ(back.at, state.at) << "element " << id;

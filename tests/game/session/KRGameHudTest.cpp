@@ -440,7 +440,7 @@ TEST_F(KRGameHudTest, TheReloadActivatorShowsWhetherAReloadCanStart) {
         mGame->mradioAction1.mulState = c.action1;
         Change();
         EXPECT_EQ(mGame->mmultiReloadActivator.mbEnabled, c.enabled);
-        if (c.enabled) EXPECT_EQ(mGame->mmultiReloadActivator.mbAlternateLook, c.other);
+        if (c.enabled) { EXPECT_EQ(mGame->mmultiReloadActivator.mbAlternateLook, c.other); }
     }
 }
 

@@ -462,7 +462,7 @@ public:
         bool result = false;
         uint16_t request = KRMenuRequestNone;
         uint16_t level = 0;
-        std::string file;
+        std::string file{};
         std::function<void()> also = nullptr;
     };
     bool DisplayGameMenu(KRInGameMenuCode code, KRrawInput* record, bool) override {
@@ -618,8 +618,8 @@ TEST_F(KRGameTest, TheMenusRequestsDecideHowTheLevelGoesOn) {
         EXPECT_EQ(menu.menuCalls, c.menus);
         EXPECT_EQ(menu.request, c.requestAfter);
         EXPECT_EQ(menu.codes.front(), KRInGameMenuCodePlay);
-        if (c.reported != nullptr) EXPECT_EQ(mLog.Count(c.reported), 1u);
-        if (c.skipData) EXPECT_EQ(mLog.Count("No skip data"), 0u);
+        if (c.reported != nullptr) { EXPECT_EQ(mLog.Count(c.reported), 1u); }
+        if (c.skipData) { EXPECT_EQ(mLog.Count("No skip data"), 0u); }
         EXPECT_EQ(mLog.Count("STRENG VERBOTEN"), 0u) << testing::PrintToString(mLog.Lines());
         EXPECT_FALSE(WorkerRuns());
     }
@@ -701,8 +701,9 @@ TEST_F(KRGameTest, TheDebriefingsEndTheLevelOrLetItGoOn) {
         EXPECT_EQ(c.won ? menu.defeats : menu.victories, 0);
         EXPECT_FALSE(WorkerRuns());
         for (bool worker : menu.workersAtDebriefing) EXPECT_FALSE(worker) << "no route sought behind the debriefing";
-        if (!c.won && !c.answers.empty() && c.answers[0].request == KRMenuRequestLoadGame && c.answers[0].level == 0)
+        if (!c.won && !c.answers.empty() && c.answers[0].request == KRMenuRequestLoadGame && c.answers[0].level == 0) {
             EXPECT_EQ(KRGameInputTranslator::mpInstance->mRawInput.mubKey20Toggle, 1) << "the marks show again";
+        }
     }
 }
 
@@ -1029,12 +1030,13 @@ TEST_F(KRGameTest, TheSmoothMouseShowsThePointerMovingBetweenFrames) {
         // The frames after the first two, each with its presents.
         for (size_t i = 3; i < presents.size(); ++i) {
             const uint64_t count = presents[i] - presents[i - 1];
-            if (c.smooth && c.moving)
+            if (c.smooth && c.moving) {
                 EXPECT_GE(count, 3u) << "frame " << i;
-            else
+            } else {
                 EXPECT_LE(count, 1u) << "frame " << i;
+            }
         }
-        if (c.smooth && c.moving) EXPECT_GT(gSmoothChecked, 0);
+        if (c.smooth && c.moving) { EXPECT_GT(gSmoothChecked, 0); }
         EXPECT_EQ(gSmoothWrong, 0) << "of " << gSmoothChecked << " presents between frames";
     }
 }

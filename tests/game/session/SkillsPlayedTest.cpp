@@ -218,7 +218,7 @@ bool Fallen(const KRElementActorHuman* man) {
     return Dead(man) && man->meIdleAnimation == 210 && man->mpRunningElement == nullptr && DrawnAcross(man);
 }
 uint32_t Running(const KRElementActor* actor) {
-    return actor != nullptr && actor->mpRunningElement != nullptr ? actor->mpRunningElement->meCommand : 0;
+    return actor != nullptr && actor->mpRunningElement != nullptr ? actor->mpRunningElement->meCommand : KRcommandNone;
 }
 Check When(std::function<bool(const Play&, KRElementActorPC* who)> holds) {
     return {nullptr, [holds](const Play& play, KRElementActorPC* who, float) { return holds(play, who); }};

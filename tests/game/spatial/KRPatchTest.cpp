@@ -162,7 +162,7 @@ protected:
         file.Close();
         QLFile in(path, QLFile::kRead);
         std::string bytes(in.mulSize, '\0');
-        if (!bytes.empty()) EXPECT_EQ(in.Serialize(bytes.data(), static_cast<int>(bytes.size())), QLFile::kNoError);
+        if (!bytes.empty()) { EXPECT_EQ(in.Serialize(bytes.data(), static_cast<int>(bytes.size())), QLFile::kNoError); }
         return bytes;
     }
     bool Restore(KRPatch* patch, const std::string& bytes, int32_t version = 295) {
@@ -171,7 +171,9 @@ protected:
             QLFile out;
             EXPECT_EQ(out.Open(path, QLFile::kWriteNew), QLFile::kNoError);
             std::string copy = bytes;
-            if (!copy.empty()) EXPECT_EQ(out.Serialize(copy.data(), static_cast<int>(copy.size())), QLFile::kNoError);
+            if (!copy.empty()) {
+                EXPECT_EQ(out.Serialize(copy.data(), static_cast<int>(copy.size())), QLFile::kNoError);
+            }
             out.Close();
         }
         QLFile file(path, QLFile::kRead);

@@ -227,7 +227,7 @@ TEST_F(ObstacleCone, TheHalfZoomSliceRectangle) {
         cone.mpointEye = QLGeoPoint3D(10, 10, 100);
         cone.mfZoom = 0.5f;
         EXPECT_EQ(cone.ProjectObstacles(slice), c.drawn) << c.from;
-        if (c.drawn) EXPECT_EQ(cone.mslSliceMinX, cone.mslSliceMaxX) << "one column";
+        if (c.drawn) { EXPECT_EQ(cone.mslSliceMinX, cone.mslSliceMaxX) << "one column"; }
     }
 }
 
@@ -278,7 +278,7 @@ TEST(KRShadowPolygonRelativeTest, ACornerAtTheReferenceIsKeptByAllButTheUpwardPl
         ASSERT_EQ(vo.mlistRelativeBoundaries.Count(), 1) << c.name;
         const QLList<QLGeoPoint3D>& points = vo.mlistRelativeBoundaries[0]->mlistPoints;
         EXPECT_EQ(points.Count(), c.points) << c.name;
-        if (c.points == 3) EXPECT_EQ(points[0].z, 0.0f) << c.name;
+        if (c.points == 3) { EXPECT_EQ(points[0].z, 0.0f) << c.name; }
         for (const QLGeoPoint3D& p : points) EXPECT_EQ(std::fabs(p.z), p.x == 0 && p.y == 0 ? 0.0f : 10.0f) << c.name;
     }
 }
@@ -379,10 +379,11 @@ TEST_F(ProjectionCone, PointsProjectByTheirHeightAgainstTheEye) {
         QLGeoPoint3D point(c.x, 100, c.z);
         QLGeoPoint2D out(-1, -1);
         EXPECT_EQ(cone.ProjectPoint(point, out, true, c.downward), c.code) << c.name;
-        if (std::isnan(c.outX))
+        if (std::isnan(c.outX)) {
             EXPECT_EQ(out.x, -1.0f) << c.name;
-        else
+        } else {
             EXPECT_NEAR(out.x, c.outX, std::fabs(c.outX) * 1e-5f) << c.name;
+        }
     }
 }
 

@@ -144,9 +144,9 @@ TEST_F(KRArtificialMalignityAlarmTest, AnArrivalAtACallerWhoNoLongerWaitsIsSentB
         if (!waits) Think(caller, Brain::kBackToDutyOrder);
         Arrives(comrade);
         EXPECT_EQ(comrade->mulAIState, waits ? 3u : 2u) << waits;
-        if (waits) EXPECT_EQ(comrade->mulSubstate, 37u);
+        if (waits) { EXPECT_EQ(comrade->mulSubstate, 37u); }
         EXPECT_EQ(caller->mulAIState, waits ? 3u : 2u) << waits;
-        if (waits) EXPECT_EQ(caller->mulSubstate, 38u);
+        if (waits) { EXPECT_EQ(caller->mulSubstate, 38u); }
         for (KRElementActorNPC* npc : mpEngine->mlistNPC) npc->mulAIState = 10;  // out of the next call
     }
 }
@@ -224,7 +224,7 @@ TEST_F(KRArtificialMalignityAlarmTest, AFailedRunToTheRallyPointFleesAfterHelpOr
         AI::mlistForbiddenRemarks.Destroy();
         Think(v, Brain::kMoveFailed);
         EXPECT_EQ(v->mulCurrentRemark == KRremarkScream, flee != 0) << "the flight screams: " << int(flee);
-        if (flee == 0) EXPECT_EQ(v->mulAIState, 2u);
+        if (flee == 0) { EXPECT_EQ(v->mulAIState, 2u); }
         v->mulAIState = 10;
     }
 }

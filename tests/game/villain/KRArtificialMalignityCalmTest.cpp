@@ -250,7 +250,7 @@ TEST_F(KRArtificialMalignityCalmTest, AWaypointActionChoosesAListOrWalksOnAndBad
             EXPECT_EQ(v->mbMacroTimer == 1, c.macro) << c.what;
             EXPECT_EQ(v->mPatrolPath.mubCurrentWaypoint, c.macro ? 0 : 1) << c.what << ": he walks on";
             EXPECT_EQ(!capture.FirstReport().empty(), c.reported && arrival == 0) << c.what << ": " << capture.FirstReport();
-            if (c.reported && arrival == 0) EXPECT_NE(capture.FirstReport().find("waypoint 0"), std::string::npos);
+            if (c.reported && arrival == 0) { EXPECT_NE(capture.FirstReport().find("waypoint 0"), std::string::npos); }
         }
         v->BreakMacro();
         v->mPatrolPath.mpWaypoints = nullptr;
@@ -539,8 +539,11 @@ TEST_F(KRArtificialMalignityCalmTest, AHorseNotReadyWhenHeComesIsLeftAndHisWalkO
         EXPECT_EQ(horse->mpClaimedBy, nullptr) << walk;
         EXPECT_EQ(v->mpKeptActor, nullptr) << walk;
         EXPECT_EQ(v->mulAIState, 2u) << walk;
-        if (walk) EXPECT_EQ(v->mposGotoTarget.mfX, 600.0f);
-        else EXPECT_EQ(v->mulSubstate, 123u) << "back to his post";
+        if (walk) {
+            EXPECT_EQ(v->mposGotoTarget.mfX, 600.0f);
+        } else {
+            EXPECT_EQ(v->mulSubstate, 123u) << "back to his post";
+        }
     }
 }
 

@@ -331,8 +331,11 @@ TEST_F(KRArtificialMalignityDecisionsTest, TheSurroundNeedsTwoComradesNearerTheT
         const std::string at = "comrades " + std::to_string(c.comrades.size());
         EXPECT_EQ(v->mbSurroundOrdered, c.surround ? 1 : 0) << at;
         // Shooting at an enemy he does not see takes an overview first.
-        if (c.surround) EXPECT_EQ(v->mulSubstate, 187u) << at;
-        else EXPECT_TRUE(v->mulSubstate == 152u || v->mulSubstate == 167u) << at << ": " << v->mulSubstate;
+        if (c.surround) {
+            EXPECT_EQ(v->mulSubstate, 187u) << at;
+        } else {
+            EXPECT_TRUE(v->mulSubstate == 152u || v->mulSubstate == 167u) << at << ": " << v->mulSubstate;
+        }
         if (!c.surround) continue;
         EXPECT_EQ(v->mposInterest.mfX, 400.0f);
         v->SetState(10, 168);
@@ -395,7 +398,7 @@ TEST_F(KRArtificialMalignityDecisionsTest, AHeldUpVillainRaisesItsHandsAndACowar
         EXPECT_EQ(coward->mulAIState == 9, facing);
         const std::vector<uint32_t> commands = CommandsOf(coward);
         EXPECT_EQ(std::find(commands.begin(), commands.end(), 56u) != commands.end(), facing) << "hands up";
-        if (facing) EXPECT_EQ(coward->mulCurrentRemark, KRremarkDontShoot);
+        if (facing) { EXPECT_EQ(coward->mulCurrentRemark, KRremarkDontShoot); }
     }
 }
 

@@ -139,8 +139,11 @@ TEST_F(KRArtificialMalignityPanicTest, TheThrowerRunsFromWhereTheChargeIsUnlessC
         EXPECT_EQ(v->mDangerPoint, QLGeoPoint2D(c.x, 300)) << c.x;
         EXPECT_EQ(v->mulAIState, c.runs ? 8u : 4u) << c.x;
         EXPECT_EQ(v->mulSubstate, c.runs ? 200u : 80u) << c.x;
-        if (c.runs) EXPECT_FLOAT_EQ(v->mposGotoTarget.mfX, 180.0f) << c.x;
-        else EXPECT_EQ(Timer(v), 150u) << c.x;
+        if (c.runs) {
+            EXPECT_FLOAT_EQ(v->mposGotoTarget.mfX, 180.0f) << c.x;
+        } else {
+            EXPECT_EQ(Timer(v), 150u) << c.x;
+        }
     }
 }
 
@@ -209,8 +212,11 @@ TEST_F(KRArtificialMalignityPanicTest, WithoutFlightStepsHeCowersFacingTheDanger
             ASSERT_EQ(turns.size(), 1u);
             const auto towardDanger =
                 static_cast<uint32_t>((v->mDangerPoint - v->mpSprite->mPositionMap).GetSector0to15(1.0f));
-            if (fleeAway != 0) EXPECT_EQ(turns[0], towardDanger) << seed;
-            else anywhere.insert(turns[0]);
+            if (fleeAway != 0) {
+                EXPECT_EQ(turns[0], towardDanger) << seed;
+            } else {
+                anywhere.insert(turns[0]);
+            }
         }
     }
     EXPECT_GT(anywhere.size(), 3u) << "a random direction";

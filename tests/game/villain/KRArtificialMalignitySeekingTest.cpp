@@ -107,7 +107,7 @@ TEST_F(KRArtificialMalignitySeekingTest, AFailedMoveGoesBySubstate) {
         Think(s, 5);
         EXPECT_EQ(s->mulAIState, c.state) << c.from;
         EXPECT_EQ(s->mulSubstate, c.substate) << c.from;
-        if (c.timer != 0) EXPECT_EQ(Timer(s), c.timer) << c.from;
+        if (c.timer != 0) { EXPECT_EQ(Timer(s), c.timer) << c.from; }
     }
 }
 

@@ -242,17 +242,17 @@ TEST_F(KRArtificialMalignitySeekingTimersTest, EachTimerStepStartsItsWalkOrLookB
         v->mposGotoTarget = KRposition{};
         Expire(v);
         EXPECT_EQ(v->mulAIState, c.state) << c.label;
-        if (c.state != 2) EXPECT_EQ(v->mulSubstate, c.next) << c.label;
+        if (c.state != 2) { EXPECT_EQ(v->mulSubstate, c.next) << c.label; }
         if (c.goalX != 0) {
             EXPECT_NEAR(v->mposGotoTarget.mfX, c.goalX, 0.5f) << c.label;
-            if (c.flags != 0xFFFF) EXPECT_EQ(v->muwGotoFlags, c.flags) << c.label;
-            if (c.stop != 0xFFFF && (c.flags & 0x400) != 0) EXPECT_EQ(v->muwStopDistance, c.stop) << c.label;
-            if (c.stop == 0xFFFF) EXPECT_LE(v->muwStopDistance, 100) << c.label;
+            if (c.flags != 0xFFFF) { EXPECT_EQ(v->muwGotoFlags, c.flags) << c.label; }
+            if (c.stop != 0xFFFF && (c.flags & 0x400) != 0) { EXPECT_EQ(v->muwStopDistance, c.stop) << c.label; }
+            if (c.stop == 0xFFFF) { EXPECT_LE(v->muwStopDistance, 100) << c.label; }
         }
-        if (c.substate >= 19 && c.substate <= 21) EXPECT_EQ(v->mbRunningSearch, 1) << c.label;
-        if (c.timer != 0) EXPECT_EQ(Timer(v), c.timer) << c.label;
-        if (c.substate == 76) EXPECT_EQ(v->mpPowderInfo, trail.mlistMarks[1]);
-        if (c.label == std::string("31 a watch left")) EXPECT_EQ(v->mubLookAroundCounter, 2);
+        if (c.substate >= 19 && c.substate <= 21) { EXPECT_EQ(v->mbRunningSearch, 1) << c.label; }
+        if (c.timer != 0) { EXPECT_EQ(Timer(v), c.timer) << c.label; }
+        if (c.substate == 76) { EXPECT_EQ(v->mpPowderInfo, trail.mlistMarks[1]); }
+        if (c.label == std::string("31 a watch left")) { EXPECT_EQ(v->mubLookAroundCounter, 2); }
     }
     AI::mpTheSnake = nullptr;
     KRPowderMark::mpPowderMark = nullptr;

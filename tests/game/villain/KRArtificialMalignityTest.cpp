@@ -135,7 +135,7 @@ TEST_F(KRArtificialMalignityTest, AGunnerKeepsHisGunOnlyInTheGunSubstates) {
         v->SetState(10, c.substate);
         EXPECT_EQ(v->mpGattlingServed != nullptr, c.keeps) << c.substate;
         EXPECT_EQ(gun->mpHolder != nullptr, c.keeps) << c.substate;
-        if (!c.keeps) EXPECT_EQ(gun->mpPreviousHolder, v);
+        if (!c.keeps) { EXPECT_EQ(gun->mpPreviousHolder, v); }
         EXPECT_EQ(v->mbBodyBlocksDoor != 0, c.clearsCollision) << c.substate;
     }
 }

@@ -175,8 +175,9 @@ TEST_F(KRElementActorNPCVillainTest, AVillainsShotKeepsItsClearShotFlagAndCheers
         EXPECT_EQ(v->Shoot(target, c.firearm, false), c.answer) << c.label;
         EXPECT_EQ(v->mbBattleFlag, c.flag) << c.label;
         // A revolver at skill 100 within its view hits at once; out of it, never.
-        if (c.firearm == &revolver)
+        if (c.firearm == &revolver) {
             EXPECT_EQ(v->mulCurrentRemark == KRremarkHa, c.answer) << c.label;
+        }
         mpEngine->mlistPC.Destroy();
     }
     mpEngine->mbAlternateBodyPoints = 0;
