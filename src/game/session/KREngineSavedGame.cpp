@@ -33,6 +33,7 @@
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/session/KRQuickSaveGame.h"
+#include "game/session/KRSavedGameWatch.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorBuilding.h"
@@ -115,6 +116,8 @@ bool WriteBlankThumbnail(QLFile& file) {
 }
 
 }  // namespace
+
+void (*KRSavedGameWatch::mpfnReadEnded)(KREngine&, const std::string&, bool) = nullptr;
 
 // The game's saves (the quick save, the restart point, the cut-scene save,
 // the player's skip data, the menus' named saves) are written to and read
@@ -230,6 +233,7 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
         // The NPCs stand where the file put them (or half of it did).
         mNPCsByMapPoint.Clear();
         mNPCsByBodyPoint.Clear();
+        if (KRSavedGameWatch::mpfnReadEnded != nullptr) KRSavedGameWatch::mpfnReadEnded(*this, name, done);
     }
     if (suspended && finder->GetStatus() == KRPathFinder::kSuspended) finder->Resume();
     return done;
