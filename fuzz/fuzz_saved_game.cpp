@@ -16,7 +16,8 @@
 // What a save cannot hold, the input's targets (drag, remembered, beacon),
 // aim at the thrown object in memory. Right after the input's own read,
 // failed or whole, before any other read, the references are walked
-// (LevelReferences.h): one that names what is gone fails the input. Then,
+// (LevelReferences.h, sound sources too): one that names what is gone
+// fails the input. Then,
 // when the read changed the level, the base is read back and must give the
 // references it gives read alone: a read that leaves something of itself
 // to the next shows as a wrong pointer.
@@ -41,8 +42,10 @@
 // level loaded: the level as it starts, the base, the base cut short at
 // each row and section and otherwise damaged (`qlksave damaged`), and the
 // base as each older version the reader accepts writes it, into the first
-// corpus folder on the command line. They are plain saves of the demo
-// level, so `qlksave dump SEED DEMO_FOLDER` lists their rows.
+// corpus folder on the command line. The cuts of the base include one past
+// the sound row, which deletes every sound source, and before the train's
+// and the trail's rows, which name theirs again. They are plain saves of
+// the demo level, so `qlksave dump SEED DEMO_FOLDER` lists their rows.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,8 @@
 // The references the running level holds to its elements, its command
-// sequences and its path requests, one line each, every pointer written as
-// the identifier of what it names: the creation number of an element, the
-// id of a sequence, a sequence element or an order. A pointer to nothing
+// sequences, its path requests and its sound sources, one line each, every
+// pointer written as the identifier of what it names: the creation number
+// of an element, the id of a sequence, a sequence element or an order, the
+// slot of a sound source in the sound's source manager. A pointer to nothing
 // the level holds is "gone" and never followed. A saved game read into the
 // level gives the same lines whatever the level held before the read; the
 // tests and fuzz_saved_game compare them with the file read alone. The
@@ -28,9 +29,12 @@
 #include "game/level/KREngine.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/objects/KRElementTarget.h"
 #include "game/objects/KRPowderMark.h"
+#include "game/sound/KRSound.h"
+#include "game/sound/KRSoundSourceManager.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorBuilding.h"
@@ -59,6 +63,11 @@ inline std::vector<std::string> LevelReferences(const KREngine& engine) {
                     for (const KROrder* order : step->mlstOrders) names[order] = "order " + std::to_string(order->mulID);
                 }
         }
+    if (engine.mpSound != nullptr && engine.mpSound->mpSourceManager != nullptr) {
+        const std::vector<KRSoundSource*>& sources = engine.mpSound->mpSourceManager->mvectorSources;
+        for (size_t slot = 0; slot < sources.size(); ++slot)
+            if (sources[slot] != nullptr) names[sources[slot]] = "sound source " + std::to_string(slot);
+    }
     const auto name = [&names](const void* pointer) -> std::string {
         if (pointer == nullptr) return "none";
         const auto found = names.find(pointer);
@@ -139,6 +148,11 @@ inline std::vector<std::string> LevelReferences(const KREngine& engine) {
             line(holder, "knife", static_cast<const KRElement*>(target->mpKnife));
         if (const auto* projectile = dynamic_cast<const KRElementProjectile*>(element))
             line(holder, "knife target", projectile->mpKnifeTarget);
+        if (const auto* mobile = dynamic_cast<const KRElementMobile*>(element)) {
+            line(holder, "running sound A", mobile->mpRunningSoundA);
+            line(holder, "running sound B", mobile->mpRunningSoundB);
+            line(holder, "brake sound", mobile->mpBrakeSound);
+        }
     }
     for (const KRSequenceElement* step : steps) {
         const std::string holder = name(step);
@@ -168,6 +182,7 @@ inline std::vector<std::string> LevelReferences(const KREngine& engine) {
     if (const auto* trail = dynamic_cast<const KRPowderMark*>(engine.mpPowderMark.get())) {
         line("powder trail", "source object", static_cast<const KRElement*>(trail->mpSourceObject));
         line("powder trail", "sequence", trail->mpSequence);
+        each("powder trail", "fuse sound", trail->mlistFuseSounds);
     }
     if (engine.mpFastFindGrid != nullptr)
         for (const KRSectorBuilding* building : engine.mpFastFindGrid->mArrayBuildings)

@@ -25,8 +25,10 @@
 #include "game/level/KRMinimap.h"
 #include "game/level/KRpointer.h"
 #include "game/npc/KRArtificialIntelligence.h"
+#include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
+#include "game/objects/KRPowderMark.h"
 #include "game/scripting/KRScript.h"
 #include "game/session/KRGame.h"
 #include "game/session/KRGameMenuInterface.h"
@@ -71,6 +73,15 @@ KRElementObject* StandInTemplate(const QLArray<KRElement*>& elements, uint16_t k
         if (any == nullptr) any = object;
     }
     return any;
+}
+
+// The sound row's read deletes every sound source. The vehicles and the
+// powder trail hold theirs by pointer and get them back only in their own
+// rows, further on, which a failed read may never reach.
+void ForgetSoundSources(const QLArray<KRElementMobile*>& mobiles, KRPowderMarkInterface* trail) {
+    for (KRElementMobile* mobile : mobiles)
+        if (mobile != nullptr) mobile->mpRunningSoundA = mobile->mpRunningSoundB = mobile->mpBrakeSound = nullptr;
+    if (auto* powder = dynamic_cast<KRPowderMark*>(trail)) powder->mlistFuseSounds.Destroy();
 }
 
 // Elements made during play stand behind those of the level file.
@@ -534,6 +545,7 @@ bool KREngine::TransferSavedEngineParts(QLFieldTransfer& t, KRrawInput* input) {
     if (!Part(t, "game", game->Serialize(t.Pause(), input))) return false;
     MarkSavedRow(t, "sound");
     if (mpSound == nullptr) return t.Fail("the level has no sound");
+    if (t.Reading()) ForgetSoundSources(marrayMobiles, mpPowderMark.get());
     if (!Part(t, "sound", mpSound->Serialize(t.Pause()))) return false;
     return true;
 }

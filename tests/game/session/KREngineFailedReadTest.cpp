@@ -26,6 +26,8 @@
 #include "game/level/KREngine.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementMobile.h"
+#include "game/objects/KRPowderMark.h"
 #include "game/scripting/KRScript.h"
 #include "game/spatial/KRpathRequest.h"
 #include "game/sprite/KRSprite.h"
@@ -81,13 +83,15 @@ protected:
         engine.mpSavedRows = nullptr;
         return rows;
     }
-    // Saved as "unthrown" before anything is thrown, the restart point
-    // beside it; the save's rows.
-    std::vector<KREngine::SavedRow> SaveUnthrown(KREngine& engine) {
-        EXPECT_TRUE(engine.Serialize("unthrown", &mRecord, true));
+    // Saved as the game saves under `name`, the restart point beside it;
+    // the save's rows.
+    std::vector<KREngine::SavedRow> SaveWithRestartPoint(KREngine& engine, const std::string& name) {
+        EXPECT_TRUE(engine.Serialize(name, &mRecord, true));
         EXPECT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
-        return ReadRows(engine, "unthrown", &mRecord);
+        return ReadRows(engine, name, &mRecord);
     }
+    // Saved as "unthrown" before anything is thrown.
+    std::vector<KREngine::SavedRow> SaveUnthrown(KREngine& engine) { return SaveWithRestartPoint(engine, "unthrown"); }
     // The first element's row, before any NPC's or character's.
     static std::string FirstElementRow(const std::vector<KREngine::SavedRow>& rows) {
         const auto first = std::find_if(rows.begin(), rows.end(),
@@ -120,15 +124,17 @@ protected:
         return "";
     }
 
-    // Reads the save cut at `cut`: the read fails and deletes `made`, and
-    // neither it nor the game's fallback to the restart point leaves a
-    // reference to anything gone.
-    void ReadCutAndFallBack(KREngine& engine, const Bytes& save, uint64_t cut, KRElement* made, const char* what) {
+    // Reads the save cut at `cut`: the read fails and deletes `made` (when
+    // given), and neither it nor the game's fallback to the restart point
+    // leaves a reference to anything gone.
+    void ReadCutAndFallBack(KREngine& engine, const Bytes& save, uint64_t cut, KRElement* made = nullptr,
+                            const char* what = "") {
         WriteCut(save, cut);
         EXPECT_FALSE(engine.Serialize("cut", &mRecord, false));
-        EXPECT_EQ(std::find(engine.marrayElements.begin(), engine.marrayElements.end(), made),
-                  engine.marrayElements.end())
-            << "the read deleted " << what;
+        if (made != nullptr)
+            EXPECT_EQ(std::find(engine.marrayElements.begin(), engine.marrayElements.end(), made),
+                      engine.marrayElements.end())
+                << "the read deleted " << what;
         EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
         ASSERT_TRUE(mGame->LoadSavedGame("cut", &mRecord, "STRENG VERBOTEN : Load failed !"));
         EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
@@ -405,6 +411,64 @@ TEST_F(KREngineFailedReadTest, AReadLeavesNoNpcTheAttackerOfPlayAfterTheSave) {
     ASSERT_TRUE(engine.Serialize("unstruck", &mRecord, false));
     EXPECT_EQ(struck->mpAttacker, nullptr);
     EXPECT_TRUE(SameReferences(LevelReferences(engine), unstruck));
+}
+
+// The sound row replaces every sound source; Level_03's locomotive gets its
+// running and brake sounds back only in its own row, past the created
+// elements. Its save, the train's sounds in it, read cut between the two
+// (in the created elements' row, the first element's and the locomotive's)
+// leaves no reference to a source it freed, nor does the game's fallback
+// to the restart point, after which the train plays on with its sounds.
+TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoVehicleSoundItFreed) {
+    KREngine& engine = Level("Level_03");
+    const auto found = std::find_if(engine.marrayMobiles.begin(), engine.marrayMobiles.end(), [](KRElementMobile* m) {
+        return m->mpRunningSoundA != nullptr && m->mpRunningSoundB != nullptr && m->mpBrakeSound != nullptr;
+    });
+    ASSERT_NE(found, engine.marrayMobiles.end()) << "a vehicle with its sounds";
+    const KRElementMobile& train = **found;
+    for (int tick = 0; tick < 25; ++tick) engine.PerformHourglass();
+    const std::vector<KREngine::SavedRow> rows = SaveWithRestartPoint(engine, "train");
+    const Bytes save = Saved("train");
+    const std::string trainRow =
+        "element " + std::to_string(train.mulCreationID) + " (kind " + std::to_string(train.muwKind) + ")";
+    for (const std::string& row : {std::string("created elements"), FirstElementRow(rows), trainRow}) {
+        SCOPED_TRACE(row);
+        ReadCutAndFallBack(engine, save, MiddleOf(rows, row));
+        EXPECT_NE(train.mpRunningSoundA, nullptr) << "the restart point's sounds";
+        EXPECT_NE(train.mpBrakeSound, nullptr);
+        for (int tick = 0; tick < 25; ++tick) engine.PerformHourglass();
+    }
+}
+
+// Tobin's trail on Level_03, laid mark by mark under him and lit: each
+// flame has its fuse sound, which the trail gets back only in its own row,
+// past the elements and the sequences. Its save read cut between the sound
+// row and the trail's leaves no reference to a fuse it freed, nor does the
+// game's fallback to the restart point, after which the trail burns on.
+TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoFuseSoundItFreed) {
+    KREngine& engine = Level("Level_03");
+    auto* trail = dynamic_cast<KRPowderMark*>(engine.mpPowderMark.get());
+    ASSERT_NE(trail, nullptr);
+    const KRSprite& tobin = *KRElementOf(engine.mpTobin)->mpSprite;
+    constexpr int kMarks = 30;
+    for (int i = 0; i < kMarks; ++i)
+        trail->AddPowderMark(QLGeoPoint3D(tobin.mPositionMap.x - 6.0f * static_cast<float>(i), tobin.mPositionMap.y, 0.0f),
+                             tobin.mpSector, tobin.muwLevel, true);
+    trail->Start(kMarks - 1);
+    for (int tick = 0; tick < 3; ++tick) engine.PerformHourglass();
+    ASSERT_NE(trail->mbBurning, 0);
+    ASSERT_FALSE(trail->mlistFuseSounds.IsEmpty());
+    ASSERT_NE(trail->mlistFuseSounds[0], nullptr) << "the flame's fuse sounds";
+    const std::vector<KREngine::SavedRow> rows = SaveWithRestartPoint(engine, "burning");
+    const Bytes save = Saved("burning");
+    for (const std::string& row : {std::string("created elements"), FirstElementRow(rows), std::string("selection"),
+                                   std::string("sequence"), std::string("ground mark")}) {
+        SCOPED_TRACE(row);
+        ReadCutAndFallBack(engine, save, MiddleOf(rows, row));
+        EXPECT_NE(trail->mbBurning, 0) << "the restart point's trail";
+        EXPECT_FALSE(trail->mlistFuseSounds.IsEmpty());
+        for (int tick = 0; tick < 2; ++tick) engine.PerformHourglass();
+    }
 }
 
 }  // namespace
