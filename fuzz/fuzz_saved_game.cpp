@@ -3,22 +3,34 @@
 // load screen and the quick load read one. The level is "Level_01" (the
 // farmyard: townsfolk and animals), or the one VARDELLO_FUZZ_LEVEL names:
 // "Level_02" (all six characters, villains, horses, patches) or "Level_03"
-// (villains, the train with its parts on its rails, patches). The game
-// object is built once, on a started shell (so it runs under a display,
+// (villains, the train with its parts and sounds on its rails, patches). The
+// game object is built once, on a started shell (so it runs under a display,
 // e.g. xvfb-run), with the menus' object, whose objectives list the level's
-// script fills and the save's objectives row reads; after each input the
-// level's restart point is read back, as the game does after a failed
-// load, so every input meets the same level. That read must succeed
-// whatever the input left behind, and give the level the restart point
-// read alone gives, reference for reference (LevelReferences.h, which
-// names sound sources too): a read that leaves something of itself to the
-// next shows as a wrong pointer.
+// script fills and the save's objectives row reads.
+//
+// Each input is read onto the base: the level played a few ticks on and
+// saved as the game saves it, holding what a read must let go of: an
+// object thrown (an element made in play, which a read deletes), a path
+// request queued and one failed aimed at it, Brannock carrying a villain,
+// the train's sounds and a powder trail burning, where the level has them.
+// What a save cannot hold, the input's targets (drag, remembered, beacon),
+// aim at the thrown object in memory. Right after the input's own read,
+// failed or whole, before any other read, the references are walked
+// (LevelReferences.h, sound sources too): one that names what is gone
+// fails the input. Then,
+// when the read changed the level, the base is read back and must give the
+// references it gives read alone: a read that leaves something of itself
+// to the next shows as a wrong pointer.
 //
 // Built as fuzz_game_load, the input goes through the game's own load,
 // `KRGame::LoadSavedGame`: the input read, and when that fails, the save
 // told foreign or damaged and, when the read changed the level, the restart
 // point read in its place, or (an input whose last byte is odd) first the
-// level's other save, a good quick save of its start.
+// level's other saves: a good quick save of its start and an own save of
+// the base cut in its body. When the last byte has bit 1 set too, the quick
+// save has failed in this run already: the fallback reads the cut save,
+// finds no save that reads, and the restart point follows with its box.
+// Every read of the load is walked as it ends.
 //
 // With a file on the command line in place of a folder, the target reads
 // that input alone (an input CI kept from a failed run) and ends; the
@@ -27,15 +39,13 @@
 // VARDELLO_FUZZ_LEVEL names one. The target says which level it reads into.
 //
 // The seeds are written here by the engine itself, since a save needs the
-// level loaded: the level as it starts, the level played a few ticks on
-// (the first character walking, globals set), that save cut short at each
-// row and section and otherwise damaged (`qlksave damaged`), that save as
-// each older version the reader accepts writes it, a powder trail burning
-// (and that save cut between the sound row and the trail's), Brannock with
-// a villain on his shoulder where the level has both, and a failed path
-// request aimed at a thrown stick or flask, into the first corpus folder
-// on the command line. They are plain saves of the demo level, so
-// `qlksave dump SEED DEMO_FOLDER` lists their rows.
+// level loaded: the level as it starts, the base, the base cut short at
+// each row and section and otherwise damaged (`qlksave damaged`), and the
+// base as each older version the reader accepts writes it, into the first
+// corpus folder on the command line. The cuts of the base include one past
+// the sound row, which deletes every sound source, and before the train's
+// and the trail's rows, which name theirs again. They are plain saves of
+// the demo level, so `qlksave dump SEED DEMO_FOLDER` lists their rows.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -61,8 +71,11 @@
 #include "game/level/KREngine.h"
 #include "game/menus/KRMenu.h"
 #include "game/objects/KRPowderMark.h"
+#include "game/session/KRCustomSaveGame.h"
 #include "game/session/KRGame.h"
+#include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
+#include "game/session/KRSavedGameWatch.h"
 #include "game/session/KRQuickSaveGame.h"
 #include "game/sound/KRSound.h"
 #include "game/spatial/KRpathRequest.h"
@@ -82,8 +95,19 @@ KRSound* gSound = nullptr;
 QLResourceManager* gResources = nullptr;
 QLThreadedInput* gInput = nullptr;
 KRrawInput gRecord{};
-// The level's references with the restart point read alone.
-std::vector<std::string> gRestartReferences;
+// The base's file, and the level's references with it read.
+const char* const kBase = "base";
+std::vector<std::string> gBaseReferences;
+// The element made in play that the base holds (null when the level has
+// no thrower), by its creation number: a read makes it again.
+uint32_t gMadeID = 0xFFFFFFFF;
+// Reads are walked as they end; a read that changed the level sets
+// gTouched.
+bool gWalkReads = false;
+bool gTouched = false;
+#ifdef VARDELLO_FUZZ_GAME_LOAD
+KRDynamicSaveGame* gDamagedSave = nullptr;
+#endif
 
 // libFuzzer ends the process with exit(): the game goes first, so that the
 // path finder's worker is joined before the statics it waits on (its wake-up
@@ -149,22 +173,17 @@ Bytes Save(KREngine& engine, const std::string& name) {
     return ReadAll(KRGame::SaveFolder() + name);
 }
 
-// The rows of the save `name`, as a whole read of it maps them.
-std::vector<KREngine::SavedRow> RowsOf(KREngine& engine, const std::string& name) {
+// The save cut short inside each row and section (three bytes in, where a
+// field is half read), then damaged in its header.
+std::vector<std::pair<std::string, Bytes>> DamagedSeeds(KREngine& engine, const std::string& name, const Bytes& save) {
     std::vector<KREngine::SavedRow> rows;
     engine.mpSavedRows = &rows;
     const bool read = engine.Serialize(name, &gRecord, false);
     engine.mpSavedRows = nullptr;
     if (!read) std::abort();
-    return rows;
-}
-
-// The save cut short inside each row and section (three bytes in, where a
-// field is half read), then damaged in its header.
-std::vector<std::pair<std::string, Bytes>> DamagedSeeds(KREngine& engine, const std::string& name, const Bytes& save) {
     std::vector<std::pair<std::string, Bytes>> seeds;
     std::set<uint64_t> cuts;
-    for (const KREngine::SavedRow& row : RowsOf(engine, name)) {
+    for (const KREngine::SavedRow& row : rows) {
         const uint64_t cut = row.mullOffset + 3;
         if (cut >= save.size() || !cuts.insert(cut).second) continue;
         seeds.emplace_back("cut" + std::to_string(cut), Bytes(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(cut)));
@@ -172,14 +191,6 @@ std::vector<std::pair<std::string, Bytes>> DamagedSeeds(KREngine& engine, const 
     for (auto& [damage, bytes] : DamagedSavedGames(save))
         if (damage.rfind("cut", 0) != 0) seeds.emplace_back(damage, std::move(bytes));
     return seeds;
-}
-
-// The save cut three bytes into its row named `row`; empty without one.
-Bytes CutInRow(KREngine& engine, const std::string& name, const Bytes& save, const std::string& row) {
-    for (const KREngine::SavedRow& r : RowsOf(engine, name))
-        if (r.mstrName == row && r.mullOffset + 3 < save.size())
-            return Bytes(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(r.mullOffset + 3));
-    return {};
 }
 
 // The level's Brannock and its first villain, when it has both.
@@ -193,14 +204,23 @@ KRElementActorNPCVillain* LevelVillain(KREngine& engine) {
     return nullptr;
 }
 
-void WriteSeeds(KREngine& engine, const std::string& folder) {
-    if (folder.empty()) return;
-    const auto seed = [&](const std::string& name, const Bytes& bytes) {
-        FuzzFolder::Write(folder + "/seed-" + engine.mstrLevelName + "-" + name, bytes.data(), bytes.size());
-    };
-    // Saves with the input record, as the quick save and the save screen
-    // write them (the restart point has none).
-    seed("start", Save(engine, "start"));
+KRElement* MadeElement(const KREngine& engine) {
+    for (KRElement* element : engine.marrayElements)
+        if (element != nullptr && element->mulCreationID == gMadeID) return element;
+    return nullptr;
+}
+
+// What a saved game cannot hold: the input's targets, on the thrown object.
+void AimInputAtMade(KREngine& engine) {
+    KRElement* made = MadeElement(engine);
+    engine.mpDragTarget = engine.mpRememberedTarget = engine.mpBeaconTarget = made;
+}
+
+// The level played on from its start: the first character walking,
+// globals set, a powder trail burning, an object thrown, Brannock carrying
+// a villain, and a path request failed and one queued, aimed at the thrown
+// object (else at the first actor).
+void PlayBase(KREngine& engine) {
     const KRElement* first = nullptr;
     for (KRElementActorPC* character : {engine.mpPellam, engine.mpBrannock})
         if (character != nullptr && first == nullptr) first = KRElementOf(character);
@@ -212,29 +232,32 @@ void WriteSeeds(KREngine& engine, const std::string& folder) {
     engine.marrayScriptGlobals.Resize(3);
     engine.marrayScriptGlobals[1] = -7;
     for (int tick = 0; tick < 12; ++tick) engine.PerformHourglass();
-    const Bytes played = Save(engine, "played");
-    seed("played", played);
-    for (const auto& [name, bytes] : DamagedSeeds(engine, "played", played)) seed("played-" + name, bytes);
-    for (const int32_t version : kOlderVersions) {
-        engine.mlSaveVersion = version;
-        const Bytes old = Save(engine, "old");
-        engine.mlSaveVersion = 295;
-        seed("version" + std::to_string(version), old);
-    }
-    // A powder trail burning when saved: its flame front, links and fuses.
+    // A powder trail burning: its flame front, links and fuses.
     if (auto* trail = dynamic_cast<KRPowderMark*>(engine.mpPowderMark.get())) {
         const QLGeoPoint2D at = first != nullptr ? first->mpSprite->mPositionMap : QLGeoPoint2D(300.0f, 300.0f);
         for (int i = 0; i < 12; ++i) trail->AddPowderMark(QLGeoPoint3D(at.x + 5.0f * i, at.y, 0.0f), nullptr, 0, true);
         trail->Start(0);
         for (int tick = 0; tick < 3; ++tick) engine.PerformHourglass();
         if (trail->mbBurning == 0) std::abort();
-        const Bytes burning = Save(engine, "burning");
-        seed("burning", burning);
-        // Cut past the sound row, which deletes the fuses' sources, and
-        // before the trail's row, which names them again.
-        if (const Bytes cut = CutInRow(engine, "burning", burning, "created elements"); !cut.empty())
-            seed("burning-cut", cut);
-        trail->ClearMark();
+    }
+    // A stick or flask thrown: an element the file makes again.
+    KRElementActorPC* thrower = engine.mpTobin != nullptr ? engine.mpTobin : engine.mpPellam;
+    KRElement* made = nullptr;
+    if (KRElement* by = KRElementOf(thrower)) {
+        const std::set<KRElement*> before(engine.marrayElements.begin(), engine.marrayElements.end());
+        const QLGeoVector3D& from = by->mpSprite->mPosition3D;
+        const QLGeoPoint3D aim(from.x + 120.0f, from.y + 40.0f, from.z);
+        if (auto* tobin = dynamic_cast<KRTobin*>(by))
+            tobin->ThrowDynamite(aim);
+        else if (auto* pellam = dynamic_cast<KRPellam*>(by))
+            pellam->ThrowFlask(aim);
+        for (KRElement* element : engine.marrayElements)
+            if (before.count(element) == 0) made = element;
+        if (made == nullptr) {
+            std::fprintf(stderr, "%s threw nothing.\n", engine.mpTobin != nullptr ? "Tobin" : "Pellam");
+            std::abort();
+        }
+        gMadeID = made->mulCreationID;
     }
     // Brannock carrying a villain, his knife thrown.
     KRBrannock* brannock = LevelBrannock(engine);
@@ -244,42 +267,89 @@ void WriteSeeds(KREngine& engine, const std::string& folder) {
         brannock->mpCarriedBody = villain;
         brannock->SetStates(KRpostureCarrying, 0);
         brannock->mubHasKnife = 0;
-        seed("brannock", Save(engine, "brannock"));
     }
-    // A path request that found no path, aimed at a stick or flask thrown
-    // (an element the file makes again, so its target is resolved after
-    // the created elements' row), else at the first actor.
-    KRElementActorPC* thrower = engine.mpTobin != nullptr ? engine.mpTobin : engine.mpPellam;
-    if (KRElement* by = KRElementOf(thrower); by != nullptr && !engine.marrayActors.IsEmpty()) {
-        const int before = engine.marrayElements.Count();
-        const QLGeoVector3D& from = by->mpSprite->mPosition3D;
-        const QLGeoPoint3D aim(from.x + 120.0f, from.y + 40.0f, from.z);
-        if (auto* tobin = dynamic_cast<KRTobin*>(by))
-            tobin->ThrowDynamite(aim);
-        else if (auto* pellam = dynamic_cast<KRPellam*>(by))
-            pellam->ThrowFlask(aim);
-        auto* request = new KRpathRequest;
-        request->mpActor = engine.marrayActors[0];
-        request->mpTarget = engine.marrayElements.Count() > before ? engine.marrayElements[before] : by;
-        request->mulCommand = 195;
-        request->mStart = engine.marrayActors[0]->mpSprite->mPositionMap;
-        request->mGoal = request->mpTarget->mpSprite->mPositionMap;
-        request->mulFailureTick = engine.mulTick;
-        engine.mlstFailedPathRequests.InsertLast(request);
-        seed("failed-request", Save(engine, "failed-request"));
+    if (engine.marrayActors.IsEmpty()) return;
+    KRElementActor* actor = engine.marrayActors[0];
+    KRElement* target = made != nullptr ? made : actor;
+    const auto request = [&] {
+        auto* asked = new KRpathRequest;
+        asked->mpActor = actor;
+        asked->mpTarget = target;
+        asked->mulCommand = 195;
+        asked->mubPriority = 1;
+        asked->muwSector = actor->GetSectorNumber();
+        asked->muwSizeIndex = actor->GetPathFinderIndex(0);
+        asked->mStart = actor->mpSprite->mPositionMap;
+        asked->mGoal = target->mpSprite->mPositionMap;
+        return asked;
+    };
+    KRpathRequest* failed = request();
+    failed->mulFailureTick = engine.mulTick;
+    engine.mlstFailedPathRequests.InsertLast(failed);
+    // Queued with no tick after it: it waits in the queue, unposted.
+    if (KRpathRequest* queued = request(); engine.mpPathFinder == nullptr || !engine.mpPathFinder->AddPathRequest(queued)) {
+        delete queued;
+        std::abort();
     }
 }
 
-// The level is the restart point's, as that file read alone gives it.
-void ExpectRestartReferences(const KREngine& engine) {
+// The seeds: the level as it starts, then the base whole, cut and damaged,
+// and as each older version writes it.
+void WriteSeeds(KREngine& engine, const std::string& folder, const Bytes& start, const Bytes& base) {
+    if (folder.empty()) return;
+    const auto seed = [&](const std::string& name, const Bytes& bytes) {
+        FuzzFolder::Write(folder + "/seed-" + engine.mstrLevelName + "-" + name, bytes.data(), bytes.size());
+    };
+    seed("start", start);
+    seed("base", base);
+    for (const auto& [name, bytes] : DamagedSeeds(engine, kBase, base)) seed("base-" + name, bytes);
+    for (const int32_t version : kOlderVersions) {
+        engine.mlSaveVersion = version;
+        const Bytes old = Save(engine, "old");
+        engine.mlSaveVersion = static_cast<int32_t>(KRSavedGameHeader::kVersion);
+        seed("version" + std::to_string(version), old);
+    }
+}
+
+// The lines of the walk that name the thrown object: what the base holds
+// for a read to forget.
+std::vector<std::string> HeldMade(const KREngine& engine) {
+    std::vector<std::string> held;
+    const std::string made = ": element " + std::to_string(gMadeID);
+    for (const std::string& line : LevelReferences(engine))
+        if (line.ends_with(made)) held.push_back(line);
+    return held;
+}
+
+// As each read ends: nothing it left may name what is gone.
+void WalkRead(KREngine& engine, const std::string& path, bool whole) {
+    if (whole || engine.mbLevelHalfRead) gTouched = true;
+    if (!gWalkReads) return;
+    for (const std::string& line : LevelReferences(engine))
+        if (line.size() > 6 && line.compare(line.size() - 6, 6, ": gone") == 0) {
+            std::fprintf(stderr, "The %s read of \"%s\" left \"%s\"\n", whole ? "whole" : "failed", path.c_str(),
+                         line.c_str());
+            std::abort();
+        }
+}
+
+// The base read back, when the input changed the level: it must give the
+// references it gives read alone, and the input's targets aim again.
+void RestoreBase(KREngine& engine) {
+    if (!gTouched) return;
+    gWalkReads = false;
+    if (!engine.Serialize(kBase, &gRecord, false)) std::abort();
+    gTouched = false;
     const std::vector<std::string> found = LevelReferences(engine);
-    if (found == gRestartReferences) return;
-    size_t at = 0;
-    while (at < found.size() && at < gRestartReferences.size() && found[at] == gRestartReferences[at]) ++at;
-    std::fprintf(stderr, "The restart point read after this input is not the one read alone: \"%s\" where it has \"%s\"\n",
-                 at < found.size() ? found[at].c_str() : "(nothing)",
-                 at < gRestartReferences.size() ? gRestartReferences[at].c_str() : "(nothing)");
-    std::abort();
+    if (found != gBaseReferences) {
+        size_t at = 0;
+        while (at < found.size() && at < gBaseReferences.size() && found[at] == gBaseReferences[at]) ++at;
+        std::fprintf(stderr, "The base read after this input is not the one read alone: \"%s\" where it has \"%s\"\n",
+                     at < found.size() ? found[at].c_str() : "(nothing)",
+                     at < gBaseReferences.size() ? gBaseReferences[at].c_str() : "(nothing)");
+        std::abort();
+    }
+    AimInputAtMade(engine);
 }
 
 }  // namespace
@@ -328,6 +398,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     }
     KREngine& engine = *gGame->mpEngine;
     if (!engine.Serialize(KRGame::RestartPointName(), nullptr, true)) std::abort();
+    const Bytes start = Save(engine, "start");
 #ifdef VARDELLO_FUZZ_GAME_LOAD
     // A good quick save of the level's start, the level's other save that
     // the game's load may go on from when an input fails.
@@ -337,34 +408,53 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         profile.mulCurrentLevel = quick->mulLevel;
     }
 #endif
-    WriteSeeds(engine, CorpusFolder());
-    if (!engine.Serialize(KRGame::RestartPointName(), nullptr, false)) std::abort();
-    gRestartReferences = LevelReferences(engine);
-    for (const std::string& line : gRestartReferences)
+    PlayBase(engine);
+    const Bytes base = Save(engine, kBase);
+#ifdef VARDELLO_FUZZ_GAME_LOAD
+    // An own save of the base cut three quarters in, past its created
+    // elements: its header reads, so the fallback tries it.
+    gDamagedSave = profile.AddCustomSaveGame(profile.mulCurrentLevel);
+    const Bytes cut(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(base.size() * 3 / 4));
+    FuzzFolder::Write(gDamagedSave->GetPath(), cut.data(), cut.size());
+    gDamagedSave->ReflectFromSaveGameFile();
+    if (gDamagedSave->IsDamaged()) std::abort();
+#endif
+    WriteSeeds(engine, CorpusFolder(), start, base);
+    KRSavedGameWatch::mpfnReadEnded = WalkRead;
+    if (!engine.Serialize(kBase, &gRecord, false)) std::abort();
+    gBaseReferences = LevelReferences(engine);
+    for (const std::string& line : gBaseReferences)
         if (line.find(": gone") != std::string::npos) std::abort();
+    // Read back once more: the lines compared from here on.
+    gTouched = true;
+    RestoreBase(engine);
+    std::fprintf(stderr, "%s: the base holds %zu references to the element made in play:\n", (*argv)[0],
+                 HeldMade(engine).size());
+    for (const std::string& line : HeldMade(engine)) std::fprintf(stderr, "  %s\n", line.c_str());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFolder::Write(KRGame::SaveFolder() + "fuzz", data, size);
     KREngine& engine = *gGame->mpEngine;
+    gWalkReads = true;
+    gTouched = false;
 #ifdef VARDELLO_FUZZ_GAME_LOAD
     // An input whose last byte is odd is loaded as "Play episode" loads
-    // one: when it fails, the game goes on from the level's other save.
-    const bool otherSaves = size > 0 && (data[size - 1] & 1) != 0;
+    // one: when it fails, the game goes on from the level's other saves.
+    const uint8_t last = size > 0 ? data[size - 1] : 0;
+    const bool otherSaves = (last & 1) != 0;
+    KRPlayerProfile& profile = *KRPlayerProfileManager::mInstance.GetActiveProfile();
+    KRQuickSaveGame* quick = profile.GetQuickSaveGame();
+    gDamagedSave->mbLoadFailed = quick->mbLoadFailed = false;
+    if ((last & 2) != 0) quick->MarkLoadFailed();
     // The restart point is whole: the game's load always ends in a level.
     if (!gGame->LoadSavedGame("fuzz", &gRecord, "fuzz", otherSaves)) std::abort();
-    // Refused, the level is the restart point's already: fallen back to it,
-    // or left as the last input left it (another level's file, or one
-    // refused at its header); gone on from the other save, it is read next.
-    const bool fellBack = !gGame->mwstrLoadNotice.empty();
     gGame->mwstrLoadNotice.clear();
-    if ((!fellBack || otherSaves) && !engine.Serialize(KRGame::RestartPointName(), nullptr, false)) std::abort();
 #else
     engine.Serialize("fuzz", &gRecord, false);
-    if (!engine.Serialize(KRGame::RestartPointName(), nullptr, false)) std::abort();
 #endif
-    ExpectRestartReferences(engine);
+    RestoreBase(engine);
     RMIX_update();
     return 0;
 }

@@ -35,6 +35,7 @@
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/session/KRQuickSaveGame.h"
+#include "game/session/KRSavedGameWatch.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorBuilding.h"
@@ -126,6 +127,8 @@ bool WriteBlankThumbnail(QLFile& file) {
 }
 
 }  // namespace
+
+void (*KRSavedGameWatch::mpfnReadEnded)(KREngine&, const std::string&, bool) = nullptr;
 
 // The game's saves (the quick save, the restart point, the cut-scene save,
 // the player's skip data, the menus' named saves) are written to and read
@@ -241,6 +244,7 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
         // The NPCs stand where the file put them (or half of it did).
         mNPCsByMapPoint.Clear();
         mNPCsByBodyPoint.Clear();
+        if (KRSavedGameWatch::mpfnReadEnded != nullptr) KRSavedGameWatch::mpfnReadEnded(*this, name, done);
     }
     if (suspended && finder->GetStatus() == KRPathFinder::kSuspended) finder->Resume();
     return done;
@@ -802,11 +806,20 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
         if (!t.Reader().CheckCount(count - held, kCreatedEntrySize, "created elements")) return false;
         // Making an element takes a creation number; the file's counter stays.
         const uint32_t counter = gulCreationCounter;
+        // The elements made stand behind the level's in creation order,
+        // where the next read finds them to delete: their numbers rise past
+        // every number held.
+        uint32_t highest = 0;
+        for (const KRElement* element : marrayElements)
+            if (element != nullptr) highest = std::max(highest, element->mulCreationID);
         for (uint32_t i = held; i < count; ++i) {
             uint16_t kind = 0;
             uint32_t number = 0;
             KRElement* model = nullptr;
             if (!t.Field(kind) || !t.Field(number) || !Reference(t, model)) return false;
+            if (number <= highest || number == 0xFFFFFFFF)
+                return t.Fail("a created element numbered at or below an element before it");
+            highest = number;
             auto* from = dynamic_cast<KRElementObject*>(model);
             KRElementObject* made = nullptr;
             if (IsProjectileKind(kind))

@@ -317,6 +317,35 @@ TEST_F(KREngineFailedReadTest, AFailedRequestsTargetMadeInPlayIsTheOneTheReadMak
     EXPECT_TRUE(engine.Serialize("again", &mRecord, true));
 }
 
+// Tobin's stick of dynamite saved under a creation number among the
+// level's own elements (a damaged save): sorted among them, the next read
+// would not delete it, and no save, the restart point neither, would read
+// after it. The read refuses it, and the game's load goes on from the
+// restart point, which reads again after it.
+TEST_F(KREngineFailedReadTest, AMadeElementNumberedAmongTheLevelsIsRefused) {
+    KREngine& engine = Level("Level_02");
+    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
+    ASSERT_NE(tobin, nullptr);
+    SaveUnthrown(engine);
+    const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
+    tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
+    ASSERT_TRUE(engine.Serialize("thrown", &mRecord, true));
+    const std::vector<KREngine::SavedRow> rows = ReadRows(engine, "thrown", &mRecord);
+    const auto created = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.mstrName == "created elements"; });
+    ASSERT_NE(created, rows.end());
+    Bytes save = Saved("thrown");
+    // The count, the first entry's kind, then its number.
+    const size_t number = static_cast<size_t>(created->mullOffset) + 4 + 2;
+    ASSERT_LT(number + 4, save.size());
+    for (size_t i = 0; i < 4; ++i) save[number + i] = i == 0 ? 1 : 0;
+    ASSERT_TRUE(WriteFileBytes(Path("numbered"), save));
+
+    ASSERT_TRUE(mGame->LoadSavedGame("numbered", &mRecord, "STRENG VERBOTEN : Load failed !"));
+    EXPECT_FALSE(mGame->mwstrLoadNotice.empty()) << "refused, and the restart point read in its place";
+    EXPECT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, false));
+    EXPECT_TRUE(engine.Serialize("thrown", &mRecord, false));
+}
+
 // Saved before anything is thrown; then Tobin throws a stick of dynamite
 // and a route to the stick is queued. The save read cut past the created
 // elements' row deletes the stick and fails: no queued request names it,

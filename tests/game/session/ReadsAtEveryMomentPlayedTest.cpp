@@ -6,10 +6,11 @@
 // by play and, past the intro, kept in a quick save, which the quick-load
 // key brings back before each read there; the intro's moments come again
 // after "Restart". After each read the level plays its intro to its end
-// and 200 ticks more under the sanitizers; at the read's first frame the
-// file it read is read once more through the engine, and the references
-// (LevelReferences.h) must be those the file gives read alone into a fresh
-// level: nothing the moment held outlives the read.
+// and 200 ticks more under the sanitizers. The references the player's read
+// left (LevelReferences.h), walked as the engine's read ends, must be those
+// the file gives read alone into a fresh level, and a read that failed on
+// the way (a cut save) may leave none that names what is gone: nothing the
+// moment held outlives the read.
 #include <SDL.h>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@
 #include "game/session/KRGame.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
+#include "game/session/KRSavedGameWatch.h"
 #include "game/sound/KRSound.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRSprite.h"
@@ -314,8 +316,9 @@ struct ReadSeen {
     bool read = false;      // the read's first frame came
     bool ended = false;     // the intro ended and 200 ticks more were played
     ReadFile file;
-    Bytes bytes;
-    std::vector<std::string> references;  // after the file was read again there
+    Bytes bytes;                          // the file the last whole read took
+    std::vector<std::string> references;  // as the last whole read ended
+    std::vector<std::string> gone;        // what a failed read left naming what is gone
 };
 
 class ReadsAtEveryMomentPlayedTest : public PlayedGameTest {
@@ -345,13 +348,15 @@ protected:
         for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
         steps.push_back(QuitFromMainMenu());
         Run(1, std::move(steps), seconds);
+        Watch(nullptr);
 
         ExpectReadAlone(level);
         for (const auto& seen : mSeen) {
             SCOPED_TRACE(seen->what);
             EXPECT_TRUE(seen->atMoment) << "the moment held when the read began";
             EXPECT_TRUE(seen->read);
-            EXPECT_FALSE(seen->references.empty()) << "the file read again at the read's first frame";
+            EXPECT_FALSE(seen->references.empty()) << "a whole read before the read's first frame";
+            EXPECT_EQ(seen->gone, std::vector<std::string>{}) << "left by a failed read";
             EXPECT_TRUE(seen->ended) << "the intro ended and the level played on";
         }
     }
@@ -390,6 +395,7 @@ private:
             return [seen, holds, read, act = std::move(act)] {
                 seen->atMoment = holds();
                 seen->file = FileOf(read);
+                Watch(seen);
                 act();
             };
         };
@@ -484,14 +490,10 @@ private:
             steps.erase(steps.begin() + static_cast<long>(last + 1));
         }
         const bool intro = mIntro;
-        // The read's first frame: the file read once more there.
+        // The read's first frame: the reads are no longer watched.
         steps.push_back(AfterFrames(seen->what + ": read", 1, [seen] {
             seen->read = true;
-            ReadFileBytes(seen->file.path, seen->bytes);
-            KRrawInput record{};
-            KREngine& engine = *KREngine::mpEngine;
-            if (engine.Serialize(seen->file.path, seen->file.record ? &record : nullptr, false))
-                seen->references = LevelReferences(engine);
+            Watch(nullptr);
         }));
         steps.push_back(Until(seen->what + ": the intro ends", 3000, [intro] { return PlayerHasControl(intro); }));
         auto tick = std::make_shared<uint32_t>(0);
@@ -551,6 +553,26 @@ private:
         }
     }
 
+    // The engine's reads from the read's input to its first frame: what
+    // each left as it ended, before the game runs on.
+    static void Watch(std::shared_ptr<ReadSeen> seen) {
+        sWatched = std::move(seen);
+        if (sWatched == nullptr) {
+            KRSavedGameWatch::mpfnReadEnded = nullptr;
+            return;
+        }
+        KRSavedGameWatch::mpfnReadEnded = [](KREngine& engine, const std::string& path, bool whole) {
+            if (whole) {
+                sWatched->references = LevelReferences(engine);
+                ReadFileBytes(path, sWatched->bytes);
+                return;
+            }
+            for (const std::string& line : LevelReferences(engine))
+                if (line.ends_with(": gone")) sWatched->gone.push_back(path + ": " + line);
+        };
+    }
+
+    static inline std::shared_ptr<ReadSeen> sWatched;
     static inline ReadsAtEveryMomentPlayedTest* sAlone = nullptr;
     bool mIntro = false;
     std::vector<std::shared_ptr<ReadSeen>> mSeen;
