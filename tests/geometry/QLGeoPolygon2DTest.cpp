@@ -57,7 +57,8 @@ TYPED_TEST(PolygonForms, ConstructionStatesOfTheCache) {
     TypeParam copy(square);
     EXPECT_EQ(copy.GetSpeciesOfPolygon(), 3);
     EXPECT_EQ(copy.GetOrientationOfPolygon(), 5);
-    copy = copy;
+    const TypeParam& itself = copy;
+    copy = itself;
     EXPECT_TRUE(HasPoints(copy, {P(0, 0), P(4, 0), P(4, 4), P(0, 4)}));
     EXPECT_EQ(copy.GetOrientationOfPolygon(), 5);
     QLGeoPolygon2DList other;
