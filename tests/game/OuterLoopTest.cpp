@@ -2199,7 +2199,9 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
         };
         const std::vector<std::string>& lines = mLog.Lines();
         auto at = lines.begin();
-        for (const auto& [start, end] : told) {
+        for (const auto& sentence : told) {
+            const std::string& start = sentence.first;
+            const std::string& end = sentence.second;
             at = std::find_if(at, lines.end(), [&start, &end](const std::string& line) {
                 return line.starts_with(start) && line.ends_with(end) && line.size() >= start.size() + end.size();
             });
