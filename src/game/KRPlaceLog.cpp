@@ -21,8 +21,7 @@ void KRPlaceLog::LevelLoading(const std::string& level) {
 }
 
 void KRPlaceLog::LevelLoaded(const std::string& level, bool loaded) {
-    Tell("loaded", loaded ? "The level \"" + level + "\" is loaded."
-                          : "The level \"" + level + "\" could not be loaded.");
+    Tell("loaded", loaded ? "The level \"" + level + "\" is loaded." : "Loading the level \"" + level + "\" failed.");
 }
 
 void KRPlaceLog::Play(const std::string& level) {
