@@ -31,6 +31,15 @@ void QLNote(const char* sourceFile, int line, const char* format, ...) {
     zarsdlfw_log_info(text);
 }
 
+void QLInform(const char* format, ...) {
+    char message[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format != nullptr ? format : "", arguments);
+    va_end(arguments);
+    zarsdlfw_log_info(message);
+}
+
 void LogLine(const char*) {}
 void here(const char*, int) {}
 void DefinedAssertExpression(const char*, int, int) {}

@@ -12,6 +12,9 @@ void QLError(bool fatal, const char* sourceFile, int line, const char* format, .
 // Logs "file(line): message" as information: something worth knowing that
 // went as it should (a first start without saved profiles).
 void QLNote(const char* sourceFile, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// Logs a plain sentence as information, with no source: what the game does
+// as the player sees it (game/KRPlaceLog.h).
+void QLInform(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 void LogLine(const char* text);
 void here(const char* file, int line);

@@ -2178,6 +2178,38 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
         EXPECT_EQ(shown, c.notice);
         EXPECT_EQ(mLog.Count("QuickSave failed ! ('quicksave' is damaged or cut short)"), 1u);
         ExpectFitsTheMessageBox(shown);
+        // The log tells where the game went, in this order, for a player's
+        // report and for scripts/soak: each screen, the level's start and
+        // end, the read with its outcome and the fallback it gave way to.
+        const std::vector<std::pair<std::string, std::string>> told = {
+            {"On screen: the main menu.", ""},
+            {"On screen: the campaign map.", ""},
+            {"Loading the level \"Level_00\".", ""},
+            {"The level \"Level_00\" is loaded.", ""},
+            {"Play begins in the level \"Level_00\".", ""},
+            {"Reading the saved game \"", "quicksave\"."},
+            {"The saved game \"", "quicksave\" was read in part."},
+            {"Reading the saved game \"", "Briefing_Restart\"."},
+            {"The saved game \"", "Briefing_Restart\" was read whole."},
+            {"The level starts again from its beginning.", ""},
+            {"On screen: a box.", ""},
+            {"Play goes on in the level \"Level_00\".", ""},
+            {"On screen: the in-game menu.", ""},
+            {"The level \"Level_00\" ends: back to the menus.", ""},
+            {"On screen: the main menu.", ""},
+        };
+        const std::vector<std::string>& lines = mLog.Lines();
+        auto at = lines.begin();
+        for (const auto& sentence : told) {
+            const std::string& start = sentence.first;
+            const std::string& end = sentence.second;
+            at = std::find_if(at, lines.end(), [&start, &end](const std::string& line) {
+                return line.starts_with(start) && line.ends_with(end) && line.size() >= start.size() + end.size();
+            });
+            ASSERT_NE(at, lines.end()) << "not told in its place: " << start << "..." << end << "\n"
+                                       << testing::PrintToString(lines);
+            ++at;
+        }
     }
 }
 

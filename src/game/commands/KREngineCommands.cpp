@@ -3,6 +3,7 @@
 // characters' availability, the thunder.
 // The engine declares them in level/; they are carried out here, above
 // the actors whose elements they end.
+#include "game/KRPlaceLog.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/characters/KRElementActorPC.h"
@@ -108,6 +109,7 @@ void KREngine::PerformExecuteCommand(KRSequenceElement* element) {
             Done(element);
             PerformSnapshot();
             SaveStateBeforeBriefing();
+            KRPlaceLog::Briefing(mstrLevelName, true);
             break;
         case KRcommandBriefingEnd:
             // The selection comes back as it was before the cut-scene.
@@ -118,6 +120,7 @@ void KREngine::PerformExecuteCommand(KRSequenceElement* element) {
             mbDisplayEnabled = 1;
             mbCutSceneEnded = 1;
             Done(element);
+            KRPlaceLog::Briefing(mstrLevelName, false);
             break;
         case KRcommandCameraFollow:
             ReleaseCameraWaiter();

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "game/KRPlaceLog.h"
 #include "game/session/KRCampaign.h"
 #include "game/menus/KRFrameWnd.h"
 #include "game/menus/KRWidgetMenuTextButton.h"
@@ -343,6 +344,29 @@ void KRMenu::ResumeScreenAfterSubScreen(QLUI& ui) const {
     ui.Restore();
 }
 
+std::string KRMenu::ScreenName(KRMenuScreen screen) const {
+    switch (screen) {
+        case KRMenuScreenMainMenu: return "the main menu";
+        case KRMenuScreenPlayerMenu: return "the player menu";
+        case KRMenuScreenMovieMenu: return "the movie menu";
+        case KRMenuScreenCampaignMap: return "the campaign map";
+        case KRMenuScreenConfirmation: return "a box";
+        case KRMenuScreenGameMenu:
+            return mLevelMenuCode == KRInGameMenuCodeBriefing ? "the in-game menu of the briefing"
+                   : mLevelMenuCode == KRInGameMenuCodeRetry  ? "the retry menu"
+                                                              : "the in-game menu";
+        case KRMenuScreenLoadMenu: return "the load list";
+        case KRMenuScreenSaveMenu: return "the save list";
+        case KRMenuScreenDebriefing: return "the debriefing";
+        case KRMenuScreenPause: return "the pause";
+        case KRMenuScreenOptions: return "the options";
+        case KRMenuScreenOptionGraphics: return "the graphics options";
+        case KRMenuScreenOptionSound: return "the sound options";
+        case KRMenuScreenOptionShortcut: return "the key options";
+        default: return "screen " + std::to_string(static_cast<int>(screen));
+    }
+}
+
 void KRMenu::RunScreenLoop(KRMenuScreen screen, QLUI& ui, QLInputMouseState& mouse, QLInputKeyboardState& keys,
                            const bool& finished, const ScreenLoopSteps& steps) const {
     // The screen that opened this one shows again when it ends.
@@ -356,6 +380,8 @@ void KRMenu::RunScreenLoop(KRMenuScreen screen, QLUI& ui, QLInputMouseState& mou
     unsigned frame = 0;
     while (!finished && !zarsdlfw_quit) {
         if (!WaitWhileInactive(restorePending)) break;
+        // Once the screen takes input, and again after a sub-screen.
+        KRPlaceLog::Screen(ScreenName(screen));
         DrainScreenInputs(ui, mouse, keys, steps);
         if (finished || zarsdlfw_quit) break;
         if (!PrepareScreenFrame(ui, keys, restorePending)) continue;

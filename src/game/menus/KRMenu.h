@@ -208,6 +208,10 @@ private:
     class DebriefingScreen;
     // The in-game menu over a running level (codes 1 to 3), in its own file.
     bool DisplayLevelMenu(KRInGameMenuCode code, KRrawInput* rawInput, bool showAllSentences);
+    // The code of the in-game menu shown last, which names it in the log.
+    KRInGameMenuCode mLevelMenuCode = KRInGameMenuCodePlay;
+    // A screen as the log names it (game/KRPlaceLog.h).
+    std::string ScreenName(KRMenuScreen screen) const;
     class OptionHubScreen;
     class GraphicsOptionsScreen;
     class SoundOptionsScreen;

@@ -9,6 +9,7 @@
 #include "engine/QLError.h"
 #include "engine/QLPictureSixteen.h"
 #include "engine/QLResourceManager.h"
+#include "game/KRPlaceLog.h"
 #include "game/Toolbox.h"
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KRDialogue.h"
@@ -259,6 +260,7 @@ uint16_t KRMenu::DisplayPauseMenu() {
     mpDrawManager->Blit(surface, nullptr, 0, nullptr, 0);
     const uint16_t before = muwScreen;
     muwScreen = KRMenuScreenPause;
+    KRPlaceLog::Screen(ScreenName(KRMenuScreenPause));
     Toolbox::WaitForKey(static_cast<uint8_t>(KeyOfCommand(kPauseCommand)), surface);
     muwScreen = before;
     mpDrawManager->DeleteSurface(surface);

@@ -8,6 +8,7 @@
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
 #include "engine/QLResourceManager.h"
+#include "game/KRPlaceLog.h"
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KREngine.h"
@@ -298,7 +299,9 @@ private:
                 // for the menus, which say why.
                 KREngine* engine = KREngine::mpEngine;
                 KRGame* game = KRGame::mpInstance;
-                const bool halfRead = engine != nullptr && !engine->RestoreBriefing() && engine->mbLevelHalfRead;
+                const bool restored = engine == nullptr || engine->RestoreBriefing();
+                const bool halfRead = !restored && engine->mbLevelHalfRead;
+                if (!restored && !halfRead) KRPlaceLog::Fallback("The level goes on as it was.");
                 Finish(!halfRead ||
                        (game != nullptr && game->RestartInPlaceOfHalfRead("STRENG VERBOTEN : Load failed !")));
                 return;
@@ -344,6 +347,7 @@ private:
 
 bool KRMenu::DisplayLevelMenu(KRInGameMenuCode code, KRrawInput* rawInput, bool showAllSentences) {
     if (mpDrawManager == nullptr) return true;
+    mLevelMenuCode = code;
     const ScreenFonts fonts({{kListFonts[0], 0}, {kListFonts[2], 0}});
     LevelMenuScreen screen(*this, fonts, KRPlayerProfileManager::mInstance.GetActiveProfile(), code, rawInput,
                            showAllSentences);

@@ -21,6 +21,7 @@
 #include "ui/input/QLInputMouseState.h"
 #include "engine/QLPictureSixteen.h"
 #include "ui/input/QLThreadedInput.h"
+#include "game/KRPlaceLog.h"
 #include "game/Toolbox.h"
 #include "platform/zarsdlfw.h"
 #include "platform/zarsdlfw_pace.h"
@@ -381,6 +382,7 @@ bool KRCampaign::PlayCinematic(const std::string& name, bool) {
         Toolbox::DoesWeSwitchToDesktop(keys);
         return stop;
     };
+    if (!name.empty()) KRPlaceLog::Screen("the film \"" + name + "\"");
     if (name.empty() || !IsDataName(name) || !QLFilmPlayer::Play(path, stopRequested)) {
         QLError(false, kSource, __LINE__, "Unable to access cinematic %s", name.c_str());
         return false;
@@ -455,6 +457,7 @@ bool KRCampaign::PlaySlide(const std::string& name, uint16_t delay) {
         return false;
     }
 
+    KRPlaceLog::Screen("the slide show \"" + name + "\"");
     QLInputMouseState mouse;
     QLInputKeyboardState keys;
     draw->Fill(0, nullptr, 0, 0);

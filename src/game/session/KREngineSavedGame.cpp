@@ -11,6 +11,7 @@
 #include "engine/QLFieldTransfer.h"
 #include "engine/QLFile.h"
 #include "engine/QLPictureSixteen.h"
+#include "game/KRPlaceLog.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KROrder.h"
@@ -227,6 +228,7 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
         ForgetDeferredReferences();
         const IdCounters before = TakeIdCounters();
         mSavedHeader = {};
+        KRPlaceLog::Reading(name);
         // Read whole with one read; the sections' records are then read
         // from memory.
         QLFile file;
@@ -237,6 +239,9 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
             done = TransferSavedGame(file, input);
             file.Close();
         }
+        if (done) KRPlaceLog::ReadWhole(name);
+        else if (mbLevelHalfRead) KRPlaceLog::ReadInPart(name);
+        else KRPlaceLog::ReadRefused(name);
         if (!done) ForgetFailedRead(before);
         // The saved game holds no verdict: one given before the load (a
         // defeat whose screen restarts the level) must not end it again.

@@ -10,6 +10,7 @@
 #include "engine/QLError.h"
 #include "engine/QLPictureTarga.h"
 #include "engine/QLVideo.h"
+#include "game/KRPlaceLog.h"
 #include "game/KRglobalOptions.h"
 #include "game/Toolbox.h"
 #include "game/commands/KRGameInputTranslator.h"
@@ -133,6 +134,7 @@ void KRGame::StartCaptureAndConsole() {
 // The level's script, the game's drawing layer and the engine with its
 // level file; the mouse is off while the level loads.
 void KRGame::LoadLevel() {
+    KRPlaceLog::LevelLoading(mstrLevelName);
     QLSimpleVirtualMachine::Initialize(gGlobalOptions.mstrLevelsFolder + "\\" + mstrLevelName);
     mpGameDrawManager = new KRDrawManager(mpDrawManager);
     QLThreadedInput::SetMouseEnabled(false);
@@ -142,6 +144,7 @@ void KRGame::LoadLevel() {
     if (mpDrawManager != nullptr) mpDrawManager->Print("Using state file named %s", mstrLevelName.c_str());
     // The engine logs why; the player is told in one sentence.
     mbLevelLoaded = mpEngine->LoadStateFromFile(mstrLevelName);
+    KRPlaceLog::LevelLoaded(mstrLevelName, mbLevelLoaded);
     if (!mbLevelLoaded)
         mwstrLoadFailure = Sentence(kLevelFailedLabel,
                                     L"The level \"%s\" could not be loaded: its file is missing or damaged.", LevelTitle());

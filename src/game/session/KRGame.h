@@ -413,6 +413,8 @@ private:
     void LinkRadioRings();
     void FillWindows(QLResourceManager* resources);
     void LoadHudFont();
+    // Tells the log that the level ends, and why; returns the result.
+    uint32_t LeaveLevel(uint32_t result) const;
     // Stops the path finder's worker, ends a frame capture and lets the
     // smooth mouse's frame go: every way out of the loop does.
     uint32_t EndLoop(uint32_t result);

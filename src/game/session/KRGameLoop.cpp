@@ -9,6 +9,7 @@
 #include "engine/QLError.h"
 #include "engine/QLPictureTarga.h"
 #include "engine/QLVideo.h"
+#include "game/KRPlaceLog.h"
 #include "game/KRglobalOptions.h"
 #include "game/Toolbox.h"
 #include "game/actors/KRElementActorAnimal.h"
@@ -175,11 +176,19 @@ uint32_t KRGame::GameLoop() {
     }
     LoopState s;
     const LoopResult prepared = PrepareLoop(s);
-    if (prepared.leave) return prepared.result;
+    if (prepared.leave) return LeaveLevel(prepared.result);
     for (;;) {
         const LoopResult frame = RunFrame(s);
-        if (frame.leave) return frame.result;
+        if (frame.leave) return LeaveLevel(frame.result);
     }
+}
+
+uint32_t KRGame::LeaveLevel(uint32_t result) const {
+    KRPlaceLog::LevelEnds(mstrLevelName, result == kWon             ? "won"
+                                         : result == kRestart       ? "it starts again"
+                                         : result == kLoadOtherLevel ? "for a saved game of another level"
+                                                                     : "back to the menus");
+    return result;
 }
 
 KRGame::LoopResult KRGame::PrepareLoop(LoopState& s) {
@@ -230,6 +239,8 @@ KRGame::LoopResult KRGame::PrepareLoop(LoopState& s) {
 KRGame::LoopResult KRGame::RunFrame(LoopState& s) {
     if (zarsdlfw_quit) return {true, EndLoop(kToMenus)};
     if (const LoopResult away = WaitForFocus(s); away.leave) return away;
+    // After a screen or a read, the level's frames go on.
+    KRPlaceLog::Play(mstrLevelName);
     StartFrame(s);
     if (const LoopResult input = RunInputPasses(s); input.leave) return input;
     ShowActionKeys();

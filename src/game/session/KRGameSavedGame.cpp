@@ -4,6 +4,7 @@
 #include "engine/QLFieldTransfer.h"
 #include "engine/QLFile.h"
 #include "engine/QLResourceManager.h"
+#include "game/KRPlaceLog.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRSavedGameHeader.h"
@@ -32,6 +33,9 @@ constexpr uint32_t kNewerSaveLabel = 198;
 constexpr uint32_t kOtherSaveLabel = 200;
 constexpr uint32_t kNothingLoadedLabel = 201;
 constexpr uint32_t kRestartFailedLabel = 203;
+// The log's sentences for the fallbacks (game/KRPlaceLog.h).
+constexpr const char* kGoesOnAsItWas = "The level goes on as it was.";
+constexpr const char* kStartsAgain = "The level starts again from its beginning.";
 // When the level's other saves failed as well.
 constexpr uint32_t kNoSaveReadLabel = 212;
 constexpr uint32_t kNoSaveLoadedLabel = 213;
@@ -221,12 +225,14 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
             Sentence(kRestartFailedLabel, L"The level \"%s\" could not be started again from its beginning.", LevelTitle());
         QLError(false, kSource, __LINE__, "The restart point of \"%s\" could not be loaded: back to the menus",
                 mstrLevelName.c_str());
+        KRPlaceLog::Fallback("Nothing could be read: back to the menus.");
         return false;
     }
     const std::wstring title = SaveTitle(name, CataloguedSave(name));
     // Refused right after its level name: nothing of it was read, and the
     // level goes on as it was.
     if (why == SaveRefusal::kOtherLevel) {
+        KRPlaceLog::Fallback(kGoesOnAsItWas);
         mwstrLoadNotice = Notice(
             [](const auto& names) {
                 return Sentence(kOtherLevelSaveLabel,
@@ -246,6 +252,7 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
     // another level's does; a level just started looks for another save,
     // and a lost one cannot go on.
     if (untouched && !otherSaves && mpEngine->mbLostNow == 0) {
+        KRPlaceLog::Fallback(kGoesOnAsItWas);
         mwstrLoadNotice = Notice([&refused](const auto& names) { return refused(names[0]); }, {title});
         return true;
     }
@@ -253,6 +260,7 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
     // point replaces it.
     unsigned others = 0;
     if (KRDynamicSaveGame* other = otherSaves ? LoadOtherSavedGame(name, record, failure, others) : nullptr) {
+        KRPlaceLog::Fallback("The game goes on from the saved game \"" + SavedGamePath(other->GetFileName()) + "\".");
         mwstrLoadNotice = Notice(
             [&refused](const auto& names) {
                 return refused(names[0]) + L" " +
@@ -264,6 +272,7 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
     // The box names the save tried first, and says when the level's others
     // failed as well.
     if (mpEngine->Serialize(RestartPointName(), nullptr, false)) {
+        KRPlaceLog::Fallback(kStartsAgain);
         mwstrLoadNotice = Notice(
             [&refused, others](const auto& names) {
                 return (others == 0 ? refused(names[0])
@@ -292,11 +301,13 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
     QLError(false, kSource, __LINE__,
             "The saved game \"%s\" could not be loaded, nor the level's restart point: back to the menus",
             name.c_str());
+    KRPlaceLog::Fallback("Nothing could be read: back to the menus.");
     return false;
 }
 
 bool KRGame::RestartInPlaceOfHalfRead(const char* failure) {
     if (!LoadSavedGame(RestartPointName(), nullptr, failure)) return false;
+    KRPlaceLog::Fallback(kStartsAgain);
     mwstrLoadNotice = Sentence(kRestartLabel, kRestartEnglish);
     return true;
 }
