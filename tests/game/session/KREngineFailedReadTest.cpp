@@ -29,6 +29,8 @@
 #include "game/objects/KRElementMobile.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/scripting/KRScript.h"
+#include "game/sound/KRSound.h"
+#include "game/sound/KRSoundSourceClock.h"
 #include "game/spatial/KRpathRequest.h"
 #include "game/sprite/KRSprite.h"
 #include "platform/zarsdlfw.h"
@@ -519,6 +521,33 @@ TEST_F(KREngineWholeReadFuseTest, ATrailNamingTheTrainsRunningSoundLeavesItToThe
 TEST_F(KREngineWholeReadFuseTest, ATrailNamingOneFuseTwiceDeletesItOnce) {
     KREngine& engine = Level("Level_03");
     SaveWithFuseAndBurnOut(engine, nullptr);
+}
+
+// A save whose train names its running sound as its brake too, and the
+// clock as its second running sound: read whole, the train keeps its first
+// running sound and takes neither of the others, and plays on.
+TEST_F(KREngineWholeReadFuseTest, AVehicleNamingAClaimedSourceReadsItAsNone) {
+    KREngine& engine = Level("Level_03");
+    for (int tick = 0; tick < 25; ++tick) engine.PerformHourglass();
+    const auto found = std::find_if(engine.marrayMobiles.begin(), engine.marrayMobiles.end(),
+                                    [](KRElementMobile* m) { return m->mpRunningSoundA != nullptr; });
+    ASSERT_NE(found, engine.marrayMobiles.end()) << "a vehicle with its sounds";
+    KRElementMobile& train = **found;
+    ASSERT_NE(engine.mpSound->GetClockSource(), nullptr);
+    KRSoundSource* const running = train.mpRunningSoundA;
+    KRSoundSource* const second = train.mpRunningSoundB;
+    KRSoundSource* const brake = train.mpBrakeSound;
+    train.mpRunningSoundB = engine.mpSound->GetClockSource();
+    train.mpBrakeSound = running;
+    ASSERT_TRUE(engine.Serialize("claimed", &mRecord, true));
+    train.mpRunningSoundB = second;
+    train.mpBrakeSound = brake;
+    ASSERT_TRUE(engine.Serialize("claimed", &mRecord, false));
+    EXPECT_NE(train.mpRunningSoundA, nullptr);
+    EXPECT_EQ(train.mpRunningSoundB, nullptr);
+    EXPECT_EQ(train.mpBrakeSound, nullptr);
+    for (int tick = 0; tick < 100; ++tick) engine.PerformHourglass();
+    EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
 }
 
 }  // namespace
