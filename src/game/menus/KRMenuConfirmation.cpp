@@ -55,12 +55,15 @@ size_t Trimmed(const std::wstring& name, size_t length) {
 }
 
 // A shorter start of `name` than its first `kept` letters, to show before
-// an ellipsis: up to the end of an earlier word where one is left,
+// an ellipsis: up to the end of an earlier word where that keeps at least
+// half of them (a short first word alone says little of the title),
 // otherwise one letter less; never ending on a space or a comma.
 size_t ShorterCut(const std::wstring& name, size_t kept) {
     for (size_t end = kept; end-- > 1;)
-        if (IsSpace(name[end]) && !IsSpace(name[end - 1]))
-            if (const size_t cut = Trimmed(name, end); cut > 0) return cut;
+        if (IsSpace(name[end]) && !IsSpace(name[end - 1])) {
+            if (const size_t cut = Trimmed(name, end); cut > 0 && cut * 2 >= kept) return cut;
+            break;
+        }
     return Trimmed(name, kept - 1);
 }
 

@@ -1,5 +1,7 @@
 #include "game/objects/KRElementMobile.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "engine/QLError.h"
@@ -475,10 +477,25 @@ bool KRElementMobile::SerializeSounds(QLFieldTransfer& transfer) {
     }
     if (!transfer.Field(brake) || !transfer.Field(playing)) return false;
     if (!transfer.Reading()) return true;
-    // An index that names no source reads as none.
-    mpRunningSoundA = MobileSoundSource(a);
-    mpRunningSoundB = MobileSoundSource(b);
-    mpBrakeSound = MobileSoundSource(brake);
+    // An index that names no source reads as none, and so does one the
+    // file gives a source already claimed: the clock (slot 0), another
+    // vehicle's (the sound row cleared them all, so what they hold was
+    // read here), or this one's in another role. Before two running
+    // sounds were saved, the second is the first.
+    const KREngine* engine = KREngine::mpEngine;
+    auto take = [&](uint16_t index, std::initializer_list<const KRSoundSource*> mine) -> KRSoundSource* {
+        KRSoundSource* source = index == 0 ? nullptr : MobileSoundSource(index);
+        if (source == nullptr || std::find(mine.begin(), mine.end(), source) != mine.end()) return nullptr;
+        if (engine != nullptr)
+            for (const KRElementMobile* other : engine->marrayMobiles)
+                if (other != nullptr && other != this && other->HoldsSoundSource(source)) return nullptr;
+        return source;
+    };
+    KRSoundSource* runningA = take(a, {});
+    KRSoundSource* runningB = version >= kFirstTwoRunningSoundsVersion ? take(b, {runningA}) : runningA;
+    mpBrakeSound = take(brake, {runningA, runningB});
+    mpRunningSoundA = runningA;
+    mpRunningSoundB = runningB;
     mubNextRunningSound = next;
     if (playing != mbBrakeSoundPlaying && mpBrakeSound != nullptr) {
         if (KRSound* sound = KRSound::mpSound) {

@@ -187,6 +187,11 @@ public:
     uint8_t mbBrakeSoundPlaying = 0;
     QLList<KRElementActorAnimal*> mlistWarnedAnimals;
 
+    // True when the source is one of this vehicle's sounds.
+    bool HoldsSoundSource(const KRSoundSource* source) const {
+        return source != nullptr && (mpRunningSoundA == source || mpRunningSoundB == source || mpBrakeSound == source);
+    }
+
 private:
     // The level record; -1 leaves the parts made so far to the caller.
     int ReadRecord(QLRecordReader& reader);

@@ -215,8 +215,9 @@ bool KRElementObject::ReadLayer(QLFile& file) {
     // is read and kept only so that it writes back.
     mwOwnerIndex = static_cast<int16_t>(link);
     // Files written before objects out of the level took their fallback
-    // hold none for them: such an object keeps the one it has.
-    if (animation != KRSprite::kNoAnimation) meAnimation = animation;
+    // hold none for them: such an object takes the fallback, as the level
+    // file's load gives it, whatever play left before the read.
+    meAnimation = animation != KRSprite::kNoAnimation ? animation : mpSprite->FallbackAnimation();
     muwObjectType = static_cast<uint16_t>(type);
     if (!r.CheckCount(count, 4, "alerted animals")) return false;
     mlistAlertedAnimals.Destroy();

@@ -7,6 +7,7 @@
 #include "game/actors/KRSequenceManager.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
+#include "game/objects/KRElementMobile.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSourceManager.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -75,6 +76,14 @@ int32_t IndexOf(const QLList<KRPowderMark::Mark*>& marks, const KRPowderMark::Ma
         if (marks[i] == mark) return i;
     return kNoMark;
 }
+
+bool HeldByAVehicle(const KRSoundSource* source) {
+    const KREngine* engine = KREngine::mpEngine;
+    if (engine == nullptr) return false;
+    for (const KRElementMobile* mobile : engine->marrayMobiles)
+        if (mobile != nullptr && mobile->HoldsSoundSource(source)) return true;
+    return false;
+}
 }  // namespace
 
 bool KRPowderMark::Serialize(QLFile& file) {
@@ -126,8 +135,13 @@ bool KRPowderMark::Serialize(QLFile& file) {
         int16_t id = -1;
         if (!reading && manager != nullptr) id = manager->GetIDForSoundSource(mlistFuseSounds[static_cast<int>(j)]);
         if (!t.Field(id)) return false;
-        if (reading) fuses.InsertLast(id >= 0 && manager != nullptr ? manager->GetSoundSource(static_cast<uint16_t>(id))
-                                                                     : nullptr);
+        if (!reading) continue;
+        // The burn's end deletes every fuse: a source the file names that
+        // is the clock (slot 0), named twice, or a vehicle's (their rows
+        // come first) reads as none.
+        KRSoundSource* fuse = id > 0 && manager != nullptr ? manager->GetSoundSource(static_cast<uint16_t>(id)) : nullptr;
+        if (fuse != nullptr && (fuses.Find(fuse) >= 0 || HeldByAVehicle(fuse))) fuse = nullptr;
+        fuses.InsertLast(fuse);
     }
     if (reading) mlistFuseSounds = std::move(fuses);
     if (!t.Field(muwFlameMark) || !t.Field(muwEndMark) || !t.Field(mbInterrupted)) return false;

@@ -85,6 +85,8 @@ void KRSound::ReleaseSourceChannel(KRSoundSource* source) {
 
 bool KRSound::DeleteSoundSource(KRSoundSource* source) {
     if (source == nullptr || !mbActive) return true;
+    // A source the manager does not hold may already be freed.
+    if (mpSourceManager->GetIDForSoundSource(source) < 0) return false;
     ReleaseSourceChannel(source);
     if (source == mpClockSource) mpClockSource = nullptr;
     return mpSourceManager->DeleteSoundSource(source);

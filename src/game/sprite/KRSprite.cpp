@@ -460,20 +460,17 @@ void KRSprite::TakeRecordAnimation(uint16_t animation) {
         muwFrame = 0;
         muwWait = 0;
     } else {
-        // 7, else the lowest the profile has; none when it has none.
-        mulAnimation = kNoAnimation;
-        if (marrayRowOfAnimation[kFallbackAnimation] != kNoRow) {
-            mulAnimation = kFallbackAnimation;
-        } else {
-            for (uint32_t a = 0; a < kNumberOfAnimations; ++a)
-                if (marrayRowOfAnimation[a] != kNoRow) {
-                    mulAnimation = a;
-                    break;
-                }
-        }
+        mulAnimation = FallbackAnimation();
         muwRow = 0;
         muwFrame = 0;
     }
+}
+
+uint32_t KRSprite::FallbackAnimation() const {
+    if (marrayRowOfAnimation[kFallbackAnimation] != kNoRow) return kFallbackAnimation;
+    for (uint32_t a = 0; a < kNumberOfAnimations; ++a)
+        if (marrayRowOfAnimation[a] != kNoRow) return a;
+    return kNoAnimation;
 }
 
 // --- saved section ------------------------------------------------------------

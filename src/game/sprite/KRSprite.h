@@ -136,6 +136,9 @@ public:
     // Animation replacements: `replaced` plays as `by`.
     void ReplaceAnim(uint32_t replaced, uint32_t by);
     void RestoreAnim(uint32_t replaced);
+    // What an object whose record gives no animation plays: 7, else the
+    // lowest the profile has; none when it has none.
+    uint32_t FallbackAnimation() const;
     // The animation that plays for `animation`.
     uint32_t GetReplacement(uint32_t animation) const;
     // Just behind or before another sprite; at its own depth without one.

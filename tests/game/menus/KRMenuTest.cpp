@@ -482,6 +482,7 @@ TEST_F(MenuScreenTest, AMessageCutsALongTitleAfterAWholeWordWithoutAMarkBeforeTh
              Case{L"Cach\u00e9 au nord \u00e0 l'ouest", L"Cach\u00e9 au nord \u00e0\u2026"},
              Case{L"Grainstoreofthefarmyardwest", L"Grainstoreofthefarm\u2026"},
              Case{L"Grainstoreofthefar,myard", L"Grainstoreofthefar\u2026"},
+             Case{L"A Verylongsecondwordofthetitle", L"A Verylongsecondwor\u2026"},
          }) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.title)));
         EXPECT_EQ(mMenu->FitMessage(sentence, {c.title}), sentence({c.shown}));

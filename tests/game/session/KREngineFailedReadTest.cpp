@@ -29,6 +29,8 @@
 #include "game/objects/KRElementMobile.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/scripting/KRScript.h"
+#include "game/sound/KRSound.h"
+#include "game/sound/KRSoundSourceClock.h"
 #include "game/spatial/KRpathRequest.h"
 #include "game/sprite/KRSprite.h"
 #include "platform/zarsdlfw.h"
@@ -499,6 +501,82 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoFuseSoundItFreed) {
         EXPECT_FALSE(trail->mlistFuseSounds.IsEmpty());
         for (int tick = 0; tick < 2; ++tick) engine.PerformHourglass();
     }
+}
+
+// A save whose trail names a source it does not own, read whole: the
+// train's running sound, or one fuse twice. The burn's end deletes every
+// fuse; it leaves the train nothing freed to play and deletes no fuse twice.
+class KREngineWholeReadFuseTest : public KREngineFailedReadTest {
+protected:
+    // Lights a trail under Tobin, saves it with `extra` (the first fuse
+    // when none) added to its fuses, reads that save and ticks until the
+    // burn ends.
+    void SaveWithFuseAndBurnOut(KREngine& engine, KRSoundSource* extra) {
+        auto* trail = dynamic_cast<KRPowderMark*>(engine.mpPowderMark.get());
+        ASSERT_NE(trail, nullptr);
+        const KRSprite& tobin = *KRElementOf(engine.mpTobin)->mpSprite;
+        constexpr int kMarks = 30;
+        for (int i = 0; i < kMarks; ++i)
+            trail->AddPowderMark(
+                QLGeoPoint3D(tobin.mPositionMap.x - 6.0f * static_cast<float>(i), tobin.mPositionMap.y, 0.0f),
+                tobin.mpSector, tobin.muwLevel, true);
+        trail->Start(kMarks - 1);
+        for (int tick = 0; tick < 3; ++tick) engine.PerformHourglass();
+        ASSERT_FALSE(trail->mlistFuseSounds.IsEmpty());
+        trail->mlistFuseSounds.InsertLast(extra != nullptr ? extra : trail->mlistFuseSounds[0]);
+        ASSERT_TRUE(engine.Serialize("fuses", &mRecord, true));
+        trail->mlistFuseSounds.Delete(trail->mlistFuseSounds.Count() - 1);
+        ASSERT_TRUE(engine.Serialize("fuses", &mRecord, false));
+        int ticks = 0;
+        for (; ticks < 400 && trail->mbBurning; ++ticks) engine.PerformHourglass();
+        ASSERT_EQ(trail->mbBurning, 0) << "the burn ends";
+        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
+        for (int tick = 0; tick < 100; ++tick) engine.PerformHourglass();
+        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
+    }
+};
+
+TEST_F(KREngineWholeReadFuseTest, ATrailNamingTheTrainsRunningSoundLeavesItToTheTrain) {
+    KREngine& engine = Level("Level_03");
+    for (int tick = 0; tick < 25; ++tick) engine.PerformHourglass();
+    const auto found = std::find_if(engine.marrayMobiles.begin(), engine.marrayMobiles.end(),
+                                    [](KRElementMobile* m) { return m->mpRunningSoundA != nullptr; });
+    ASSERT_NE(found, engine.marrayMobiles.end()) << "a vehicle with its sounds";
+    const KRElementMobile& train = **found;
+    SaveWithFuseAndBurnOut(engine, train.mpRunningSoundA);
+    EXPECT_NE(train.mpRunningSoundA, nullptr);
+}
+
+TEST_F(KREngineWholeReadFuseTest, ATrailNamingOneFuseTwiceDeletesItOnce) {
+    KREngine& engine = Level("Level_03");
+    SaveWithFuseAndBurnOut(engine, nullptr);
+}
+
+// A save whose train names its running sound as its brake too, and the
+// clock as its second running sound: read whole, the train keeps its first
+// running sound and takes neither of the others, and plays on.
+TEST_F(KREngineWholeReadFuseTest, AVehicleNamingAClaimedSourceReadsItAsNone) {
+    KREngine& engine = Level("Level_03");
+    for (int tick = 0; tick < 25; ++tick) engine.PerformHourglass();
+    const auto found = std::find_if(engine.marrayMobiles.begin(), engine.marrayMobiles.end(),
+                                    [](KRElementMobile* m) { return m->mpRunningSoundA != nullptr; });
+    ASSERT_NE(found, engine.marrayMobiles.end()) << "a vehicle with its sounds";
+    KRElementMobile& train = **found;
+    ASSERT_NE(engine.mpSound->GetClockSource(), nullptr);
+    KRSoundSource* const running = train.mpRunningSoundA;
+    KRSoundSource* const second = train.mpRunningSoundB;
+    KRSoundSource* const brake = train.mpBrakeSound;
+    train.mpRunningSoundB = engine.mpSound->GetClockSource();
+    train.mpBrakeSound = running;
+    ASSERT_TRUE(engine.Serialize("claimed", &mRecord, true));
+    train.mpRunningSoundB = second;
+    train.mpBrakeSound = brake;
+    ASSERT_TRUE(engine.Serialize("claimed", &mRecord, false));
+    EXPECT_NE(train.mpRunningSoundA, nullptr);
+    EXPECT_EQ(train.mpRunningSoundB, nullptr);
+    EXPECT_EQ(train.mpBrakeSound, nullptr);
+    for (int tick = 0; tick < 100; ++tick) engine.PerformHourglass();
+    EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
 }
 
 }  // namespace

@@ -792,9 +792,10 @@ TEST_F(KREngineSavedGameTest, TheRowsListingGoesOnPastAnElementItCannotPlace) {
 
 // Level_02's scarecrow, out of the level in Pellam's kit, in a file that
 // holds no animation for it (185), as files were written before objects
-// out of the level took their fallback: read, it keeps the one it has, its
-// profile's resting row, which a man lying down leaves it when he lets it go.
-TEST_F(KREngineSavedGameTest, AnObjectOutOfTheLevelSavedWithNoAnimationKeepsItsOwn) {
+// out of the level took their fallback: read, it takes that fallback, its
+// profile's resting row, as the level's load gives it, not the animation an
+// earlier read (or play) left it.
+TEST_F(KREngineSavedGameTest, AnObjectOutOfTheLevelSavedWithNoAnimationTakesItsFallback) {
     KRGame& game = Game("Level_02");
     ASSERT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
     KREngine& engine = *game.mpEngine;
@@ -821,6 +822,13 @@ TEST_F(KREngineSavedGameTest, AnObjectOutOfTheLevelSavedWithNoAnimationKeepsItsO
     uint32_t written = 0;
     std::memcpy(&written, &bytes[at], 4);
     ASSERT_EQ(written, scarecrow->GetObjectAnimation());
+    ASSERT_EQ(written, 123u) << "the load's fallback";
+    // First a save that leaves it another animation, then one with none.
+    const uint32_t other = 7;
+    std::memcpy(&bytes[at], &other, 4);
+    WriteAll(Path("no animation"), bytes);
+    ASSERT_TRUE(engine.Serialize("no animation", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    ASSERT_EQ(scarecrow->GetObjectAnimation(), other);
     const uint32_t none = KRSprite::kNoAnimation;
     std::memcpy(&bytes[at], &none, 4);
     WriteAll(Path("no animation"), bytes);
