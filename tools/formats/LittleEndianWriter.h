@@ -30,8 +30,10 @@ public:
     LittleEndianWriter& I32(int32_t v) { return Put(v); }
     LittleEndianWriter& F32(float v) { return Put(v); }
     // Four characters as a 32-bit tag whose bytes read as ASCII.
+    // Byte by byte: GCC 12 at -O2 takes a range insert into an empty
+    // vector for an overflow (-Wstringop-overflow).
     LittleEndianWriter& Tag(const char (&tag)[5]) {
-        mBytes.insert(mBytes.end(), tag, tag + 4);
+        for (int i = 0; i < 4; ++i) mBytes.push_back(static_cast<uint8_t>(tag[i]));
         return *this;
     }
     LittleEndianWriter& Raw(const void* data, size_t size) {
