@@ -49,7 +49,8 @@ protected:
 // Branch-table action data: one table for either direction at offset 5.
 std::vector<uint8_t> OneTable(std::vector<uint8_t> table) {
     std::vector<uint8_t> bytes = {1, 0, 0, 5, 0};
-    bytes.insert(bytes.end(), table.begin(), table.end());
+    // Byte by byte: GCC 12 at -O2 takes the range insert for an overflow.
+    for (uint8_t b : table) bytes.push_back(b);
     return bytes;
 }
 

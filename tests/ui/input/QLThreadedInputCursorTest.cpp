@@ -226,7 +226,7 @@ TEST_F(CursorTest, SniperBlurNeedsAKernel) {
     EXPECT_EQ(Pixel(1, 100, 100), kGrey) << "nothing drawn";
     EXPECT_EQ(Pixel(QLThreadedInput::mulSaveBuffer, 5, 5), kGrey) << "the background is still saved";
 
-    unsigned short kernel[5] = {1, 2, 4, 2, 1};
+    static unsigned short kernel[5] = {1, 2, 4, 2, 1};
     QLThreadedInput::mpBlurVector = kernel;
     EXPECT_TRUE(QLThreadedInput::Refresh(false));
     // Blurred grey under a white frame, well inside: the frame brightens it.
@@ -342,7 +342,8 @@ TEST_F(CursorTest, ScopeComesIntoFocus) {
 // Pictures larger than the 50 x 50 work surfaces are drawn up to that size
 // by every effect, never past the surfaces.
 TEST_F(CursorTest, LargePicturesAreCutToTheWorkSurfaces) {
-    unsigned short kernel[5] = {1, 2, 4, 2, 1};
+    // Static: the input keeps the pointer past this test.
+    static unsigned short kernel[5] = {1, 2, 4, 2, 1};
     QLThreadedInput::mpBlurVector = kernel;
     for (uint16_t kind : {1, 2, 3, 4}) {
         SCOPED_TRACE(kind);
