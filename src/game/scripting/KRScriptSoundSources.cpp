@@ -49,13 +49,9 @@ bool OnSource(int32_t handle, const char* service, Operation operation) {
 // deleting it under them would leave it naming freed memory.
 bool HeldByAnElement(const KREngine& engine, const KRSoundSource* source) {
     for (const KRElementMobile* mobile : engine.marrayMobiles)
-        if (mobile != nullptr &&
-            (mobile->mpRunningSoundA == source || mobile->mpRunningSoundB == source || mobile->mpBrakeSound == source))
-            return true;
-    if (const auto* trail = dynamic_cast<const KRPowderMark*>(engine.mpPowderMark.get()))
-        for (const KRSoundSource* fuse : trail->mlistFuseSounds)
-            if (fuse == source) return true;
-    return false;
+        if (mobile != nullptr && mobile->HoldsSoundSource(source)) return true;
+    const auto* trail = dynamic_cast<const KRPowderMark*>(engine.mpPowderMark.get());
+    return trail != nullptr && trail->mlistFuseSounds.Find(const_cast<KRSoundSource*>(source)) >= 0;
 }
 
 // The word of a source, registered under its slot the first time a script
