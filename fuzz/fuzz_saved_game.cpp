@@ -10,8 +10,9 @@
 //
 // Each input is read onto the base: the level played a few ticks on and
 // saved as the game saves it, holding what a read must let go of: an
-// object thrown (an element made in play, which a read deletes), a path
-// request queued and one failed aimed at it, Brannock carrying a villain,
+// object thrown (an element made in play, which a read deletes), the
+// engine's watch candidate, last view cone element and a marker on it, a
+// path request queued and one failed aimed at it, Brannock carrying a villain,
 // the train's sounds and a powder trail burning, where the level has them.
 // What a save cannot hold, the input's targets (drag, remembered, beacon),
 // aim at the thrown object in memory. Right after the input's own read,
@@ -217,9 +218,10 @@ void AimInputAtMade(KREngine& engine) {
 }
 
 // The level played on from its start: the first character walking,
-// globals set, a powder trail burning, an object thrown, Brannock carrying
-// a villain, and a path request failed and one queued, aimed at the thrown
-// object (else at the first actor).
+// globals set, a powder trail burning, an object thrown (the watch
+// candidate, the view cone's last element and a number marker on it),
+// Brannock carrying a villain, and a path request failed and one queued,
+// aimed at the thrown object (else at the first actor).
 void PlayBase(KREngine& engine) {
     const KRElement* first = nullptr;
     for (KRElementActorPC* character : {engine.mpPellam, engine.mpBrannock})
@@ -258,6 +260,11 @@ void PlayBase(KREngine& engine) {
             std::abort();
         }
         gMadeID = made->mulCreationID;
+        // The engine's saved pointers and a marker on it, so that a read
+        // has these to forget as well.
+        engine.mpWatchCandidate = engine.mpPreviousViewConeElement = made;
+        const QLGeoVector3D& at = made->mpSprite->mPosition3D;
+        engine.mTitbits.AddTitbit(QLGeoPoint3D(at.x, at.y, at.z), 0, KRtitbitNumber, made, 3, nullptr, false, 0);
     }
     // Brannock carrying a villain, his knife thrown.
     KRBrannock* brannock = LevelBrannock(engine);

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "platform/zarsdlfw.h"
 
@@ -32,12 +33,19 @@ void QLNote(const char* sourceFile, int line, const char* format, ...) {
 }
 
 void QLInform(const char* format, ...) {
-    char message[1024];
+    // Sized to the sentence: it may carry a saved game's whole path, which
+    // the soak reads back from the log.
+    if (format == nullptr) format = "";
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(message, sizeof message, format != nullptr ? format : "", arguments);
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
     va_end(arguments);
-    zarsdlfw_log_info(message);
+    std::string message(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(message.data(), message.size() + 1, format, again);
+    va_end(again);
+    zarsdlfw_log_info(message.c_str());
 }
 
 void LogLine(const char*) {}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "LogCapture.h"
 #include "engine/HDU.h"
 #include "engine/QLLogFile.h"
 
@@ -26,6 +29,16 @@ TEST(QLError, DebugEntryPointsDoNothing) {
     QLLogFile log;
     log.LogLine("line");
     log.Flush();
+}
+
+// The game's information lines carry saved games' paths, which the soak
+// reads back: a long one is logged whole, not cut at a buffer's end.
+TEST(QLError, AnInformationLineIsLoggedWhole) {
+    const std::string path = "/home/player/" + std::string(2000, 'd') + "/Profile_1_Save_3";
+    LogCapture log;
+    QLInform("Reading the saved game \"%s\".", path.c_str());
+    ASSERT_EQ(log.Size(), 1u);
+    EXPECT_EQ(log.Lines()[0], "Reading the saved game \"" + path + "\".");
 }
 
 }  // namespace

@@ -34,5 +34,7 @@ if [ -z "$number" ]; then
   exit 1
 fi
 export DISPLAY=":$number"
+# The server's own messages, for a program that cannot reach it.
+export OWN_DISPLAY_LOG=$folder/server.log
 unset XAUTHORITY
 "$@"

@@ -323,6 +323,13 @@ struct ReadSeen {
 
 class ReadsAtEveryMomentPlayedTest : public PlayedGameTest {
 protected:
+    // A failed assertion leaves a play before its end: the next test's
+    // reads are not watched.
+    void TearDown() override {
+        Watch(nullptr);
+        PlayedGameTest::TearDown();
+    }
+
     // The level as it ships as the full game's one episode, played within
     // `seconds`.
     void Play(const std::string& level, bool intro, const std::vector<ReadsAt>& moments, int seconds) {
