@@ -247,6 +247,12 @@ foreach(target ${VARDELLO_ALL_TARGETS})
     target_compile_options(${target} PRIVATE ${VARDELLO_TESTS_COMPILE_OPTIONS})
     if(VARDELLO_UNITY_TESTS)
       vardello_unity(${target} 0 ${VARDELLO_UNITY_ALONE})
+      # GCC warns of a test's fixture in an anonymous namespace once its
+      # file is included in a unit; compiled alone it is the main file and
+      # nothing is wrong.
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      endif()
     endif()
   else()
     if(VARDELLO_FUZZ)
