@@ -242,8 +242,14 @@ void PlayBase(KREngine& engine) {
         for (int tick = 0; tick < 3; ++tick) engine.PerformHourglass();
         if (trail->mbBurning == 0) std::abort();
     }
-    // A stick or flask thrown: an element the file makes again.
-    KRElementActorPC* thrower = engine.mpTobin != nullptr ? engine.mpTobin : engine.mpPellam;
+    // A stick or flask thrown: an element the file makes again. A level
+    // whose Tobin carries no dynamite and whose Pellam no flask has none.
+    KRElementActorPC* thrower = nullptr;
+    if (auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin)); tobin != nullptr && tobin->mpDynamite != nullptr)
+        thrower = engine.mpTobin;
+    else if (auto* pellam = dynamic_cast<KRPellam*>(KRElementOf(engine.mpPellam));
+             pellam != nullptr && pellam->mpFlaskTemplate != nullptr)
+        thrower = engine.mpPellam;
     KRElement* made = nullptr;
     if (KRElement* by = KRElementOf(thrower)) {
         const std::set<KRElement*> before(engine.marrayElements.begin(), engine.marrayElements.end());
