@@ -46,7 +46,7 @@ std::string LevelOf(const Bytes& bytes) {
 int ReadRows(const std::string& file, const std::string& path, const std::string& folder, const std::string& level);
 
 // Reads the save into its level, loaded from `folder` without a draw
-// manager, and prints where each row and section began and its length as
+// manager and started as the game starts it, and prints where each row and section began and its length as
 // the engine read them. Saves of the restart point hold no input record:
 // when a read with one fails, the file is read again without.
 int DumpRows(const std::string& path, const std::string& folder, const std::string& level) {
