@@ -410,6 +410,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         std::exit(1);
     }
     KREngine& engine = *gGame->mpEngine;
+    // Started as the game starts a level before its restart point: the
+    // AI's start adds hide points whose states every save holds.
+    KRGame::StartLevelPlay(engine);
     if (!engine.Serialize(KRGame::RestartPointName(), nullptr, true)) std::abort();
     const Bytes start = Save(engine, "start");
 #ifdef VARDELLO_FUZZ_GAME_LOAD

@@ -16,6 +16,7 @@
 #include "ProfileWriter.h"
 #include "SavedGameDamage.h"
 #include "engine/QLFile.h"
+#include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
 #include "game/level/KREngine.h"
@@ -45,7 +46,7 @@ std::string LevelOf(const Bytes& bytes) {
 int ReadRows(const std::string& file, const std::string& path, const std::string& folder, const std::string& level);
 
 // Reads the save into its level, loaded from `folder` without a draw
-// manager, and prints where each row and section began and its length as
+// manager and started as the game starts it, and prints where each row and section began and its length as
 // the engine read them. Saves of the restart point hold no input record:
 // when a read with one fails, the file is read again without.
 int DumpRows(const std::string& path, const std::string& folder, const std::string& level) {
@@ -72,7 +73,14 @@ int DumpRows(const std::string& path, const std::string& folder, const std::stri
         return 1;
     }
     QLSimpleVirtualMachine::Initialize(gGlobalOptions.mstrLevelsFolder + "\\" + level);
-    const int result = ReadRows(file.string(), path, folder, level);
+    int result = 1;
+    {
+        // The characters' exclamations are named by the game's sound
+        // resources; the interface's pictures need a draw manager.
+        QLResourceManager resources;
+        resources.AttachResourceFile("Data\\Sounds\\Expressions\\Expressions.res");
+        result = ReadRows(file.string(), path, folder, level);
+    }
     QLSimpleVirtualMachine::Destroy();
     RMIX_exit();
     return result;
@@ -88,6 +96,10 @@ int ReadRows(const std::string& file, const std::string& path, const std::string
         std::fprintf(stderr, "qlksave: %s: the level \"%s\" did not load\n", folder.c_str(), level.c_str());
         return 1;
     }
+    // Set up as the game sets a level up before a save is written or read:
+    // the AI's start adds the hide points whose states every save holds.
+    engine.InitializeElementSoundSources();
+    KRGame::StartLevelPlay(engine);
     std::vector<KREngine::SavedRow> rows, without;
     engine.mpSavedRows = &rows;
     KRrawInput input{};

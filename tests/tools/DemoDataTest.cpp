@@ -2957,6 +2957,70 @@ TEST_F(DemoDataTest, EachDemoLevelsSaveHasASectionForEveryElementAndManager) {
         EXPECT_EQ(kinds.count(kind), 1u) << "kind " << kind;
 }
 
+// A quick save of the mill yard played a while, its villains thinking:
+// `qlksave dump` reads it into the level it sets up itself and lists
+// every row as the game's own read of the file does, the AI's and the
+// path finder's last.
+TEST_F(DemoDataTest, QlksaveDumpsAPlayedMillYardSaveRowByRow) {
+    const std::string name = "Level_02-played.sav";
+    std::vector<KREngine::SavedRow> rows;
+    {
+        ScriptedLevel level("Level_02");
+        ASSERT_TRUE(level.mbScriptLoaded);
+        soundtest::Mixer mixer;
+        KRSound sound(0);
+        std::string error;
+        sound.Initialize(error);
+        KRMinimap minimap;
+        KRGame game;
+        KREngine engine(&mManager, &sound);
+        ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
+        game.mpEngine = &engine;
+        KRGame::StartLevelPlay(engine);
+        ASSERT_GT(engine.mlistNPC.Count(), 0);
+        for (int tick = 0; tick < 40; ++tick) engine.PerformHourglass();
+        KRrawInput record{};
+        ASSERT_TRUE(engine.Serialize(name, &record, true)) << testing::PrintToString(mLog.Lines());
+        engine.mpSavedRows = &rows;
+        const bool read = engine.Serialize(name, &record, false);
+        engine.mpSavedRows = nullptr;
+        game.mpEngine = nullptr;
+        engine.TurnPathFinderOff();
+        ASSERT_TRUE(read) << testing::PrintToString(mLog.Lines());
+    }
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[rows.size() - 2].mstrName, "AI");
+    EXPECT_GT(rows[rows.size() - 2].mullLength, 0u);
+    EXPECT_EQ(rows.back().mstrName, "path finder");
+    std::string listed;
+    char line[256];
+    for (const KREngine::SavedRow& row : rows) {
+        std::snprintf(line, sizeof(line), "%10llu %10llu  %s\n", static_cast<unsigned long long>(row.mullOffset),
+                      static_cast<unsigned long long>(row.mullLength), row.mstrName.c_str());
+        listed += line;
+    }
+
+    const std::string path = KRGame::SaveFolder() + name;
+    const std::string log = path + ".log";
+    const std::string command = std::string(VARDELLO_QLKSAVE) + " dump '" + path + "' . 2>'" + log + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;) out.append(buffer, n);
+    const int status = pclose(pipe);
+    std::ifstream logFile(log);
+    const std::string said((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    QLFile::Delete(path);
+    std::filesystem::remove(log);
+    EXPECT_EQ(status, 0) << said << out;
+    EXPECT_EQ(said.find("failed"), std::string::npos) << said;
+    EXPECT_NE(said.find("was read whole"), std::string::npos) << said;
+    const size_t table = out.find("row\n");
+    ASSERT_NE(table, std::string::npos) << out;
+    EXPECT_EQ(out.substr(table + 4), listed) << said;
+}
+
 // The dialogue frame's left piece leaves a portrait window in the colour
 // key; the upper panel lays each speaker's portrait from the screen's
 // origin, where the panel's corner is (16, 9): every mouth of every speaker

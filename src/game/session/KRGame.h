@@ -145,6 +145,12 @@ public:
     // half read (the briefing's): the player is told the level starts
     // again. False as LoadSavedGame.
     bool RestartInPlaceOfHalfRead(const char* failure);
+    // The level's start in play, before its restart point is written: the
+    // path finder's worker, the characters' last settings, the AI's start
+    // (hide points along the cover lines, the NPCs' brains) and the animals'.
+    // What every save of the level holds rests on it, so a reader outside
+    // the game starts the level alike before it reads one.
+    static void StartLevelPlay(KREngine& engine);
     // The restart point's name and the quick save's.
     static std::string RestartPointName();
     static constexpr const char* kQuickSave = "quicksave";

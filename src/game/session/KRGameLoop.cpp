@@ -191,6 +191,19 @@ uint32_t KRGame::LeaveLevel(uint32_t result) const {
     return result;
 }
 
+void KRGame::StartLevelPlay(KREngine& engine) {
+    engine.TurnPathFinderOn();
+    engine.LastMinuteInitializationsPC();
+    // The AI's level start; it also seeds the level's random numbers.
+    KRArtificialIntelligence::InitAI();
+    // The animals take their register numbers and boxes once the AI is set.
+    for (int i = 0; i < engine.marrayActors.Count(); ++i) {
+        KRElementActor* actor = engine.marrayActors[i];
+        if (actor != nullptr && (actor->mulType & 7) == 3)
+            if (auto* animal = dynamic_cast<KRElementActorAnimal*>(actor)) animal->InitAnimal();
+    }
+}
+
 KRGame::LoopResult KRGame::PrepareLoop(LoopState& s) {
     KRGameInputTranslator& translator = *mpTranslator;
     SetGUIAccelerator(translator);
@@ -201,17 +214,8 @@ KRGame::LoopResult KRGame::PrepareLoop(LoopState& s) {
     mUI.InputLoop(s.mouse, s.keys, false);
     if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
     QLThreadedInput::CleanUpInputs();
-    mpEngine->TurnPathFinderOn();
     mConsole.mpEngine = mpEngine;
-    mpEngine->LastMinuteInitializationsPC();
-    // The AI's level start; it also seeds the level's random numbers.
-    KRArtificialIntelligence::InitAI();
-    // The animals take their register numbers and boxes once the AI is set.
-    for (int i = 0; i < mpEngine->marrayActors.Count(); ++i) {
-        KRElementActor* actor = mpEngine->marrayActors[i];
-        if (actor != nullptr && (actor->mulType & 7) == 3)
-            if (auto* animal = dynamic_cast<KRElementActorAnimal*>(actor)) animal->InitAnimal();
-    }
+    StartLevelPlay(*mpEngine);
     // The restart point, then a save the menus asked to load.
     mpEngine->PerformSnapshot();
     if (!mpEngine->Serialize(RestartPointName(), nullptr, true))
