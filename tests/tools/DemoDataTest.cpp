@@ -213,20 +213,26 @@ protected:
     void ForEachDemoLevel(const std::function<void(const std::string& name, KREngine& engine)>& look) {
         for (const char* name : {"Level_00", "Level_01", "Level_02", "Level_03"}) {
             SCOPED_TRACE(name);
-            ScriptedLevel level(name);
-            ASSERT_TRUE(level.mbScriptLoaded);
-            soundtest::Mixer mixer;
-            KRSound sound(0);
-            std::string error;
-            sound.Initialize(error);
-            KRMinimap minimap;
-            KRGame game;
-            KREngine engine(&mManager, &sound);
-            ASSERT_TRUE(engine.LoadStateFromFile(name)) << testing::PrintToString(mLog.Lines());
-            game.mpEngine = &engine;
-            look(name, engine);
-            game.mpEngine = nullptr;
+            WithDemoLevel(name, [&](KREngine& engine) { look(name, engine); });
+            if (HasFatalFailure()) return;
         }
+    }
+
+    // One demo level loaded so.
+    void WithDemoLevel(const std::string& name, const std::function<void(KREngine& engine)>& look) {
+        ScriptedLevel level(name);
+        ASSERT_TRUE(level.mbScriptLoaded);
+        soundtest::Mixer mixer;
+        KRSound sound(0);
+        std::string error;
+        sound.Initialize(error);
+        KRMinimap minimap;
+        KRGame game;
+        KREngine engine(&mManager, &sound);
+        ASSERT_TRUE(engine.LoadStateFromFile(name)) << testing::PrintToString(mLog.Lines());
+        game.mpEngine = &engine;
+        look(engine);
+        game.mpEngine = nullptr;
     }
 
     LogCapture mLog;
@@ -2964,18 +2970,7 @@ TEST_F(DemoDataTest, EachDemoLevelsSaveHasASectionForEveryElementAndManager) {
 TEST_F(DemoDataTest, QlksaveDumpsAPlayedMillYardSaveRowByRow) {
     const std::string name = "Level_02-played.sav";
     std::vector<KREngine::SavedRow> rows;
-    {
-        ScriptedLevel level("Level_02");
-        ASSERT_TRUE(level.mbScriptLoaded);
-        soundtest::Mixer mixer;
-        KRSound sound(0);
-        std::string error;
-        sound.Initialize(error);
-        KRMinimap minimap;
-        KRGame game;
-        KREngine engine(&mManager, &sound);
-        ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
-        game.mpEngine = &engine;
+    WithDemoLevel("Level_02", [&](KREngine& engine) {
         KRGame::StartLevelPlay(engine);
         ASSERT_GT(engine.mlistNPC.Count(), 0);
         for (int tick = 0; tick < 40; ++tick) engine.PerformHourglass();
@@ -2984,10 +2979,10 @@ TEST_F(DemoDataTest, QlksaveDumpsAPlayedMillYardSaveRowByRow) {
         engine.mpSavedRows = &rows;
         const bool read = engine.Serialize(name, &record, false);
         engine.mpSavedRows = nullptr;
-        game.mpEngine = nullptr;
         engine.TurnPathFinderOff();
         ASSERT_TRUE(read) << testing::PrintToString(mLog.Lines());
-    }
+    });
+    if (HasFatalFailure()) return;
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows[rows.size() - 2].mstrName, "AI");
     EXPECT_GT(rows[rows.size() - 2].mullLength, 0u);
