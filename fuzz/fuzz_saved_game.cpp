@@ -71,6 +71,7 @@
 #include "game/characters/KRTobin.h"
 #include "game/level/KREngine.h"
 #include "game/menus/KRMenu.h"
+#include "game/objects/KRElementObject.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/session/KRCustomSaveGame.h"
 #include "game/session/KRGame.h"
@@ -316,6 +317,28 @@ void WriteSeeds(KREngine& engine, const std::string& folder, const Bytes& start,
     seed("start", start);
     seed("base", base);
     for (const auto& [name, bytes] : DamagedSeeds(engine, kBase, base)) seed("base-" + name, bytes);
+    // The thrown object's record naming no template: one bit of its
+    // reference, which a read once took whole and every later read paid for.
+    // Its row ends where the search does.
+    std::vector<KREngine::SavedRow> rows;
+    engine.mpSavedRows = &rows;
+    const bool read = engine.Serialize(kBase, &gRecord, false);
+    engine.mpSavedRows = nullptr;
+    if (!read) std::abort();
+    for (const KRElement* element : engine.marrayElements) {
+        const auto* object = dynamic_cast<const KRElementObject*>(element);
+        if (object == nullptr || object->mpTemplate == nullptr) continue;
+        uint64_t end = 0;
+        for (const KREngine::SavedRow& row : rows)
+            if (row.mstrName.rfind("element " + std::to_string(object->mulCreationID) + " ", 0) == 0)
+                end = row.mullOffset + row.mullLength;
+        const uint64_t at = MadeObjectTemplateReference(base, object->muwKind, object->mulCreationID,
+                                                        object->mpTemplate->mulCreationID, end);
+        if (at == 0 || end == 0) continue;
+        Bytes damaged = base;
+        damaged[at + 2] ^= 0x10;
+        seed("base-no-template-" + std::to_string(object->mulCreationID), damaged);
+    }
     for (const int32_t version : kOlderVersions) {
         engine.mlSaveVersion = version;
         const Bytes old = Save(engine, "old");

@@ -45,6 +45,8 @@ public:
     // The handle of a registered object of that kind; 0 for null or unknown.
     static uint32_t GetHandle(VMhandleKind kind, const void* object);
     static int Count();
+    // Every handle with its object, in no order.
+    static const std::unordered_map<uint32_t, void*>& Entries() { return mmapObjects; }
     // Forgets everything (at the end of a level).
     static void Clear();
 

@@ -38,10 +38,12 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorBuilding.h"
+#include "game/spatial/KRSectorRailroad.h"
 #include "game/spatial/KRpathRequest.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRTitbits.h"
 #include "game/villain/KRElementActorNPCVillain.h"
+#include "script/VMHandleRegistry.h"
 
 // Sorted, so that two levels compare line by line.
 inline std::vector<std::string> LevelReferences(const KREngine& engine) {
@@ -49,6 +51,9 @@ inline std::vector<std::string> LevelReferences(const KREngine& engine) {
     for (const QLArray<KRElement*>* elements : {&engine.marrayElements, &engine.marrayTemplates})
         for (const KRElement* element : *elements)
             if (element != nullptr) names[element] = "element " + std::to_string(element->mulCreationID);
+    // The trajectory preview's projectile is the engine's own.
+    if (const KRElement* preview = engine.mpPreviewProjectile.get())
+        names[preview] = "element " + std::to_string(preview->mulCreationID);
     const KRSequenceManager* manager = engine.mpSequenceManager.get();
     std::vector<const KRSequenceElement*> steps;
     if (manager != nullptr)
@@ -184,9 +189,23 @@ inline std::vector<std::string> LevelReferences(const KREngine& engine) {
         line("powder trail", "sequence", trail->mpSequence);
         each("powder trail", "fuse sound", trail->mlistFuseSounds);
     }
-    if (engine.mpFastFindGrid != nullptr)
+    if (engine.mpFastFindGrid != nullptr) {
         for (const KRSectorBuilding* building : engine.mpFastFindGrid->mArrayBuildings)
             if (building != nullptr) line("building", "knife", static_cast<const KRElement*>(building->mpKnife));
+        for (const KRSector* sector : engine.mpFastFindGrid->mArraySectors)
+            if (const auto* track = dynamic_cast<const KRSectorRailroad*>(sector))
+                each("railroad " + std::to_string(track->mswNumber), "occupant", track->mlistOccupants);
+    }
+    // The scripts' element handles: each names a live element of its own
+    // number, or is gone.
+    for (const auto& [handle, object] : VMHandleRegistry::Entries()) {
+        if (VMHandleRegistry::GetKind(handle) != VMhandleKind::Element) continue;
+        const auto* element = static_cast<const KRElement*>(object);
+        const auto found = names.find(element);
+        const bool own = found != names.end() && element->mulCreationID == VMHandleRegistry::GetNumber(handle);
+        lines.push_back("element handle " + std::to_string(VMHandleRegistry::GetNumber(handle)) + ": " +
+                        (own ? found->second : "gone"));
+    }
     each("AI", "card on the heap", KRArtificialIntelligence::mlistCardsHeap);
     for (const KRStimulus& stimulus : KRArtificialIntelligence::mlistStaticStimulusQueue)
         line("AI", "queued stimulus", stimulus.mpElement);

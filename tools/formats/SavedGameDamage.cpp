@@ -35,3 +35,17 @@ std::vector<std::pair<std::string, Bytes>> DamagedSavedGames(const Bytes& save) 
     variants.emplace_back("title", oversized);
     return variants;
 }
+
+uint64_t MadeObjectTemplateReference(const Bytes& save, uint16_t kind, uint32_t number, uint32_t model,
+                                     uint64_t end) {
+    const auto half = [&save](uint64_t at) { return U16(save, at); };
+    const auto word = [&save](uint64_t at) { return U32(save, at); };
+    if (end == 0 || end > save.size()) end = save.size();
+    uint64_t entry = 0;
+    for (uint64_t at = 0; at + 10 <= end && entry == 0; ++at)
+        if (half(at) == kind && word(at + 2) == number && word(at + 6) == model) entry = at;
+    uint64_t found = 0;
+    for (uint64_t at = entry + 10; entry != 0 && at + 26 <= end; ++at)
+        if (word(at) == model && half(at + 24) == 0x7777) found = at;
+    return found;
+}

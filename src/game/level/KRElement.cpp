@@ -63,6 +63,13 @@ KRElement::~KRElement() {
     if (mulDrawSurface != kNoSurface) draw->DeleteSurface(mulDrawSurface);
 }
 
+void KRElement::Renumber(uint32_t number) {
+    if (number == mulCreationID) return;
+    VMHandleRegistry::UnregisterObject(this);
+    mulCreationID = number;
+    VMHandleRegistry::Register(VMhandleKind::Element, mulCreationID, this);
+}
+
 float KRElement::GetAverageSpeed() const { return mpSprite->GetCurrentAverageSpeed(); }
 
 void KRElement::ComputeDetectionPoints(QLGeoPoint3D& first, QLGeoPoint3D& second, QLGeoPoint3D& third) const {

@@ -168,6 +168,10 @@ public:
     // (with the railroads).
     void UpdateRailroads();
 
+    // Takes the creation number a saved game gives it; scripts then name it
+    // by that number's handle.
+    void Renumber(uint32_t number);
+
     uint32_t mulCreationID;
     uint16_t muwKind = 0;
     uint32_t mulType = KRelementTypeElement;

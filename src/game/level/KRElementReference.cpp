@@ -36,6 +36,15 @@ bool KRReadElementReference(QLRecordReader& reader, KRreferenceClass referenceCl
         return true;
     }
     KRElement* found = ConvertToPointer(number, engine->marrayElements, engine->marrayTemplates);
+    // The read deletes that one further on and makes the file's again: its
+    // holder must take it then (KREngine::ReadElementReferenceLater).
+    if (engine->IsMadeInPlayBeforeItsRow(found)) {
+        QLError(false, kSource, __LINE__,
+                "%s, %s, offset %llu: element %u is made in play and made again further on; none is taken.",
+                reader.FileName().c_str(), reader.RecordName().c_str(),
+                static_cast<unsigned long long>(reader.Offset() - 4), number);
+        return true;
+    }
     if (found != nullptr && !KRTypeFitsReference(found->mulType, referenceClass)) {
         QLError(false, kSource, __LINE__,
                 "%s, %s, offset %llu: element %u (type bits 0x%X) is not of the class %s the reference names; none is taken.",

@@ -12,10 +12,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/QLArray.h"
@@ -424,6 +426,10 @@ public:
     bool ReadCharacterReference(QLRecordReader& reader, KRElementActorPC*& character) override;
     bool WriteElementReference(QLFile& file, KRElement* element) override;
     bool ReadElementReference(QLRecordReader& reader, KRElement*& element) override;
+    bool ReadElementReferenceLater(QLRecordReader& reader, std::function<void(KRElement*)> resolve) override;
+    // Between a read's header and the elements it makes again: an element
+    // named then that was made in play is the one the read deletes.
+    bool IsMadeInPlayBeforeItsRow(const KRElement* element) const;
     // Defined with the projectiles.
     bool WriteProjectileReference(QLFile& file, KRElementProjectile* projectile) override;
     bool ReadProjectileReference(QLRecordReader& reader, KRElementProjectile*& projectile) override;
@@ -1287,18 +1293,22 @@ private:
     bool TransferSavedWeather(QLFieldTransfer& t);
     bool TransferSavedAIAndPathFinder(QLFieldTransfer& t, KRSequenceManager* sequences);
     bool SerializeFailedPathRequests(QLFile& file);
-    // The failed requests' targets, read before the elements made in play
-    // are made again: their creation numbers, resolved once those exist.
-    std::vector<uint32_t> mvecFailedRequestTargets;
-    void ResolveFailedRequestTargets();
+    // References read before the elements made in play are made again
+    // (ReadElementReferenceLater): each creation number with what takes it,
+    // resolved in order once those exist. While a read is in those rows,
+    // mulFirstMadeNumber is the lowest number made in play before it.
+    std::vector<std::pair<uint32_t, std::function<void(KRElement*)>>> mvecLaterReferences;
+    bool mbReadingBeforeMade = false;
+    uint32_t mulFirstMadeNumber = 0xFFFFFFFF;
+    void ResolveLaterReferences();
     // What a failed read leaves of itself goes: its deferred references,
     // and the identifier counters it set from the file.
     struct IdCounters {
         uint32_t mulCreation = 0, mulOrder = 0, mulSequence = 0, mulElement = 0;
     };
     static IdCounters TakeIdCounters();
-    // The sequence manager's deferred references and the failed requests'
-    // target numbers: none outlives the read that took it.
+    // The sequence manager's deferred references and the engine's later
+    // ones: none outlives the read that took it.
     void ForgetDeferredReferences();
     void ForgetFailedRead(const IdCounters& before);
     bool SerializeInputFlags(QLFieldTransfer& transfer, KRrawInput& input);

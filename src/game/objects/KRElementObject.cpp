@@ -220,11 +220,11 @@ bool KRElementObject::ReadLayer(QLFile& file) {
     meAnimation = animation != KRSprite::kNoAnimation ? animation : mpSprite->FallbackAnimation();
     muwObjectType = static_cast<uint16_t>(type);
     if (!r.CheckCount(count, 4, "alerted animals")) return false;
-    mlistAlertedAnimals.Destroy();
+    QLList<KRElementActorAnimal*> animals;
     for (uint32_t i = 0; i < count; ++i) {
         KRElementActorAnimal* animal = nullptr;
         if (!KREngine::ReadElementPointer(r, animal)) return false;
-        mlistAlertedAnimals.InsertLast(animal);
+        animals.InsertLast(animal);
     }
     KRElementObject* object = nullptr;
     KRElementActor* holder = nullptr;
@@ -233,17 +233,19 @@ bool KRElementObject::ReadLayer(QLFile& file) {
     if (!KREngine::ReadElementPointer(r, object) || !KREngine::ReadElementPointer(r, holder) ||
         !KREngine::ReadElementPointer(r, previous) || !KREngine::ReadElementPointer(r, victim))
         return false;
+    QLGeoPoint2D point;
+    uint16_t marker = 0;
+    if (!(r.Read(point.x) && r.Read(point.y) && r.Read(marker))) return false;
+    // A shifted file must not load as a success, nor leave its references:
+    // they are taken only from a record read whole.
+    if (marker != kRecordMarker) return r.Fail("Read error: File has shifted.");
+    mlistAlertedAnimals = std::move(animals);
     mpTemplate = object;
     mpHolder = holder;
     mpPreviousHolder = previous;
     mpVictim = victim;
-    QLGeoPoint2D point;
-    uint16_t marker = 0;
-    if (!(r.Read(point.x) && r.Read(point.y) && r.Read(marker))) return false;
     mRepulsivePoint.x = point.x;
     mRepulsivePoint.y = point.y;
-    // A shifted file must not load as a success.
-    if (marker != kRecordMarker) return r.Fail("Read error: File has shifted.");
     return true;
 }
 

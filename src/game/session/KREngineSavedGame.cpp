@@ -44,6 +44,7 @@
 #include "game/spatial/KRpathRequest.h"
 #include "game/sound/KRSound.h"
 #include "platform/zarsdlfw.h"
+#include "script/VMHandleRegistry.h"
 #include "ui/input/QLThreadedInput.h"
 
 namespace {
@@ -237,6 +238,7 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
             QLError(false, kSource, __LINE__, "Unable to open save file, error is %d", error);
         } else {
             done = TransferSavedGame(file, input);
+            mbReadingBeforeMade = false;
             file.Close();
         }
         if (done) KRPlaceLog::ReadWhole(name);
@@ -272,6 +274,14 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     // From here on a failed read has changed the level.
     if (reading) {
         mbLevelHalfRead = true;
+        // Until the created elements' row, a reference to an element made
+        // in play names one that the read deletes there.
+        std::sort(marrayElements.begin(), marrayElements.end(), WasCreatedBefore);
+        const int firstMade = static_cast<int>(mulLevelElementCount);
+        mulFirstMadeNumber = firstMade < marrayElements.Count() && marrayElements[firstMade] != nullptr
+                                 ? marrayElements[firstMade]->mulCreationID
+                                 : 0xFFFFFFFF;
+        mbReadingBeforeMade = true;
         // The read replaces the sequences: a dialogue lets go of the
         // command that started it, which would otherwise be told through
         // freed memory when it ends. A file refused before this point
@@ -290,7 +300,7 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
         return false;
     MarkSavedRow(t, "created elements");
     if (!TransferElements(t)) return false;
-    if (reading) ResolveFailedRequestTargets();
+    if (reading) ResolveLaterReferences();
     if (!TransferSavedSelection(t)) return false;
     // Rows 51 to 69 name sequence elements.
     KRSequenceManager* sequences = mpSequenceManager.get();
@@ -313,7 +323,27 @@ KREngine::IdCounters KREngine::TakeIdCounters() {
 
 void KREngine::ForgetDeferredReferences() {
     if (mpSequenceManager) mpSequenceManager->ForgetPreSerializedPointers();
-    mvecFailedRequestTargets.clear();
+    mvecLaterReferences.clear();
+    mbReadingBeforeMade = false;
+}
+
+bool KREngine::IsMadeInPlayBeforeItsRow(const KRElement* element) const {
+    return mbReadingBeforeMade && element != nullptr && element->mulCreationID >= mulFirstMadeNumber;
+}
+
+bool KREngine::ReadElementReferenceLater(QLRecordReader& reader, std::function<void(KRElement*)> resolve) {
+    if (!mbReadingBeforeMade) return KREngineInterface::ReadElementReferenceLater(reader, std::move(resolve));
+    uint32_t number = 0;
+    if (!reader.Read(number)) return false;
+    mvecLaterReferences.emplace_back(number, std::move(resolve));
+    return true;
+}
+
+void KREngine::ResolveLaterReferences() {
+    std::vector<std::pair<uint32_t, std::function<void(KRElement*)>>> later;
+    later.swap(mvecLaterReferences);
+    for (auto& [number, resolve] : later)
+        resolve(number == 0xFFFFFFFF ? nullptr : ConvertToPointer(number, marrayElements, marrayTemplates));
 }
 
 void KREngine::ForgetFailedRead(const IdCounters& before) {
@@ -702,7 +732,6 @@ bool KREngine::SerializeFailedPathRequests(QLFile& file) {
     if (!t.Count(count, kFailedRequestSize)) return false;
     if (reading) {
         while (!mlstFailedPathRequests.IsEmpty()) DeleteFailedPathRequest(mlstFailedPathRequests.Count() - 1);
-        mvecFailedRequestTargets.clear();
     }
     for (uint16_t i = 0; i < count; ++i) {
         KRpathRequest* request = reading ? new KRpathRequest : mlstFailedPathRequests[i];
@@ -718,9 +747,8 @@ bool KREngine::SerializeFailedPathRequests(QLFile& file) {
         // The target may be an element made in play, which the file makes
         // again further on: its number is resolved then.
         if (reading) {
-            uint32_t target = 0;
-            if (!t.Field(target)) return false;
-            mvecFailedRequestTargets.push_back(target);
+            if (!ReadElementReferenceLater(t.Reader(), [request](KRElement* target) { request->mpTarget = target; }))
+                return false;
         } else if (!Reference(t, request->mpTarget)) {
             return false;
         }
@@ -729,16 +757,6 @@ bool KREngine::SerializeFailedPathRequests(QLFile& file) {
             return false;
     }
     return true;
-}
-
-void KREngine::ResolveFailedRequestTargets() {
-    const int count = std::min(mlstFailedPathRequests.Count(), static_cast<int>(mvecFailedRequestTargets.size()));
-    for (int i = 0; i < count; ++i) {
-        const uint32_t number = mvecFailedRequestTargets[static_cast<size_t>(i)];
-        mlstFailedPathRequests[i]->mpTarget =
-            number == 0xFFFFFFFF ? nullptr : ConvertToPointer(number, marrayElements, marrayTemplates);
-    }
-    mvecFailedRequestTargets.clear();
 }
 
 bool KREngine::SerializeInputFlags(QLFieldTransfer& t, KRrawInput& input) {
@@ -777,11 +795,15 @@ bool KREngine::SerializeObjectives(QLFile& file) {
 bool KREngine::TransferElements(QLFieldTransfer& t) {
     const bool reading = t.Reading();
     std::sort(marrayElements.begin(), marrayElements.end(), WasCreatedBefore);
+    // The level file's own elements come first in creation order; the ones
+    // made in play stand behind them. Their place tells them apart: no
+    // record of the file can change it.
+    const uint32_t held = std::min(mulLevelElementCount, static_cast<uint32_t>(marrayElements.Count()));
     t.Name("created elements");
     if (!reading) {
         uint32_t count = static_cast<uint32_t>(marrayElements.Count());
         if (!t.Field(count)) return false;
-        for (int i = static_cast<int>(mulLevelElementCount); i < marrayElements.Count(); ++i) {
+        for (int i = static_cast<int>(held); i < marrayElements.Count(); ++i) {
             KRElement* element = marrayElements[i];
             auto* object = dynamic_cast<KRElementObject*>(element);
             KRElement* model = object != nullptr ? const_cast<KRElementObject*>(object->mpTemplate) : nullptr;
@@ -789,48 +811,45 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
         }
     } else {
         // The elements made during play go; those of the file are made again.
-        std::vector<KRElement*> made;
-        while (marrayElements.Count() > 0) {
-            KRElement* last = marrayElements[marrayElements.Count() - 1];
-            auto* object = dynamic_cast<KRElementObject*>(last);
-            if (last == nullptr || (last->mulType & 3) != 1 || object == nullptr || object->mpTemplate == nullptr)
-                break;
-            made.push_back(last);
-            marrayElements.Resize(marrayElements.Count() - 1);
-        }
+        std::vector<KRElement*> made(marrayElements.begin() + held, marrayElements.end());
+        marrayElements.Resize(static_cast<int>(held));
         ForgetElementsMadeInPlay({made.begin(), made.end()});
         for (KRElement* element : made) delete element;
         uint32_t count = 0;
         if (!t.Field(count)) return false;
-        const uint32_t held = static_cast<uint32_t>(marrayElements.Count());
         // The level cannot match a file that holds fewer elements.
         if (count < held) {
             QLError(true, kSource, __LINE__, "Not enough element in savegame, aborting");
             return t.Fail("fewer elements than the level holds");
         }
         if (!t.Reader().CheckCount(count - held, kCreatedEntrySize, "created elements")) return false;
-        // Making an element takes a creation number; the file's counter stays.
+        // The file's counter stays, unless it is at or below a number the
+        // level now holds: nothing made next may take a number in use.
         const uint32_t counter = gulCreationCounter;
         // The elements made stand behind the level's in creation order,
         // where the next read finds them to delete: their numbers rise past
         // every number held.
         uint32_t highest = 0;
-        for (const KRElement* element : marrayElements)
-            if (element != nullptr) highest = std::max(highest, element->mulCreationID);
+        for (const QLArray<KRElement*>* elements : {&marrayElements, &marrayTemplates})
+            for (const KRElement* element : *elements)
+                if (element != nullptr) highest = std::max(highest, element->mulCreationID);
         for (uint32_t i = held; i < count; ++i) {
             uint16_t kind = 0;
             uint32_t number = 0;
             KRElement* model = nullptr;
             if (!t.Field(kind) || !t.Field(number) || !Reference(t, model)) return false;
-            if (number <= highest || number == 0xFFFFFFFF)
-                return t.Fail("a created element numbered at or below an element before it");
-            highest = number;
+            if (number <= highest) return t.Fail("a created element numbered at or below an element before it");
+            if (number > VMHandleRegistry::kMaxNumber) return t.Fail("a created element numbered past every handle");
             auto* from = dynamic_cast<KRElementObject*>(model);
             KRElementObject* made = nullptr;
+            // A new element takes the next creation number for its handle:
+            // one that nothing holds, until it takes the file's.
+            gulCreationCounter = highest + 1;
             if (IsProjectileKind(kind))
                 made = new KRElementProjectile;
             else if (kind == 0x1103)
                 made = new KRElementObject;
+            highest = number;
             if (made != nullptr && from == nullptr && mpSavedRows != nullptr) {
                 // The rows listing goes on past an element this level has
                 // no template for: another object of the level reads the
@@ -843,7 +862,6 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
             }
             if (made == nullptr || from == nullptr) {
                 delete made;
-                gulCreationCounter = counter;
                 if (mpSavedRows != nullptr)
                     MarkSavedRow(t, ("created element " + std::to_string(number) + " (kind " + std::to_string(kind) +
                          ") not placed: " + (made == nullptr ? "unknown kind" : "no object to read it"))
@@ -851,20 +869,32 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
                 return t.Fail("a created element of an unknown kind or without its template");
             }
             made->Create(true, *from);
-            made->mulCreationID = number;
+            made->Renumber(number);
             marrayElements.InsertLast(made);
         }
-        gulCreationCounter = counter;
+        gulCreationCounter = std::max(counter, highest + 1);
+        // The rows before this one named elements made in play by number.
+        mbReadingBeforeMade = false;
     }
     if (!Marker(t)) return false;
     std::string name;
-    for (KRElement* element : marrayElements) {
+    for (int i = 0; i < marrayElements.Count(); ++i) {
+        KRElement* element = marrayElements[i];
         if (element == nullptr) return t.Fail("an empty entry in the element list");
         if (mpSavedRows != nullptr) {
             name = "element " + std::to_string(element->mulCreationID) + " (kind " + std::to_string(element->muwKind) + ")";
             MarkSavedRow(t, name.c_str());
         }
         if (!element->Serialize(t.Pause())) return false;
+        // An element made in play is made from its template again and
+        // again: its record must keep naming one.
+        if (reading && static_cast<uint32_t>(i) >= held) {
+            const auto* object = dynamic_cast<const KRElementObject*>(element);
+            if (object == nullptr || object->mpTemplate == nullptr)
+                return t.Fail(("created element " + std::to_string(element->mulCreationID) +
+                               ": its record names no template")
+                                  .c_str());
+        }
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class KRElement;
 class KRElementActor;
@@ -52,6 +53,16 @@ public:
     // The same for any element (the path requests' targets).
     virtual bool WriteElementReference(QLFile& file, KRElement* element) = 0;
     virtual bool ReadElementReference(QLRecordReader& reader, KRElement*& element) = 0;
+    // The same for a holder that may name an element made in play, read in
+    // a row before the saved game makes those again: `resolve` is called
+    // with the element (or none) once they exist, in the order read. Out of
+    // such a row, at once.
+    virtual bool ReadElementReferenceLater(QLRecordReader& reader, std::function<void(KRElement*)> resolve) {
+        KRElement* element = nullptr;
+        if (!ReadElementReference(reader, element)) return false;
+        resolve(element);
+        return true;
+    }
 
     // Every element of the level, in the engine's order. Null beyond them.
     virtual int GetNumberOfElements() const = 0;

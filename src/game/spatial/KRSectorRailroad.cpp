@@ -103,14 +103,14 @@ bool KRSectorRailroad::Serialize(QLFile& file) {
     uint16_t count = static_cast<uint16_t>(mlistOccupants.Count());
     if (!transfer.Count(count, 4)) return false;
     if (transfer.Reading()) {
-        QLList<KRElement*> occupants;
-        for (unsigned i = 0; i < count; ++i) {
-            KRElement* element = nullptr;
-            if (!engine->ReadElementReference(transfer.Reader(), element)) return false;
-            if (element != nullptr) occupants.InsertLast(element);
-        }
+        // An occupant may be an object made in play, which the saved game
+        // makes again after this row: each is taken once it exists.
         mlistOccupants.Destroy();
-        for (KRElement* element : occupants) mlistOccupants.InsertLast(element);
+        for (unsigned i = 0; i < count; ++i)
+            if (!engine->ReadElementReferenceLater(transfer.Reader(), [this](KRElement* element) {
+                    if (element != nullptr) mlistOccupants.InsertLast(element);
+                }))
+                return false;
     } else {
         int written = 0;
         for (KRElement* element : mlistOccupants) {

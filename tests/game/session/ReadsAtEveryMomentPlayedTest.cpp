@@ -31,6 +31,7 @@
 #include "FileBytes.h"
 #include "LevelReferences.h"
 #include "PlayedGameTest.h"
+#include "PlayedLevelInput.h"
 #include "SavedGameDamage.h"
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
@@ -106,18 +107,6 @@ ReadFile FileOf(Read read) {
     return {};
 }
 
-bool Speaking() {
-    const KRDialogue* dialogue = KRDialogue::mpDialogue;
-    return dialogue != nullptr && (dialogue->mbPlaying || dialogue->muwStartCountdown != 0);
-}
-
-// The player has the level: no cut-scene, nobody locked out, nothing said.
-bool PlayerHasControl(bool intro) {
-    const KREngine* engine = KREngine::mpEngine;
-    return engine != nullptr && engine->mbUserLocked == 0 && engine->mbCutScene == 0 && !Speaking() &&
-           (!intro || engine->mbCutSceneEnded != 0);
-}
-
 // No key pressed with a moment's last step.
 constexpr uint16_t kNoKey = 0xFFFF;
 
@@ -160,17 +149,6 @@ QLGeoPoint2D GroundBeside(const KRElementActorPC& character, float distance) {
                 return ground;
         }
     return sprite.mPositionMap + QLGeoVector2D(distance, 0.0f);
-}
-
-// The view centred on a map point, then the cursor on it.
-void AimAt(const QLGeoPoint2D& map) {
-    KREngine::mpEngine->StateCenterOn(map);
-    PointAtScreen(ScreenOf(map));
-}
-
-void LeftClick() {
-    PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
-    PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
 }
 
 // Clicks on ground a way off, candidate after candidate, until one has the
@@ -226,16 +204,6 @@ Step ClickUntilRouteAsked(KRElementActorPC* KREngine::*who, uint16_t slot, std::
             }};
 }
 
-// A character's portrait on the display, clicked.
-void Select(QLWidgetRadioButton<KRUIRendererCustom> KRGame::*portrait) {
-    const QLGeoPoint2D at = (KRGame::mpInstance->*portrait).mboxWidget.GetCenter();
-    PointAtScreen(at);
-    LeftClick();
-}
-
-// The key of the display's skill button (0 to 4).
-SDL_Scancode SkillKey(uint16_t skill) { return KeyOfSlot(static_cast<uint16_t>(6 + skill)); }
-
 // Level_02's lookout, on the lane.
 constexpr size_t kLookout = 5;
 
@@ -247,32 +215,6 @@ KRElementActorNPCVillain* Guard(size_t index) {
     std::sort(guards.begin(), guards.end(),
               [](const KRElement* a, const KRElement* b) { return a->mulCreationID < b->mulCreationID; });
     return index < guards.size() ? guards[index] : nullptr;
-}
-
-// An element made in play (copied from a template) still in the air.
-bool ThrownInFlight() {
-    for (const KRElement* element : KREngine::mpEngine->marrayElements) {
-        const auto* object = dynamic_cast<const KRElementObject*>(element);
-        if (object != nullptr && object->mpTemplate != nullptr && object->mbInPlay != 0 &&
-            object->mpSprite->mPosition3D.z > 4.0f)
-            return true;
-    }
-    return false;
-}
-
-// Waits until `done` holds, at most `frames` level frames (then the step
-// is taken and the moment's check tells).
-Step Until(const std::string& what, int frames, std::function<bool()> done, std::function<void()> act = {}) {
-    auto start = std::make_shared<int>(-1);
-    return {what,
-            [start, frames, done = std::move(done)](const Frame& f) {
-                if (!f.inLevel || f.sign == kConfirmation) return false;
-                if (*start < 0) *start = f.levelFrames;
-                return done() || f.levelFrames - *start >= frames;
-            },
-            [act = std::move(act)] {
-                if (act) act();
-            }};
 }
 
 // The references after the read alike with the file's read alone, else

@@ -1,0 +1,300 @@
+// Thrown objects kept in a save and read back as a player reads them,
+// through the whole game (PlayedGameTest.h) in lockstep: Lirae's lumina
+// lying on the railway yard's track when the quick-load key reads the quick
+// save back, while the evening train runs, then a second throw; and a quick
+// save whose thrown flask's record is damaged, refused without costing the
+// level's other reads.
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FileBytes.h"
+#include "LevelReferences.h"
+#include "PlayedGameTest.h"
+#include "PlayedLevelInput.h"
+#include "SavedGameDamage.h"
+#include "game/characters/KRElementActorPC.h"
+#include "game/level/KREngine.h"
+#include "game/objects/KRElementMobile.h"
+#include "game/objects/KRElementObject.h"
+#include "game/session/KRGame.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSectorRailroad.h"
+#include "game/sprite/KRSprite.h"
+#include "script/VMHandleRegistry.h"
+
+namespace thrown_reads {
+
+using namespace played;
+
+// Lirae's lumina and Pellam's flask: their skill buttons.
+constexpr uint16_t kLuminaSkill = 2;
+constexpr uint16_t kFlaskSkill = 2;
+
+// The objects made in play, from a template, in the level's elements.
+std::vector<const KRElementObject*> MadeObjects() {
+    std::vector<const KRElementObject*> made;
+    for (const KRElement* element : KREngine::mpEngine->marrayElements)
+        if (const auto* object = dynamic_cast<const KRElementObject*>(element))
+            if (object->mpTemplate != nullptr) made.push_back(object);
+    return made;
+}
+
+// What the railway tracks list as standing on them.
+std::vector<const KRElement*> OnTheTracks() {
+    std::vector<const KRElement*> occupants;
+    const KRFastFindGrid* grid = KREngine::mpEngine->mpFastFindGrid;
+    if (grid == nullptr) return occupants;
+    for (const KRSector* sector : grid->mArraySectors)
+        if (const auto* track = dynamic_cast<const KRSectorRailroad*>(sector))
+            for (const KRElement* element : track->mlistOccupants) occupants.push_back(element);
+    return occupants;
+}
+
+// The creation number of a made object lying on a track, else 0.
+uint32_t MadeLyingOnTheTrack() {
+    if (ThrownInFlight()) return 0;
+    const std::vector<const KRElement*> occupants = OnTheTracks();
+    for (const KRElementObject* object : MadeObjects())
+        for (const KRElement* occupant : occupants)
+            if (occupant == object) return object->mulCreationID;
+    return 0;
+}
+
+std::vector<std::string> Gone() {
+    std::vector<std::string> gone;
+    for (const std::string& line : LevelReferences(*KREngine::mpEngine))
+        if (line.ends_with(": gone")) gone.push_back(line);
+    return gone;
+}
+
+// The evening train: the vehicle on the main track.
+const KRElementMobile* Train() {
+    for (const KRElementMobile* mobile : KREngine::mpEngine->marrayMobiles)
+        if (mobile != nullptr && mobile->mpRailroadSector != nullptr) return mobile;
+    return nullptr;
+}
+
+// Each made object's script handle names it, by its own number.
+std::vector<std::string> HandlesAmiss() {
+    std::vector<std::string> amiss;
+    for (const KRElementObject* object : MadeObjects()) {
+        const uint32_t handle = VMHandleRegistry::MakeHandle(VMhandleKind::Element, object->mulCreationID);
+        if (VMHandleRegistry::Resolve(handle, VMhandleKind::Element) != object ||
+            VMHandleRegistry::GetHandle(VMhandleKind::Element, object) != handle)
+            amiss.push_back("object " + std::to_string(object->mulCreationID));
+    }
+    return amiss;
+}
+
+// A quick-save or quick-load key, pressed and let go.
+std::vector<Step> SlotKey(const std::string& what, uint16_t slot, std::function<void()> before = {}) {
+    return {AfterFrames(what, 3,
+                        [slot, before = std::move(before)] {
+                            if (before) before();
+                            PushEvent(KeyDown(KeyOfSlot(slot)));
+                        }),
+            AfterFrames(what + ": let go", 2, [slot] { PushEvent(KeyEvent(SDL_KEYUP, KeyOfSlot(slot))); })};
+}
+
+// The character's skill thrown at a map point.
+std::vector<Step> Throw(const std::string& what, QLWidgetRadioButton<KRUIRendererCustom> KRGame::*portrait,
+                        uint16_t skill, std::function<QLGeoPoint2D()> where) {
+    return {AfterFrames(what + ": the portrait", 3, [portrait] { Select(portrait); }),
+            AfterFrames(what + ": the skill's key", 3, [skill] { PushEvent(KeyDown(SkillKey(skill))); }),
+            AfterFrames(what + ": let go", 1, [skill] { PushEvent(KeyEvent(SDL_KEYUP, SkillKey(skill))); }),
+            AfterFrames(what + ": the aim", 5, [where] { AimAt(where()); }),
+            AfterFrames(what + ": a click", 10, LeftClick)};
+}
+
+class ThrownReadsPlayedTest : public PlayedGameTest {
+protected:
+    // The level as it ships as the full game's one episode, its intro over.
+    std::vector<Step> Start(const std::string& level) {
+        Campaign(1, {{level, "e.bik", Episode::kDemoLevel}});
+        Profile(1, 0, 0);
+        std::vector<Step> steps = PlayFromMainMenu();
+        steps.push_back(Until("the intro ends", 3000, [] { return PlayerHasControl(true); }));
+        return steps;
+    }
+    static void Append(std::vector<Step>& steps, std::vector<Step> more) {
+        for (Step& step : more) steps.push_back(std::move(step));
+    }
+    static void Leave(std::vector<Step>& steps) {
+        steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
+        Append(steps, QuitFromGameMenu());
+        steps.push_back(QuitFromMainMenu());
+    }
+};
+
+// In the railway yard, Lirae's lumina lands on the main track, where the
+// track keeps it among what stands on it; quick saved and quick loaded,
+// the track names the lumina the read made, the train runs on past it and
+// nothing the level holds names what the read deleted. A second lumina
+// thrown after the read takes a number and a script handle of its own, and
+// each object's handle names that object.
+TEST_F(ThrownReadsPlayedTest, ALuminaOnTheTrackOutlivesAQuickLoad) {
+    struct Seen {
+        uint32_t lying = 0;  // the lumina on the track, by number
+        size_t madeBeforeRead = 0;
+        bool read = false;
+        bool onTrackAfterRead = false;
+        std::vector<std::string> goneAfterRead, goneLater;
+        QLGeoPoint2D trainAtRead;
+        bool trainMoved = false;
+        size_t madeAtEnd = 0;
+        std::vector<std::string> handlesAmiss;
+    };
+    auto seen = std::make_shared<Seen>();
+    std::vector<Step> steps = Start("Level_03");
+    // On the main track (along y 1100), below Lirae.
+    Append(steps, Throw("a lumina onto the track", &KRGame::mradioLirae, kLuminaSkill, [] {
+               const QLGeoPoint2D lirae = KREngine::mpEngine->mpLirae->mpSprite->mPositionMap;
+               return QLGeoPoint2D(lirae.x + 30.0f, 1100.0f);
+           }));
+    steps.push_back(Until("lying on the track", 400, [] { return MadeLyingOnTheTrack() != 0; }, [seen] {
+        seen->lying = MadeLyingOnTheTrack();
+        seen->madeBeforeRead = MadeObjects().size();
+    }));
+    Append(steps, SlotKey("the quick-save key", kQuickSaveSlot));
+    Append(steps, SlotKey("the quick-load key", kQuickLoadSlot));
+    steps.push_back(AfterFrames("read", 2, [seen] {
+        seen->read = true;
+        for (const KRElement* occupant : OnTheTracks())
+            for (const KRElementObject* object : MadeObjects())
+                if (occupant == object && object->mulCreationID == seen->lying) seen->onTrackAfterRead = true;
+        seen->goneAfterRead = Gone();
+        if (const KRElementMobile* train = Train()) seen->trainAtRead = train->mpSprite->mPositionMap;
+    }));
+    // Long enough for the train to set out, or run on, past the lumina.
+    steps.push_back(Until("the train runs on", 600, [seen] {
+        const KRElementMobile* train = Train();
+        return train != nullptr && (train->mpSprite->mPositionMap.x != seen->trainAtRead.x ||
+                                    train->mpSprite->mPositionMap.y != seen->trainAtRead.y);
+    }, [seen] { seen->trainMoved = true; }));
+    steps.push_back(AfterFrames("later", 200, [seen] { seen->goneLater = Gone(); }));
+    // A second lumina, beside Lirae.
+    Append(steps, Throw("a second lumina", &KRGame::mradioLirae, kLuminaSkill, [] {
+               const QLGeoPoint2D lirae = KREngine::mpEngine->mpLirae->mpSprite->mPositionMap;
+               return QLGeoPoint2D(lirae.x + 120.0f, lirae.y + 20.0f);
+           }));
+    steps.push_back(Until("made", 300, [seen] { return MadeObjects().size() > seen->madeBeforeRead; }, [seen] {
+        seen->madeAtEnd = MadeObjects().size();
+        seen->handlesAmiss = HandlesAmiss();
+    }));
+    Leave(steps);
+    Run(1, std::move(steps), 240);
+
+    ASSERT_NE(seen->lying, 0u) << "no lumina came to lie on the track";
+    ASSERT_TRUE(seen->read);
+    EXPECT_TRUE(seen->onTrackAfterRead) << "the track names the lumina the read made";
+    EXPECT_EQ(seen->goneAfterRead, std::vector<std::string>{});
+    EXPECT_TRUE(seen->trainMoved) << "the train runs on";
+    EXPECT_EQ(seen->goneLater, std::vector<std::string>{});
+    EXPECT_EQ(seen->madeAtEnd, seen->madeBeforeRead + 1) << "the second lumina";
+    EXPECT_EQ(seen->handlesAmiss, std::vector<std::string>{});
+    EXPECT_EQ(mLog.Count("registered twice"), 0u) << mLog.First("registered twice");
+}
+
+// A damage to the thrown flask's own record in a quick save: the offset of
+// the flask's template reference, found as the record holds it (the
+// template's number, then three references and a point, then the record's
+// marker), and what is written over a four-byte field there.
+struct Damage {
+    const char* name;
+    uint64_t field;  // from the template reference
+    uint32_t (*change)(uint32_t value);
+};
+
+const Damage kDamages[] = {
+    // One bit: the reference names no element.
+    {"the template reference names no element", 0, [](uint32_t value) { return value | 0x100000u; }},
+    // The record's marker, the last two of the four bytes at 22: its high
+    // byte changed.
+    {"the record's marker shifted", 22, [](uint32_t value) { return value ^ 0x01000000u; }},
+};
+
+// In the farmyard, Pellam's flask thrown and landed, then quick saved; the
+// quick save damaged in the flask's own record: the quick-load key refuses
+// it, the restart point takes its place whole and the level goes on;
+// "Restart" starts the level again, and a new quick save made then reads
+// whole.
+TEST_F(ThrownReadsPlayedTest, ADamagedThrownObjectCostsOnlyItsSave) {
+    for (const Damage& damage : kDamages) {
+        SCOPED_TRACE(damage.name);
+        mScript = Script();
+        mLog.Clear();
+        struct Seen {
+            uint64_t damagedAt = 0;
+            bool boxAfterDamage = false;
+            std::string levelAfterBox;
+            bool restarted = false;
+            size_t logAtLastLoad = 0;
+            int boxesAtLastLoad = 0;
+            bool lastReadWhole = false;
+            size_t madeAfterLastLoad = 0;
+        };
+        auto seen = std::make_shared<Seen>();
+        std::vector<Step> steps = Start("Level_01");
+        Append(steps, Throw("a flask", &KRGame::mradioPellam, kFlaskSkill, [] {
+                   const QLGeoPoint2D pellam = KREngine::mpEngine->mpPellam->mpSprite->mPositionMap;
+                   return QLGeoPoint2D(pellam.x + 110.0f, pellam.y + 40.0f);
+               }));
+        steps.push_back(Until("landed", 400, [] { return !MadeObjects().empty() && !ThrownInFlight(); }));
+        Append(steps, SlotKey("the quick-save key", kQuickSaveSlot));
+        steps.push_back(AfterFrames("saved: damaged", 3, [seen, &damage] {
+            Bytes save;
+            if (MadeObjects().empty() || !ReadFileBytes(QuickSavePath(), save)) return;
+
+            const KRElementObject& flask = *MadeObjects().front();
+            const uint64_t at = MadeObjectTemplateReference(save, flask.muwKind, flask.mulCreationID,
+                                                            flask.mpTemplate->mulCreationID);
+            if (at == 0) return;
+            const uint64_t field = at + damage.field;
+            uint32_t value = static_cast<uint32_t>(save[field]) | static_cast<uint32_t>(save[field + 1]) << 8 |
+                             static_cast<uint32_t>(save[field + 2]) << 16 |
+                             static_cast<uint32_t>(save[field + 3]) << 24;
+            value = damage.change(value);
+            for (int i = 0; i < 4; ++i) save[field + i] = static_cast<uint8_t>(value >> (8 * i));
+            if (WriteFileBytes(QuickSavePath(), save)) seen->damagedAt = field;
+        }));
+        Append(steps, SlotKey("the quick-load key", kQuickLoadSlot));
+        steps.push_back(OnScreen("the box", kConfirmation, [seen] {
+            seen->boxAfterDamage = true;
+            CloseTheBox();
+        }));
+        steps.push_back(AfterFrames("the level goes on", 20, [seen] {
+            seen->levelAfterBox = KRGame::mpInstance != nullptr ? KRGame::mpInstance->mstrLevelName : "";
+        }));
+        steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
+        steps.push_back(ClickOn("restart", kGameMenu, kLevelRestart));
+        steps.push_back(Until("the intro ends again", 3000, [] { return PlayerHasControl(true); },
+                              [seen] { seen->restarted = true; }));
+        Append(steps, SlotKey("a new quick save", kQuickSaveSlot));
+        Append(steps, SlotKey("its quick load", kQuickLoadSlot, [this, seen] {
+                   seen->logAtLastLoad = mLog.Size();
+                   seen->boxesAtLastLoad = gPlayedScript->Now().boxes;
+               }));
+        steps.push_back(AfterFrames("read", 5, [this, seen] {
+            for (size_t i = seen->logAtLastLoad; i < mLog.Lines().size(); ++i)
+                if (mLog.Lines()[i].find("was read whole.") != std::string::npos) seen->lastReadWhole = true;
+            seen->lastReadWhole = seen->lastReadWhole && gPlayedScript->Now().boxes == seen->boxesAtLastLoad;
+            seen->madeAfterLastLoad = MadeObjects().size();
+        }));
+        Leave(steps);
+        Run(1, std::move(steps), 240);
+
+        ASSERT_NE(seen->damagedAt, 0u) << "the flask's record in the quick save";
+        EXPECT_TRUE(seen->boxAfterDamage) << "the damaged quick save is refused";
+        EXPECT_EQ(seen->levelAfterBox, "Level_01") << "the restart point takes its place, not the menus";
+        EXPECT_TRUE(seen->restarted);
+        EXPECT_TRUE(seen->lastReadWhole) << "a quick save made after it reads whole";
+        EXPECT_EQ(seen->madeAfterLastLoad, 0u) << "restarted: nothing thrown since";
+    }
+}
+
+}  // namespace thrown_reads
