@@ -334,7 +334,9 @@ void WriteSeeds(KREngine& engine, const std::string& folder, const Bytes& start,
                 end = row.mullOffset + row.mullLength;
         const uint64_t at = MadeObjectTemplateReference(base, object->muwKind, object->mulCreationID,
                                                         object->mpTemplate->mulCreationID, end);
-        if (at == 0 || end == 0) continue;
+        // The seed stays among the inputs: a record laid out anew must
+        // be found again here.
+        if (at == 0 || end == 0) std::abort();
         Bytes damaged = base;
         damaged[at + 2] ^= 0x10;
         seed("base-no-template-" + std::to_string(object->mulCreationID), damaged);

@@ -487,6 +487,9 @@ bool KREngine::TransferSavedView(QLFieldTransfer& t, KRrawInput* input) {
         muwCurrentAction = action;
         muwDoorPointer = doorPointer;
         muwMousePointer = pointer;
+        // Each element made next takes the counter's number for its
+        // script handle: one past them names none, and cannot wrap.
+        if (gulCreationCounter > VMHandleRegistry::kMaxNumber) return t.Fail("the creation counter is past every handle");
     }
     return true;
 }
@@ -800,6 +803,16 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
     // record of the file can change it.
     const uint32_t held = std::min(mulLevelElementCount, static_cast<uint32_t>(marrayElements.Count()));
     t.Name("created elements");
+    // A made element is copied from an object of the level file, never
+    // from another made one: a save naming one could not be read back.
+    const auto levelsOwnObject = [this, held](const KRElement* model) {
+        if (model == nullptr) return false;
+        for (int i = 0; i < static_cast<int>(held) && i < marrayElements.Count(); ++i)
+            if (marrayElements[i] == model) return true;
+        for (const KRElement* element : marrayTemplates)
+            if (element == model) return true;
+        return false;
+    };
     if (!reading) {
         uint32_t count = static_cast<uint32_t>(marrayElements.Count());
         if (!t.Field(count)) return false;
@@ -839,8 +852,8 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
             KRElement* model = nullptr;
             if (!t.Field(kind) || !t.Field(number) || !Reference(t, model)) return false;
             if (number <= highest) return t.Fail("a created element numbered at or below an element before it");
-            if (number > VMHandleRegistry::kMaxNumber) return t.Fail("a created element numbered past every handle");
-            auto* from = dynamic_cast<KRElementObject*>(model);
+            if (number >= VMHandleRegistry::kMaxNumber) return t.Fail("a created element numbered past every handle");
+            auto* from = levelsOwnObject(model) ? dynamic_cast<KRElementObject*>(model) : nullptr;
             KRElementObject* made = nullptr;
             // A new element takes the next creation number for its handle:
             // one that nothing holds, until it takes the file's.
@@ -890,9 +903,9 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
         // again: its record must keep naming one.
         if (reading && static_cast<uint32_t>(i) >= held) {
             const auto* object = dynamic_cast<const KRElementObject*>(element);
-            if (object == nullptr || object->mpTemplate == nullptr)
+            if (object == nullptr || !levelsOwnObject(object->mpTemplate))
                 return t.Fail(("created element " + std::to_string(element->mulCreationID) +
-                               ": its record names no template")
+                               ": its record names no template of the level")
                                   .c_str());
         }
     }

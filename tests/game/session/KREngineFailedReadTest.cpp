@@ -34,6 +34,7 @@
 #include "game/spatial/KRpathRequest.h"
 #include "game/sprite/KRSprite.h"
 #include "platform/zarsdlfw.h"
+#include "script/VMHandleRegistry.h"
 
 namespace {
 
@@ -247,6 +248,39 @@ TEST_F(KREngineFailedReadTest, PlayAfterAFailedReadLeavesTheNextReadNothingToWri
         for (int tick = 0; tick < 110; ++tick) engine.PerformHourglass();
         ASSERT_TRUE(engine.Serialize("good", &mRecord, false));
         EXPECT_TRUE(SameReferences(LevelReferences(engine), good));
+    }
+}
+
+// A save whose creation counter lies past every script handle (a high bit
+// set, or all of them, which would wrap) is refused: what the read left
+// makes its next elements under numbers a handle can take, and the good
+// save reads whole after it.
+TEST_F(KREngineFailedReadTest, ACreationCounterPastEveryHandleIsRefused) {
+    KREngine& engine = Level("Level_01");
+    WalkPellam(engine, 12);
+    const uint32_t counter = gulCreationCounter;
+    const std::vector<KREngine::SavedRow> rows = SaveWithRestartPoint(engine, "good");
+    const std::vector<std::string> good = LevelReferences(engine);
+    const Bytes bytes = Saved("good");
+    // The level state row: the tick, the ticks since the thunder, the
+    // seconds played, then the counter.
+    const auto state = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.mstrName == "level state"; });
+    ASSERT_NE(state, rows.end());
+    const uint64_t at = state->mullOffset + 12;
+    ASSERT_LE(at + 4, bytes.size());
+    ASSERT_EQ(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24,
+              counter);
+    for (const uint32_t damaged : {counter | 0x10000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(damaged);
+        Bytes save = bytes;
+        for (int i = 0; i < 4; ++i) save[at + i] = static_cast<uint8_t>(damaged >> (8 * i));
+        ASSERT_TRUE(WriteFileBytes(Path("damaged"), save));
+        EXPECT_FALSE(engine.Serialize("damaged", &mRecord, false));
+        EXPECT_EQ(mLog.Count("the creation counter is past every handle"), 1u);
+        EXPECT_LE(gulCreationCounter, VMHandleRegistry::kMaxNumber);
+        ASSERT_TRUE(engine.Serialize("good", &mRecord, false));
+        EXPECT_TRUE(SameReferences(LevelReferences(engine), good));
+        mLog.Clear();
     }
 }
 

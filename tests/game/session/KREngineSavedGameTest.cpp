@@ -854,6 +854,8 @@ T* AddBrain(KREngine& engine, const Bytes& record) {
     QLRecordReader reader(record.data(), record.size(), "test", "brain");
     auto* npc = new SavedBrain<T>;
     EXPECT_EQ(npc->LoadStateFromFile(reader), static_cast<int>(record.size()));
+    // Nothing made in play yet: the level's own elements stay ahead of such.
+    EXPECT_EQ(engine.mulLevelElementCount, static_cast<uint32_t>(engine.marrayElements.Count()));
     engine.marrayElements.InsertLast(npc);
     engine.mulLevelElementCount = static_cast<uint32_t>(engine.marrayElements.Count());
     npc->mpSprite->ComputePositionAll();
@@ -1072,6 +1074,8 @@ KRElementMobile* AddTrain(KREngine& engine) {
     QLRecordReader reader(bytes.data(), bytes.size(), "test", "vehicle");
     auto* train = new KRElementMobile;
     EXPECT_EQ(train->LoadStateFromFile(reader), static_cast<int>(bytes.size()));
+    // Nothing made in play yet: the level's own elements stay ahead of such.
+    EXPECT_EQ(engine.mulLevelElementCount, static_cast<uint32_t>(engine.marrayElements.Count()));
     engine.marrayElements.InsertLast(train);
     engine.marrayMobiles.InsertLast(train);
     for (KRElementFXMasked* part : train->marrayParts) engine.marrayElements.InsertLast(part);

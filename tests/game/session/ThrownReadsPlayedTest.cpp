@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,22 +201,24 @@ TEST_F(ThrownReadsPlayedTest, ALuminaOnTheTrackOutlivesAQuickLoad) {
     EXPECT_EQ(mLog.Count("registered twice"), 0u) << mLog.First("registered twice");
 }
 
-// A damage to the thrown flask's own record in a quick save: the offset of
-// the flask's template reference, found as the record holds it (the
-// template's number, then three references and a point, then the record's
-// marker), and what is written over a four-byte field there.
+// A damage to the thrown flask's own record in a quick save: what is
+// written over the four bytes at `field` from its template reference, and
+// the reason the read gives, which the flask's number completes.
 struct Damage {
     const char* name;
-    uint64_t field;  // from the template reference
+    uint64_t field;
     uint32_t (*change)(uint32_t value);
+    std::string (*reason)(uint32_t flask);
 };
 
 const Damage kDamages[] = {
     // One bit: the reference names no element.
-    {"the template reference names no element", 0, [](uint32_t value) { return value | 0x100000u; }},
+    {"the template reference names no element", 0, [](uint32_t value) { return value | 0x100000u; },
+     [](uint32_t flask) { return "created element " + std::to_string(flask) + ": its record names no template"; }},
     // The record's marker, the last two of the four bytes at 22: its high
     // byte changed.
-    {"the record's marker shifted", 22, [](uint32_t value) { return value ^ 0x01000000u; }},
+    {"the record's marker shifted", 22, [](uint32_t value) { return value ^ 0x01000000u; },
+     [](uint32_t flask) { return "object " + std::to_string(flask) + ", offset"; }},
 };
 
 // In the farmyard, Pellam's flask thrown and landed, then quick saved; the
@@ -230,6 +233,8 @@ TEST_F(ThrownReadsPlayedTest, ADamagedThrownObjectCostsOnlyItsSave) {
         mLog.Clear();
         struct Seen {
             uint64_t damagedAt = 0;
+            uint32_t flask = 0;
+            size_t logAtDamagedLoad = 0, logAfterBox = 0;
             bool boxAfterDamage = false;
             std::string levelAfterBox;
             bool restarted = false;
@@ -261,14 +266,16 @@ TEST_F(ThrownReadsPlayedTest, ADamagedThrownObjectCostsOnlyItsSave) {
             value = damage.change(value);
             for (int i = 0; i < 4; ++i) save[field + i] = static_cast<uint8_t>(value >> (8 * i));
             if (WriteFileBytes(QuickSavePath(), save)) seen->damagedAt = field;
+            seen->flask = flask.mulCreationID;
         }));
-        Append(steps, SlotKey("the quick-load key", kQuickLoadSlot));
+        Append(steps, SlotKey("the quick-load key", kQuickLoadSlot, [this, seen] { seen->logAtDamagedLoad = mLog.Size(); }));
         steps.push_back(OnScreen("the box", kConfirmation, [seen] {
             seen->boxAfterDamage = true;
             CloseTheBox();
         }));
-        steps.push_back(AfterFrames("the level goes on", 20, [seen] {
+        steps.push_back(AfterFrames("the level goes on", 20, [this, seen] {
             seen->levelAfterBox = KRGame::mpInstance != nullptr ? KRGame::mpInstance->mstrLevelName : "";
+            seen->logAfterBox = mLog.Size();
         }));
         steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
         steps.push_back(ClickOn("restart", kGameMenu, kLevelRestart));
@@ -290,6 +297,18 @@ TEST_F(ThrownReadsPlayedTest, ADamagedThrownObjectCostsOnlyItsSave) {
 
         ASSERT_NE(seen->damagedAt, 0u) << "the flask's record in the quick save";
         EXPECT_TRUE(seen->boxAfterDamage) << "the damaged quick save is refused";
+        // Refused for the damage done, the restart point read whole in its
+        // place, and nothing sent back to the menus.
+        const std::vector<std::string> since(
+            mLog.Lines().begin() + static_cast<std::ptrdiff_t>(std::min(seen->logAtDamagedLoad, mLog.Lines().size())),
+            mLog.Lines().begin() + static_cast<std::ptrdiff_t>(std::min(seen->logAfterBox, mLog.Lines().size())));
+        const auto told = [&since](const std::string& part) {
+            return std::count_if(since.begin(), since.end(),
+                                 [&part](const std::string& line) { return line.find(part) != std::string::npos; });
+        };
+        EXPECT_GE(told(damage.reason(seen->flask)), 1) << testing::PrintToString(since);
+        EXPECT_GE(told("was read whole."), 1) << testing::PrintToString(since);
+        EXPECT_EQ(told("back to the menus"), 0) << testing::PrintToString(since);
         EXPECT_EQ(seen->levelAfterBox, "Level_01") << "the restart point takes its place, not the menus";
         EXPECT_TRUE(seen->restarted);
         EXPECT_TRUE(seen->lastReadWhole) << "a quick save made after it reads whole";
