@@ -38,6 +38,7 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorBuilding.h"
+#include "game/spatial/KRSectorRailroad.h"
 #include "game/spatial/KRpathRequest.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRTitbits.h"
@@ -142,8 +143,10 @@ inline std::vector<std::string> LevelReferences(const KREngine& engine) {
             line(holder, "attacker", npc->mpAttacker);
             for (const KRStimulus& stimulus : npc->mlistPendingStimuli) line(holder, "pending stimulus", stimulus.mpElement);
         }
-        if (const auto* villain = dynamic_cast<const KRElementActorNPCVillain*>(element))
+        if (const auto* villain = dynamic_cast<const KRElementActorNPCVillain*>(element)) {
             line(holder, "lost target", villain->mpLostTarget);
+            each(holder, "foe", villain->mlistThem);
+        }
         if (const auto* target = dynamic_cast<const KRElementTarget*>(element))
             line(holder, "knife", static_cast<const KRElement*>(target->mpKnife));
         if (const auto* projectile = dynamic_cast<const KRElementProjectile*>(element))
@@ -152,6 +155,9 @@ inline std::vector<std::string> LevelReferences(const KREngine& engine) {
             line(holder, "running sound A", mobile->mpRunningSoundA);
             line(holder, "running sound B", mobile->mpRunningSoundB);
             line(holder, "brake sound", mobile->mpBrakeSound);
+            // The grid's track of each vehicle, with what stands on it.
+            if (const KRSectorRailroad* track = mobile->mpRailroadSector)
+                for (const KRElement* occupant : track->mlistOccupants) line("railroad", "occupant", occupant);
         }
     }
     for (const KRSequenceElement* step : steps) {
