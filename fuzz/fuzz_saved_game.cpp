@@ -12,11 +12,12 @@
 // saved as the game saves it, holding what a read must let go of: an
 // object thrown (an element made in play, which a read deletes), the
 // engine's watch candidate, last view cone element and a marker on it, the
-// railway's track and a villain's foes holding it, a path request queued
-// and one failed aimed at it, Brannock carrying a villain,
+// railway's track holding it, a path request queued and one failed aimed
+// at it, Brannock carrying a villain,
 // the train's sounds and a powder trail burning, where the level has them.
-// What a save cannot hold, the input's targets (drag, remembered, beacon),
-// aim at the thrown object in memory. Right after the input's own read,
+// What a save cannot hold, the input's targets (drag, remembered, beacon)
+// and a villain's foes, aim at the thrown object in memory. Right after
+// the input's own read,
 // failed or whole, before any other read, the references are walked
 // (LevelReferences.h, sound sources too): one that names what is gone
 // fails the input. Then,
@@ -214,17 +215,20 @@ KRElement* MadeElement(const KREngine& engine) {
     return nullptr;
 }
 
-// What a saved game cannot hold: the input's targets, on the thrown object.
+// What a saved game cannot hold: the input's targets, on the thrown object,
+// and the object among a villain's foes, as a comrade's counterpart joins
+// them (a save keeps the characters alone).
 void AimInputAtMade(KREngine& engine) {
     KRElement* made = MadeElement(engine);
     engine.mpDragTarget = engine.mpRememberedTarget = engine.mpBeaconTarget = made;
+    KRElementActorNPCVillain* villain = LevelVillain(engine);
+    if (villain != nullptr && made != nullptr && villain->mlistThem.Find(made) < 0) villain->mlistThem.InsertLast(made);
 }
 
 // The level played on from its start: the first character walking,
 // globals set, a powder trail burning, an object thrown (the watch
 // candidate, the view cone's last element and a number marker on it, on
-// the railway's track and among a villain's foes), Brannock carrying a
-// villain, and a path request failed and one queued, aimed at the thrown
+// the railway's track), Brannock carrying a villain, and a path request failed and one queued, aimed at the thrown
 // object (else at the first actor).
 void PlayBase(KREngine& engine) {
     const KRElement* first = nullptr;
@@ -291,8 +295,6 @@ void PlayBase(KREngine& engine) {
         brannock->SetStates(KRpostureCarrying, 0);
         brannock->mubHasKnife = 0;
     }
-    // Among a villain's foes, as a comrade's counterpart joins them.
-    if (villain != nullptr && made != nullptr) villain->mlistThem.InsertLast(made);
     if (engine.marrayActors.IsEmpty()) return;
     KRElementActor* actor = engine.marrayActors[0];
     KRElement* target = made != nullptr ? made : actor;
