@@ -254,23 +254,23 @@ def families(bases):
             derived.setdefault(parent, set()).add(name)
 
     def below(name):
-        out, todo = set(), [name]
-        while todo:
-            current = todo.pop()
+        out, pending = set(), [name]
+        while pending:
+            current = pending.pop()
             if current in out:
                 continue
             out.add(current)
-            todo += derived.get(current, ())
+            pending += derived.get(current, ())
         return out
 
     def above(name):
-        out, todo = set(), [name]
-        while todo:
-            current = todo.pop()
+        out, pending = set(), [name]
+        while pending:
+            current = pending.pop()
             if current in out:
                 continue
             out.add(current)
-            todo += bases.get(current, ())
+            pending += bases.get(current, ())
         return out
 
     kinds = {}
