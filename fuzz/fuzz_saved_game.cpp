@@ -11,11 +11,13 @@
 // Each input is read onto the base: the level played a few ticks on and
 // saved as the game saves it, holding what a read must let go of: an
 // object thrown (an element made in play, which a read deletes), the
-// engine's watch candidate, last view cone element and a marker on it, a
-// path request queued and one failed aimed at it, Brannock carrying a villain,
+// engine's watch candidate, last view cone element and a marker on it, the
+// railway's track holding it, a path request queued and one failed aimed
+// at it, Brannock carrying a villain,
 // the train's sounds and a powder trail burning, where the level has them.
-// What a save cannot hold, the input's targets (drag, remembered, beacon),
-// aim at the thrown object in memory. Right after the input's own read,
+// What a save cannot hold, the input's targets (drag, remembered, beacon)
+// and a villain's foes, aim at the thrown object in memory. Right after
+// the input's own read,
 // failed or whole, before any other read, the references are walked
 // (LevelReferences.h, sound sources too): one that names what is gone
 // fails the input. Then,
@@ -71,6 +73,7 @@
 #include "game/characters/KRTobin.h"
 #include "game/level/KREngine.h"
 #include "game/menus/KRMenu.h"
+#include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/session/KRCustomSaveGame.h"
@@ -80,6 +83,7 @@
 #include "game/session/KRSavedGameWatch.h"
 #include "game/session/KRQuickSaveGame.h"
 #include "game/sound/KRSound.h"
+#include "game/spatial/KRSectorRailroad.h"
 #include "game/spatial/KRpathRequest.h"
 #include "game/sprite/KRSprite.h"
 #include "game/villain/KRElementActorNPCVillain.h"
@@ -212,17 +216,21 @@ KRElement* MadeElement(const KREngine& engine) {
     return nullptr;
 }
 
-// What a saved game cannot hold: the input's targets, on the thrown object.
+// What a saved game cannot hold: the input's targets, on the thrown object,
+// and the object among a villain's foes, as a comrade's counterpart joins
+// them (a save keeps the characters alone).
 void AimInputAtMade(KREngine& engine) {
     KRElement* made = MadeElement(engine);
     engine.mpDragTarget = engine.mpRememberedTarget = engine.mpBeaconTarget = made;
+    KRElementActorNPCVillain* villain = LevelVillain(engine);
+    if (villain != nullptr && made != nullptr && villain->mlistThem.Find(made) < 0) villain->mlistThem.InsertLast(made);
 }
 
 // The level played on from its start: the first character walking,
 // globals set, a powder trail burning, an object thrown (the watch
-// candidate, the view cone's last element and a number marker on it),
-// Brannock carrying a villain, and a path request failed and one queued,
-// aimed at the thrown object (else at the first actor).
+// candidate, the view cone's last element and a number marker on it, on
+// the railway's track), Brannock carrying a villain, and a path request failed and one queued, aimed at the thrown
+// object (else at the first actor).
 void PlayBase(KREngine& engine) {
     const KRElement* first = nullptr;
     for (KRElementActorPC* character : {engine.mpPellam, engine.mpBrannock})
@@ -272,6 +280,12 @@ void PlayBase(KREngine& engine) {
         engine.mpWatchCandidate = engine.mpPreviousViewConeElement = made;
         const QLGeoVector3D& at = made->mpSprite->mPosition3D;
         engine.mTitbits.AddTitbit(QLGeoPoint3D(at.x, at.y, at.z), 0, KRtitbitNumber, made, 3, nullptr, false, 0);
+        // Landed on the first vehicle's track, which lists what stands on it.
+        for (KRElementMobile* mobile : engine.marrayMobiles)
+            if (mobile != nullptr && mobile->mpRailroadSector != nullptr) {
+                mobile->mpRailroadSector->Enter(made);
+                break;
+            }
     }
     // Brannock carrying a villain, his knife thrown.
     KRBrannock* brannock = LevelBrannock(engine);

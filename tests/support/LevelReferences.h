@@ -147,8 +147,10 @@ inline std::vector<std::string> LevelReferences(const KREngine& engine) {
             line(holder, "attacker", npc->mpAttacker);
             for (const KRStimulus& stimulus : npc->mlistPendingStimuli) line(holder, "pending stimulus", stimulus.mpElement);
         }
-        if (const auto* villain = dynamic_cast<const KRElementActorNPCVillain*>(element))
+        if (const auto* villain = dynamic_cast<const KRElementActorNPCVillain*>(element)) {
             line(holder, "lost target", villain->mpLostTarget);
+            each(holder, "foe", villain->mlistThem);
+        }
         if (const auto* target = dynamic_cast<const KRElementTarget*>(element))
             line(holder, "knife", static_cast<const KRElement*>(target->mpKnife));
         if (const auto* projectile = dynamic_cast<const KRElementProjectile*>(element))

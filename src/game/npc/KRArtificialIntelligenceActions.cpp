@@ -279,7 +279,7 @@ struct KRArtificialIntelligence::GoToPlan {
     float stopDistance = 0.0f;
     uint32_t animation = 3;
     bool rider = false;
-    KRSequence* sequence = nullptr;
+    KRSequence* sequence = nullptr;  // within a tick
     uint16_t step = 1;
 };
 

@@ -101,7 +101,7 @@ public:
         ThisScope& operator=(const ThisScope&) = delete;
 
     private:
-        KRElement* mpSaved;
+        KRElement* mpSaved;  // within a tick
     };
 
     // The word a script receives for an element: its registered handle, 0

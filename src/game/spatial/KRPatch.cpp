@@ -127,7 +127,7 @@ void KRPatch::DrawPicture(QLPicture& picture) {
 struct KRPatch::Record {
     uint8_t usable = 0, hasElement = 0, showUnapplied = 0, animate = 0, showApplied = 0, noLines = 0, reversible = 0;
     uint16_t elementIndex = 0, layer = 0, parameter = 0, x = 0, y = 0, width = 0, height = 0;
-    KRElement* element = nullptr;
+    KRElement* element = nullptr;  // within a tick
     QLPictureJpeg picture;
     uint32_t pixelWidth = 0, pixelHeight = 0;
     std::vector<KRMask*> masks[2];

@@ -438,8 +438,8 @@ struct KRPositionInterface::AntiCollisionStep {
     QLGeoBoundingBox2D box;
     QLList<KRRepulsivePoint*> points;
     QLList<KRRepulsiveLine*> lines;
-    QLList<KRElement*> actorsAhead;
-    QLList<KRElement*> mobiles;
+    QLList<KRElement*> actorsAhead;  // within a tick
+    QLList<KRElement*> mobiles;  // within a tick
     bool mobilesFound = false;
 };
 

@@ -336,7 +336,7 @@ struct KRTitbits::MarkerPass {
           level(drawn.muwLevel) {}
 
     KRtitbitInfo& marker;
-    KRElementInterface* const element;
+    KRElementInterface* const element;  // within a tick
     const KRSprite* const elementSprite;
     KRActorInterface* const actor;
     const QLGeoVector3D& p;

@@ -604,7 +604,7 @@ private:
         uint16_t ours = 0;
         uint16_t theirs = 1;
         int16_t confidence = 0;
-        KRElement* target = nullptr;
+        KRElement* target = nullptr;  // within a tick
         uint32_t tactic = 0;
         KRSectorSurround* sector = nullptr;
         KRCombatPoint* combatPoint = nullptr;

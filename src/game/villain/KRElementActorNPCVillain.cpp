@@ -66,6 +66,9 @@ void KRElementActorNPCVillain::RegisterCreator() { KRElementFactory::Register(kK
 void KRElementActorNPCVillain::ForgetElements(const std::unordered_set<const KRElement*>& gone) {
     KRElementActorNPC::ForgetElements(gone);
     if (gone.count(mpLostTarget) != 0) mpLostTarget = nullptr;
+    // A comrade's counterpart joins the villain's foes, and may be a thrown object.
+    for (int at = mlistThem.Count() - 1; at >= 0; --at)
+        if (gone.count(mlistThem[at]) != 0) mlistThem.Delete(at);
 }
 
 uint8_t KRElementActorNPCVillain::GetShootingSkill() {

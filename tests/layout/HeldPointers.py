@@ -1,0 +1,476 @@
+#!/usr/bin/python3
+"""Every field of src/ that holds a level's element, sequence, sequence
+element, order, path request or sound source is named in ARCHITECTURE.md's
+list "Pointers kept across frames", or marked as living within one tick.
+
+The declarations are read by the compiler's own parser (libclang): every
+header of src/ once, in one unit saved as a precompiled header, then every
+source unit of the compile database on top of it for what the sources
+declare themselves (globals, statics, classes of their own). A unit the
+parser refuses fails the check.
+
+    HeldPointers.py SOURCE_DIR COMPILE_COMMANDS [--list]
+
+--list prints every holder found with the kind of thing it holds.
+"""
+
+import concurrent.futures
+import glob
+import json
+import os
+import re
+import shlex
+import sys
+import tempfile
+
+import clang.cindex as ci
+
+# The library python3-clang-14 binds to, with its compiler's own headers.
+ci.Config.set_library_file("/usr/lib/llvm-14/lib/libclang.so.1")
+RESOURCE_DIR = (sorted(glob.glob("/usr/lib/llvm-14/lib/clang/*")) or ["/usr/lib/llvm-14/lib/clang/14"])[-1]
+
+# What a holder may hold. An element is any class KRElement derives from or
+# any class derived from it, with what those derive from or implement; the
+# others are the classes below with theirs likewise.
+ROOTS = {
+    "KRElement": "element",
+    "KRSequence": "sequence",
+    "KRSequenceElement": "sequence element",
+    "KROrder": "order",
+    "KRpathRequest": "path request",
+    "KRSoundSource": "sound source",
+}
+# The level file alone makes actors: a read never deletes one.
+ACTOR = "KRElementActor"
+LIST_TITLE = "## Pointers kept across frames"
+WITHIN_A_TICK = "within a tick"
+LEVELS_OWN = "the level's own"
+ACTORS = "actor"
+# The one item that takes every field typed for actors only.
+ACTORS_ITEM = "Every field typed for actors only"
+
+PARSE_OPTIONS = ci.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES | ci.TranslationUnit.PARSE_INCOMPLETE
+RECORDS = {ci.CursorKind.CLASS_DECL, ci.CursorKind.STRUCT_DECL, ci.CursorKind.UNION_DECL,
+           ci.CursorKind.CLASS_TEMPLATE, ci.CursorKind.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION}
+SCOPES = RECORDS | {ci.CursorKind.NAMESPACE, ci.CursorKind.LINKAGE_SPEC}
+
+
+def flags_of(entry):
+    """The flags of a compile database entry that shape the declarations."""
+    words = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
+    kept = []
+    i = 1
+    while i < len(words):
+        word = words[i]
+        if word == "-Xclang":
+            # The build's own precompiled header, in four words.
+            i += 4 if i + 3 < len(words) and words[i + 1] in ("-include", "-include-pch") else 2
+            continue
+        if word in ("-I", "-isystem", "-D", "-U", "-include") and i + 1 < len(words):
+            value = words[i + 1]
+            if word == "-include" and "cmake_pch" in value:
+                i += 2
+                continue
+            kept += [word, value]
+            i += 2
+            continue
+        if word.startswith(("-I", "-D", "-U", "-std=")) or word == "-isystem":
+            kept.append(word)
+        i += 1
+    return kept
+
+
+def refused(unit):
+    errors = []
+    for d in unit.diagnostics:
+        if d.severity >= ci.Diagnostic.Error:
+            where = d.location
+            name = where.file.name if where.file is not None else unit.spelling
+            errors.append("%s:%d:%d: %s" % (name, where.line, where.column, d.spelling))
+    return errors
+
+
+def class_key(type_):
+    """The qualified name of the class a type names, or None."""
+    decl = type_.get_canonical().get_declaration()
+    if decl.kind == ci.CursorKind.NO_DECL_FOUND:
+        return None
+    return qualified(decl)
+
+
+def qualified(cursor):
+    parts = []
+    while cursor is not None and cursor.kind != ci.CursorKind.TRANSLATION_UNIT:
+        if cursor.spelling:
+            parts.append(cursor.spelling)
+        cursor = cursor.semantic_parent
+    return "::".join(reversed(parts))
+
+
+def held_classes(type_, seen=None, values=None):
+    """The classes a type holds by pointer or reference: through pointers,
+    references, arrays and the type arguments of templates (containers,
+    pairs, smart pointers). A function type holds nothing. The project's
+    classes a container holds by value go to VALUES: their entries hold
+    what those classes' fields hold."""
+    seen = set() if seen is None else seen
+    values = set() if values is None else values
+    type_ = type_.get_canonical()
+    spelled = type_.spelling
+    if spelled in seen:
+        return set()
+    seen.add(spelled)
+    kind = type_.kind
+    if kind in (ci.TypeKind.POINTER, ci.TypeKind.LVALUEREFERENCE, ci.TypeKind.RVALUEREFERENCE):
+        pointee = type_.get_pointee().get_canonical()
+        found = set()
+        key = class_key(pointee) if pointee.kind == ci.TypeKind.RECORD else None
+        if key:
+            found.add(key)
+        if pointee.kind not in (ci.TypeKind.FUNCTIONPROTO, ci.TypeKind.FUNCTIONNOPROTO):
+            found |= held_classes(pointee, seen, values)
+        return found
+    if kind in (ci.TypeKind.CONSTANTARRAY, ci.TypeKind.INCOMPLETEARRAY):
+        return held_classes(type_.element_type, seen, values)
+    if kind == ci.TypeKind.RECORD:
+        found = set()
+        pointer = points(type_)
+        for i in range(max(type_.get_num_template_arguments(), 0)):
+            if pointer and i > 0:
+                break  # a deleter
+            argument = type_.get_template_argument_type(i)
+            if argument.kind == ci.TypeKind.INVALID:
+                continue
+            argument = argument.get_canonical()
+            if argument.kind == ci.TypeKind.RECORD and is_value_class(argument):
+                # A smart pointer holds its object; a container's entries
+                # hold what their class's fields hold.
+                if pointer:
+                    found.add(class_key(argument))
+                else:
+                    values.add(class_key(argument))
+            found |= held_classes(argument, seen, values)
+        return found
+    return set()
+
+
+def points(type_):
+    """A smart pointer: what it holds is one object, not entries."""
+    decl = type_.get_declaration()
+    generic = ci.conf.lib.clang_getSpecializedCursorTemplate(decl)
+    if qualified(generic) in ("std::unique_ptr", "std::shared_ptr", "std::weak_ptr"):
+        return True
+    cursors = [decl] + ([generic] if generic is not None else [])
+    return any(child.spelling == "operator->" for cursor in cursors for child in cursor.get_children())
+
+
+def is_value_class(type_):
+    """A class of the project held by value: its own fields are checked."""
+    decl = type_.get_declaration()
+    return decl.location.file is not None and in_source(decl.location.file.name)
+
+
+SOURCE_ROOT = None
+
+
+def in_source(path):
+    return os.path.realpath(path).startswith(SOURCE_ROOT + os.sep)
+
+
+class Declarations:
+    """The classes, their bases and the holders a unit declares in src/."""
+
+    def __init__(self):
+        self.bases = {}  # class -> set of its direct bases
+        # (file, line, name) -> (type spelling, classes held, classes held by value)
+        self.holders = {}
+
+    def merge(self, other):
+        for name, bases in other.bases.items():
+            self.bases.setdefault(name, set()).update(bases)
+        self.holders.update(other.holders)
+
+    def walk(self, cursor):
+        for child in cursor.get_children():
+            location = child.location
+            if location.file is not None and in_source(location.file.name):
+                self.visit(child)
+
+    def visit(self, cursor):
+        kind = cursor.kind
+        if kind in RECORDS:
+            if cursor.is_definition():
+                bases = self.bases.setdefault(qualified(cursor), set())
+                for child in cursor.get_children():
+                    if child.kind == ci.CursorKind.CXX_BASE_SPECIFIER:
+                        base = class_key(child.type)
+                        if base:
+                            bases.add(base)
+            self.walk(cursor)
+        elif kind in SCOPES:
+            self.walk(cursor)
+        elif kind == ci.CursorKind.FIELD_DECL or (kind == ci.CursorKind.VAR_DECL and in_scope(cursor)):
+            values = set()
+            held = held_classes(cursor.type, None, values)
+            if held or values:
+                # A static member defined in a source is the one the class declares.
+                declared = cursor.canonical
+                where = declared.location
+                key = (os.path.realpath(where.file.name), where.line, qualified(declared))
+                self.holders[key] = (cursor.type.spelling, held, values)
+
+
+def in_scope(cursor):
+    """A variable of a namespace or a class: not a parameter or a local."""
+    parent = cursor.semantic_parent
+    return parent is not None and (parent.kind in SCOPES or parent.kind == ci.CursorKind.TRANSLATION_UNIT)
+
+
+def read_unit(index, path, args):
+    unit = index.parse(path, args=args, options=PARSE_OPTIONS)
+    errors = refused(unit)
+    found = Declarations()
+    if not errors:
+        found.walk(unit.cursor)
+    return unit, errors, found
+
+
+def read_source(job):
+    path, args, pch, source_root = job
+    global SOURCE_ROOT
+    SOURCE_ROOT = source_root
+    # The headers' declarations came with the precompiled one: only what
+    # the source declares itself is visited.
+    index = ci.Index.create(excludeDecls=True)
+    _, errors, found = read_unit(index, path, args + ["-include-pch", pch])
+    return path, errors, found
+
+
+def families(bases):
+    """Every class a holder may not hold unlisted, with what it is."""
+    derived = {}
+    for name, parents in bases.items():
+        for parent in parents:
+            derived.setdefault(parent, set()).add(name)
+
+    def below(name):
+        out, pending = set(), [name]
+        while pending:
+            current = pending.pop()
+            if current in out:
+                continue
+            out.add(current)
+            pending += derived.get(current, ())
+        return out
+
+    def above(name):
+        out, pending = set(), [name]
+        while pending:
+            current = pending.pop()
+            if current in out:
+                continue
+            out.add(current)
+            pending += bases.get(current, ())
+        return out
+
+    kinds = {}
+    for root, what in ROOTS.items():
+        if root not in bases:
+            raise SystemExit("HeldPointers: the class %s was not found in src/" % root)
+        family = below(root)
+        for member in family:
+            for name in above(member):
+                kinds.setdefault(name, set()).add(what)
+    actors = below(ACTOR)
+    made = below("KRElement") - actors
+    # A class only actors are or derive from: a pointer to it names the
+    # level's own element.
+    madeable = set()
+    for name in made:
+        madeable |= above(name)
+    actor_only = {name for name, what in kinds.items() if what == {"element"} and name not in madeable}
+    return kinds, actor_only
+
+
+def listed_holders(text):
+    """The holders ARCHITECTURE.md's list names: in each item, the
+    backquoted names before its first colon outside backquotes; a bare field
+    name is of the class named last in the item."""
+    start = text.find(LIST_TITLE)
+    if start < 0:
+        raise SystemExit("HeldPointers: ARCHITECTURE.md has no section '%s'" % LIST_TITLE)
+    end = text.find("\n## ", start + len(LIST_TITLE))
+    section = text[start:end if end >= 0 else len(text)]
+    items, current = [], None
+    for line in section.splitlines():
+        if line.startswith("- "):
+            current = [line[2:]]
+            items.append(current)
+        elif line.startswith("  ") and current is not None:
+            current.append(line.strip())
+        else:
+            current = None
+    listed, actors_item = {}, False
+    for item in items:
+        body = " ".join(item)
+        head = head_of(body)
+        if head.startswith(ACTORS_ITEM) and LEVELS_OWN in body:
+            actors_item = True
+            continue
+        owner = None
+        for name in re.findall(r"`([^`]+)`", head):
+            if re.fullmatch(r"[A-Za-z_]\w*(::\w+)+", name):
+                owner, _, field = name.rpartition("::")
+                listed[name] = body
+            elif re.fullmatch(r"m\w+", name) and owner is not None:
+                listed[owner + "::" + name] = body
+    return listed, actors_item
+
+
+def head_of(body):
+    quoted = False
+    for i, char in enumerate(body):
+        if char == "`":
+            quoted = not quoted
+        elif char == ":" and not quoted:
+            return body[:i]
+    return body
+
+
+def marked_within_a_tick(path, line, lines_of):
+    lines = lines_of(path)
+    here = lines[line - 1] if 0 < line <= len(lines) else ""
+    above = lines[line - 2].strip() if line >= 2 else ""
+    comment = here.partition("//")[2]
+    return WITHIN_A_TICK in comment or (above.startswith("//") and WITHIN_A_TICK in above)
+
+
+def main(argv):
+    global SOURCE_ROOT
+    if len(argv) < 3:
+        raise SystemExit(__doc__)
+    project = os.path.realpath(argv[1])
+    SOURCE_ROOT = os.path.join(project, "src")
+    with open(argv[2]) as handle:
+        database = json.load(handle)
+    build = os.path.dirname(os.path.realpath(argv[2]))
+    sources = []
+    for entry in database:
+        path = os.path.realpath(os.path.join(entry.get("directory", ""), entry["file"]))
+        # The libraries' units: their sources, or the batches that include them.
+        below_build = os.path.relpath(path, build).startswith("src" + os.sep)
+        if in_source(path) or below_build:
+            sources.append((path, flags_of(entry)))
+    sources = [s for s in sources if s[0].endswith((".cpp", ".cxx", ".cc"))]
+    if not sources:
+        raise SystemExit("HeldPointers: no source of src/ in %s" % argv[2])
+    headers = sorted(glob.glob(os.path.join(SOURCE_ROOT, "**", "*.h"), recursive=True))
+    common = ["-x", "c++", "-resource-dir", RESOURCE_DIR, "-Wno-everything"]
+    base_flags = []
+    words = sources[0][1]
+    for i, word in enumerate(words):
+        if word in ("-I", "-isystem") and i + 1 < len(words):
+            base_flags += [word, words[i + 1]]
+        elif word.startswith(("-I", "-std=", "-D_")) and word not in ("-I",):
+            base_flags.append(word)
+    problems = []
+    with tempfile.TemporaryDirectory() as scratch:
+        all_headers = os.path.join(scratch, "AllHeaders.h")
+        with open(all_headers, "w") as handle:
+            handle.writelines('#include "%s"\n' % header for header in headers)
+        index = ci.Index.create()
+        header_args = ["-x", "c++-header", "-resource-dir", RESOURCE_DIR, "-Wno-everything"] + base_flags
+        unit, errors, declarations = read_unit(index, all_headers, header_args)
+        if errors:
+            raise SystemExit("HeldPointers: FAILED, the headers of src/ could not be parsed:\n  " + "\n  ".join(errors[:20]))
+        pch = os.path.join(scratch, "AllHeaders.pch")
+        unit.save(pch)
+        jobs = [(path, common + flags, pch, SOURCE_ROOT) for path, flags in sources]
+        workers = min(4, os.cpu_count() or 1)
+        with concurrent.futures.ProcessPoolExecutor(workers) as pool:
+            for path, errors, found in pool.map(read_source, jobs):
+                if errors:
+                    problems.append("%s could not be parsed:\n    %s" % (path, "\n    ".join(errors[:10])))
+                declarations.merge(found)
+    if problems:
+        raise SystemExit("HeldPointers: FAILED, a unit of src/ could not be parsed:\n  " + "\n  ".join(problems))
+
+    kinds, actor_only = families(declarations.bases)
+    with open(os.path.join(project, "ARCHITECTURE.md")) as handle:
+        listed, actors_item = listed_holders(handle.read())
+    cache = {}
+
+    def lines_of(path):
+        if path not in cache:
+            with open(path, errors="replace") as handle:
+                cache[path] = handle.read().splitlines()
+        return cache[path]
+
+    # What each class's fields hold, through the classes held by value in
+    # containers.
+    def direct(held):
+        what = set()
+        for cls in held:
+            what |= {ACTORS} if cls in actor_only else kinds.get(cls, set())
+        return what
+
+    carried = {}
+    for (_, _, name), (_, held, _) in declarations.holders.items():
+        carried.setdefault(name.rpartition("::")[0], set()).update(direct(held))
+    changed = True
+    while changed:
+        changed = False
+        for (_, _, name), (_, _, values) in declarations.holders.items():
+            owner = carried.setdefault(name.rpartition("::")[0], set())
+            for value in values:
+                extra = carried.get(value, set()) - owner
+                if extra:
+                    owner |= extra
+                    changed = True
+
+    found, unlisted, within = [], [], []
+    for (path, line, name), (spelled, held, values) in sorted(declarations.holders.items()):
+        what = direct(held)
+        for value in values:
+            what |= carried.get(value, set())
+        if not what:
+            continue
+        level_own = what == {ACTORS}
+        where = "%s:%d" % (os.path.relpath(path, project), line)
+        found.append((where, name, spelled, what, level_own))
+        if marked_within_a_tick(path, line, lines_of):
+            within.append(name)
+            continue
+        entry = listed.get(name)
+        if entry is None and level_own and actors_item:
+            continue
+        if entry is None:
+            unlisted.append((where, name, spelled, what, level_own))
+    names = {name for _, name, _, _, _ in found}
+    stale = sorted(name for name in listed if name not in names)
+
+    if "--list" in argv:
+        for where, name, spelled, what, level_own in found:
+            print("%s: %s (%s): %s%s" % (where, name, spelled, ", ".join(sorted(what)),
+                                         "; actors only" if level_own else ""))
+    print("HeldPointers: %d holders found, %d named in ARCHITECTURE.md, %d of the level's own actors, %d marked '%s'"
+          % (len(found), len(names & set(listed)), sum(1 for f in found if f[4] and f[1] not in listed and f[1] not in within),
+             len(within), WITHIN_A_TICK))
+    failed = False
+    for where, name, spelled, what, note in unlisted:
+        failed = True
+        reason = "not in ARCHITECTURE.md's list \"Pointers kept across frames\"" + (
+            " (it holds actors only)" if note else "")
+        print("%s: %s (%s) holds %s: %s" % (where, name, spelled, " or ".join(sorted(what)), reason))
+    for name in stale:
+        failed = True
+        print("ARCHITECTURE.md: the list \"Pointers kept across frames\" names %s, which holds none of these in src/" % name)
+    if failed:
+        print("HeldPointers: FAILED")
+        return 1
+    print("HeldPointers: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
