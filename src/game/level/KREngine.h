@@ -87,6 +87,7 @@ class KRSequenceManager;
 class KRSector;
 class KRSeekPoint;
 class KRSound;
+class KRSoundSource;
 class KRrawInput;
 struct KRpointTrajectory;
 class QLDrawManager;
@@ -572,6 +573,10 @@ public:
     uint32_t mulElementPlacesTick = 0;
     bool mbElementPlacesFiled = false;
     QLArray<KRElementMobile*> marrayMobiles;  // the vehicles in creation order
+    // Whether a vehicle or the powder trail plays the source: they hold it
+    // by pointer, so no one else may delete it or take it for their own
+    // (defined with the vehicles).
+    bool PlaysSoundSource(const KRSoundSource* source) const;
     QLList<KRElementActorPC*> mlistSelection;
     KRElementActorPC* mpBrannock = nullptr;
     KRElementActorPC* mpPellam = nullptr;
