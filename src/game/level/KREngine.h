@@ -128,7 +128,7 @@ public:
     // The live engine; null when none.
     static KREngine* mpEngine;
     // As the constructor was told.
-    Made meMade = Made::kForLevel;
+    const Made meMade;
 
     // Reads "<levels folder>\\<levelName>.krd" behind the loading screen:
     // a first pass weighs the hunks, a second hands each to its reader
