@@ -155,11 +155,9 @@ inline std::vector<std::string> LevelReferences(const KREngine& engine) {
             line(holder, "knife", static_cast<const KRElement*>(target->mpKnife));
         if (const auto* projectile = dynamic_cast<const KRElementProjectile*>(element))
             line(holder, "knife target", projectile->mpKnifeTarget);
-        if (const auto* mobile = dynamic_cast<const KRElementMobile*>(element)) {
-            line(holder, "running sound A", mobile->mpRunningSoundA);
-            line(holder, "running sound B", mobile->mpRunningSoundB);
-            line(holder, "brake sound", mobile->mpBrakeSound);
-        }
+        if (const auto* mobile = dynamic_cast<const KRElementMobile*>(element))
+            for (const KRElementMobile::SoundField& field : KRElementMobile::SoundFields())
+                line(holder, field.name, mobile->*field.source);
     }
     for (const KRSequenceElement* step : steps) {
         const std::string holder = name(step);

@@ -259,7 +259,7 @@ uint16_t KREngine::PerformProcessChange(const KRChange* chain, const QLGeoBoundi
                 break;
             case KRChange::kKindSoundStop:
                 if (sound != nullptr && !change->mbAtPoint && change->mpSoundSource != nullptr)
-                    sound->DeleteSoundSource(change->mpSoundSource);
+                    sound->DeleteSoundSource(change->mpSoundSource, "A sound-stop change");
                 break;
             default:
                 break;

@@ -89,6 +89,7 @@ class KRSequenceManager;
 class KRSector;
 class KRSeekPoint;
 class KRSound;
+class KRSoundSource;
 class KRrawInput;
 struct KRpointTrajectory;
 class QLDrawManager;
@@ -129,7 +130,7 @@ public:
     // The live engine; null when none.
     static KREngine* mpEngine;
     // As the constructor was told.
-    Made meMade = Made::kForLevel;
+    const Made meMade;
 
     // Reads "<levels folder>\\<levelName>.krd" behind the loading screen:
     // a first pass weighs the hunks, a second hands each to its reader
@@ -578,6 +579,10 @@ public:
     uint32_t mulElementPlacesTick = 0;
     bool mbElementPlacesFiled = false;
     QLArray<KRElementMobile*> marrayMobiles;  // the vehicles in creation order
+    // Whether a vehicle or the powder trail plays the source: they hold it
+    // by pointer, so no one else may delete it or take it for their own
+    // (defined with the vehicles).
+    bool PlaysSoundSource(const KRSoundSource* source) const;
     QLList<KRElementActorPC*> mlistSelection;
     KRElementActorPC* mpBrannock = nullptr;
     KRElementActorPC* mpPellam = nullptr;

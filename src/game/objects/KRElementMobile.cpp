@@ -1,7 +1,6 @@
 #include "game/objects/KRElementMobile.h"
 
-#include <algorithm>
-#include <initializer_list>
+#include <array>
 #include <string>
 
 #include "engine/QLError.h"
@@ -15,6 +14,7 @@
 #include "game/level/KREngine.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSource.h"
+#include "game/sound/KRSoundSourceClock.h"
 #include "game/sound/KRSoundSourceManager.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -47,6 +47,26 @@ KRSoundSource* MobileSoundSource(uint16_t index) {
 }  // namespace
 
 uint32_t KRElementMobile::mulSoundTime = 0;
+
+const std::array<KRElementMobile::SoundField, 3>& KRElementMobile::SoundFields() {
+    static const std::array<SoundField, 3> fields = {{
+        {"running sound A", &KRElementMobile::mpRunningSoundA},
+        {"running sound B", &KRElementMobile::mpRunningSoundB},
+        {"brake sound", &KRElementMobile::mpBrakeSound},
+    }};
+    return fields;
+}
+
+bool KRElementMobile::HoldsSoundSource(const KRSoundSource* source) const {
+    if (source == nullptr) return false;
+    for (const SoundField& field : SoundFields())
+        if (this->*field.source == source) return true;
+    return false;
+}
+
+void KRElementMobile::ForgetSoundSources() {
+    for (const SoundField& field : SoundFields()) this->*field.source = nullptr;
+}
 
 KRElementMobile::KRElementMobile() {
     mulType = KRelementTypeMobile;
@@ -487,24 +507,23 @@ bool KRElementMobile::SerializeSounds(QLFieldTransfer& transfer) {
     if (!transfer.Field(brake) || !transfer.Field(playing)) return false;
     if (!transfer.Reading()) return true;
     // An index that names no source reads as none, and so does one the
-    // file gives a source already claimed: the clock (slot 0), another
-    // vehicle's (the sound row cleared them all, so what they hold was
-    // read here), or this one's in another role. Before two running
-    // sounds were saved, the second is the first.
+    // file gives a source already claimed: the clock, one another element
+    // plays (the sound row cleared them all, so what they hold was read
+    // here), or this vehicle's in another role. Before two running sounds
+    // were saved, the second is the first.
+    ForgetSoundSources();
+    const KRSound* sound = KRSound::mpSound;
     const KREngine* engine = KREngine::mpEngine;
-    auto take = [&](uint16_t index, std::initializer_list<const KRSoundSource*> mine) -> KRSoundSource* {
-        KRSoundSource* source = index == 0 ? nullptr : MobileSoundSource(index);
-        if (source == nullptr || std::find(mine.begin(), mine.end(), source) != mine.end()) return nullptr;
-        if (engine != nullptr)
-            for (const KRElementMobile* other : engine->marrayMobiles)
-                if (other != nullptr && other != this && other->HoldsSoundSource(source)) return nullptr;
+    auto take = [&](uint16_t index) -> KRSoundSource* {
+        KRSoundSource* source = MobileSoundSource(index);
+        if (source == nullptr || (sound != nullptr && source == sound->GetClockSource()) || HoldsSoundSource(source) ||
+            (engine != nullptr && engine->PlaysSoundSource(source)))
+            return nullptr;
         return source;
     };
-    KRSoundSource* runningA = take(a, {});
-    KRSoundSource* runningB = version >= kFirstTwoRunningSoundsVersion ? take(b, {runningA}) : runningA;
-    mpBrakeSound = take(brake, {runningA, runningB});
-    mpRunningSoundA = runningA;
-    mpRunningSoundB = runningB;
+    mpRunningSoundA = take(a);
+    mpRunningSoundB = version >= kFirstTwoRunningSoundsVersion ? take(b) : mpRunningSoundA;
+    mpBrakeSound = take(brake);
     mubNextRunningSound = next;
     if (playing != mbBrakeSoundPlaying && mpBrakeSound != nullptr) {
         if (KRSound* sound = KRSound::mpSound) {

@@ -7,6 +7,7 @@
 // running and braking sounds. Quintaro can push an interactive one.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/QLArray.h"
@@ -189,10 +190,17 @@ public:
     uint8_t mbBrakeSoundPlaying = 0;
     QLList<KRElementActorAnimal*> mlistWarnedAnimals;
 
+    // The vehicle's sound fields, each with its name: what holds, forgets,
+    // reads or walks a vehicle's sources goes through this list.
+    struct SoundField {
+        const char* name;
+        KRSoundSource* KRElementMobile::*source;
+    };
+    static const std::array<SoundField, 3>& SoundFields();
     // True when the source is one of this vehicle's sounds.
-    bool HoldsSoundSource(const KRSoundSource* source) const {
-        return source != nullptr && (mpRunningSoundA == source || mpRunningSoundB == source || mpBrakeSound == source);
-    }
+    bool HoldsSoundSource(const KRSoundSource* source) const;
+    // Lets go of every sound (the sound's manager deletes them).
+    void ForgetSoundSources();
 
 private:
     // The level record; -1 leaves the parts made so far to the caller.

@@ -15,6 +15,7 @@
 #include "game/spatial/KRSectorRailroad.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
+#include "game/objects/KRPowderMark.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRLineDisplayOrder.h"
 #include "game/sprite/KRSprite.h"
@@ -204,6 +205,14 @@ std::unordered_set<const KRElement*> KREngine::GetRailroadDisplayOrderElements()
 }
 
 KRElement* KREngine::GetBigGattlingElement() const { return mpBigGattling; }
+
+bool KREngine::PlaysSoundSource(const KRSoundSource* source) const {
+    if (source == nullptr) return false;
+    for (const KRElementMobile* mobile : marrayMobiles)
+        if (mobile != nullptr && mobile->HoldsSoundSource(source)) return true;
+    const auto* trail = dynamic_cast<const KRPowderMark*>(mpPowderMark.get());
+    return trail != nullptr && trail->mlistFuseSounds.Find(const_cast<KRSoundSource*>(source)) >= 0;
+}
 
 int KREngine::LoadMobileElementsFromFile(QLRecordReader& hunk) {
     mpBigGattling = nullptr;

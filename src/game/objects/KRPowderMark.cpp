@@ -7,8 +7,8 @@
 #include "game/actors/KRSequenceManager.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
-#include "game/objects/KRElementMobile.h"
 #include "game/sound/KRSound.h"
+#include "game/sound/KRSoundSourceClock.h"
 #include "game/sound/KRSoundSourceManager.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRFrameHolder.h"
@@ -76,14 +76,6 @@ int32_t IndexOf(const QLList<KRPowderMark::Mark*>& marks, const KRPowderMark::Ma
         if (marks[i] == mark) return i;
     return kNoMark;
 }
-
-bool HeldByAVehicle(const KRSoundSource* source) {
-    const KREngine* engine = KREngine::mpEngine;
-    if (engine == nullptr) return false;
-    for (const KRElementMobile* mobile : engine->marrayMobiles)
-        if (mobile != nullptr && mobile->HoldsSoundSource(source)) return true;
-    return false;
-}
 }  // namespace
 
 bool KRPowderMark::Serialize(QLFile& file) {
@@ -129,7 +121,9 @@ bool KRPowderMark::Serialize(QLFile& file) {
     if (!transferMarks(mlistFlames)) return false;
     uint32_t sounds = static_cast<uint32_t>(mlistFuseSounds.Count());
     if (!t.Count(sounds, 2)) return false;
-    KRSoundSourceManager* manager = KRSound::mpSound != nullptr ? KRSound::mpSound->mpSourceManager : nullptr;
+    const KRSound* sound = KRSound::mpSound;
+    KRSoundSourceManager* manager = sound != nullptr ? sound->mpSourceManager : nullptr;
+    const KREngine* engine = KREngine::mpEngine;
     QLList<KRSoundSource*> fuses;
     for (uint32_t j = 0; j < sounds; ++j) {
         int16_t id = -1;
@@ -137,10 +131,13 @@ bool KRPowderMark::Serialize(QLFile& file) {
         if (!t.Field(id)) return false;
         if (!reading) continue;
         // The burn's end deletes every fuse: a source the file names that
-        // is the clock (slot 0), named twice, or a vehicle's (their rows
-        // come first) reads as none.
-        KRSoundSource* fuse = id > 0 && manager != nullptr ? manager->GetSoundSource(static_cast<uint16_t>(id)) : nullptr;
-        if (fuse != nullptr && (fuses.Find(fuse) >= 0 || HeldByAVehicle(fuse))) fuse = nullptr;
+        // is the clock, named twice, or one another element plays (the
+        // vehicles' rows come first; the trail's own list was cleared) reads
+        // as none.
+        KRSoundSource* fuse = id >= 0 && manager != nullptr ? manager->GetSoundSource(static_cast<uint16_t>(id)) : nullptr;
+        if (fuse != nullptr && (fuse == sound->GetClockSource() || fuses.Find(fuse) >= 0 ||
+                                (engine != nullptr && engine->PlaysSoundSource(fuse))))
+            fuse = nullptr;
         fuses.InsertLast(fuse);
     }
     if (reading) mlistFuseSounds = std::move(fuses);

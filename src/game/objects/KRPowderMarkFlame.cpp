@@ -171,7 +171,7 @@ bool KRPowderMark::Hourglass() {
     if (!caught) {
         mbBurning = 0;
         if (sound != nullptr) {
-            for (KRSoundSource* fuse : mlistFuseSounds) sound->DeleteSoundSource(fuse);
+            for (KRSoundSource* fuse : mlistFuseSounds) sound->DeleteSoundSource(fuse, "The powder trail's fuses out");
         }
         mlistFuseSounds.Destroy();
     }

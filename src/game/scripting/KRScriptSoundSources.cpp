@@ -6,8 +6,6 @@
 
 #include "engine/QLError.h"
 #include "game/level/KREngine.h"
-#include "game/objects/KRElementMobile.h"
-#include "game/objects/KRPowderMark.h"
 #include "game/scripting/KRScript.h"
 #include "game/scripting/VMCoreCustom.h"
 #include "game/sound/KRSound.h"
@@ -45,15 +43,6 @@ bool OnSource(int32_t handle, const char* service, Operation operation) {
     return true;
 }
 
-// A source a vehicle or the powder trail plays holds a pointer of theirs;
-// deleting it under them would leave it naming freed memory.
-bool HeldByAnElement(const KREngine& engine, const KRSoundSource* source) {
-    for (const KRElementMobile* mobile : engine.marrayMobiles)
-        if (mobile != nullptr && mobile->HoldsSoundSource(source)) return true;
-    const auto* trail = dynamic_cast<const KRPowderMark*>(engine.mpPowderMark.get());
-    return trail != nullptr && trail->mlistFuseSounds.Find(const_cast<KRSoundSource*>(source)) >= 0;
-}
-
 // The word of a source, registered under its slot the first time a script
 // is handed it.
 uint32_t SourceWord(KRSoundSource* source, uint16_t slot) {
@@ -85,11 +74,13 @@ bool KRScript::DeactivateSoundSource(int32_t source) {
 bool KRScript::DestroySoundSource(int32_t source) {
     bool held = false;
     const bool found = OnSource(source, "DestroySoundSource", [&held](KRSound& sound, KRSoundSource* named) {
-        held = HeldByAnElement(*mpEngine, named);
+        // Deleted under a vehicle or the trail, it would leave them naming
+        // freed memory.
+        held = mpEngine->PlaysSoundSource(named);
         if (held)
             QLError(false, kSource, __LINE__, "Script Error: DestroySoundSource of a sound source a vehicle or the powder trail plays.");
         else
-            sound.DeleteSoundSource(named);
+            sound.DeleteSoundSource(named, "Script DestroySoundSource");
     });
     return found && !held;
 }

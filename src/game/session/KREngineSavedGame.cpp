@@ -82,7 +82,7 @@ KRElementObject* StandInTemplate(const QLArray<KRElement*>& elements, uint16_t k
 // rows, further on, which a failed read may never reach.
 void ForgetSoundSources(const QLArray<KRElementMobile*>& mobiles, KRPowderMarkInterface* trail) {
     for (KRElementMobile* mobile : mobiles)
-        if (mobile != nullptr) mobile->mpRunningSoundA = mobile->mpRunningSoundB = mobile->mpBrakeSound = nullptr;
+        if (mobile != nullptr) mobile->ForgetSoundSources();
     if (auto* powder = dynamic_cast<KRPowderMark*>(trail)) powder->mlistFuseSounds.Destroy();
 }
 

@@ -126,7 +126,9 @@ public:
 
     // Sound sources, for the objects, the scripts and the engine.
     bool CreateSoundSource(KRSoundSource* source);
-    bool DeleteSoundSource(KRSoundSource* source);
+    // False, with a warning naming `request` (what asked for the deletion),
+    // for a source the manager does not hold: deleted twice, or never added.
+    bool DeleteSoundSource(KRSoundSource* source, const char* request);
     void ActivateSoundSource(KRSoundSource* source);
     void DeactivateSoundSource(KRSoundSource* source);
     void SuspendAllSoundSources();

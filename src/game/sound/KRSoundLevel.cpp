@@ -83,10 +83,15 @@ void KRSound::ReleaseSourceChannel(KRSoundSource* source) {
     source->mlChannel = -1;
 }
 
-bool KRSound::DeleteSoundSource(KRSoundSource* source) {
+bool KRSound::DeleteSoundSource(KRSoundSource* source, const char* request) {
     if (source == nullptr || !mbActive) return true;
-    // A source the manager does not hold may already be freed.
-    if (mpSourceManager->GetIDForSoundSource(source) < 0) return false;
+    // A source the manager does not hold may already be freed: it is not
+    // touched, and the request that named it is told.
+    if (mpSourceManager->GetIDForSoundSource(source) < 0) {
+        QLError(false, kSource, __LINE__, "%s: the sound source to delete is not one the level's sound holds",
+                request);
+        return false;
+    }
     ReleaseSourceChannel(source);
     if (source == mpClockSource) mpClockSource = nullptr;
     return mpSourceManager->DeleteSoundSource(source);

@@ -607,6 +607,23 @@ const KRspriteScript* KRSprite::CurrentRow() const {
     return muwRow < rows.Count() ? rows[muwRow] : nullptr;
 }
 
+bool KRSprite::HoldsLastFrame() const {
+    switch (meProgression) {
+    case KRframeProgressionHoldLast:
+    case KRframeProgressionLast:
+        return true;
+    // Rows played by these never end: they only go round.
+    case KRframeProgressionLoopSilent:
+    case KRframeProgressionRandomStart:
+    case KRframeProgressionRandomStart2:
+        return false;
+    default:
+        // A row on its first pass may be one played once, as a fall is:
+        // it holds its last frame until it is seen to wrap.
+        return !mbRowLoops;
+    }
+}
+
 bool KRSprite::StepLoop(const KRspriteScript& row, float factor) {
     const int n = row.GetFrameCount();
     if (muwFrame >= n) muwFrame = 0;
@@ -619,7 +636,10 @@ bool KRSprite::StepLoop(const KRspriteScript& row, float factor) {
     ++muwWait;
     if (muwWait > duration(muwFrame)) {
         muwWait = 0;
-        if (++muwFrame >= n) muwFrame = 0;
+        if (++muwFrame >= n) {
+            muwFrame = 0;
+            mbRowLoops = true;
+        }
     }
     const uint16_t d = duration(muwFrame);
     return muwFrame == n - 1 && (muwWait == d || d == 0);
@@ -630,6 +650,7 @@ bool KRSprite::IncrementFrame(KRframeProgression progression) {
     if (row == nullptr || row->GetFrameCount() == 0) return false;
     const int n = row->GetFrameCount();
     if (muwFrame >= n && progression != KRframeProgressionOnePerCall) muwFrame = 0;
+    meProgression = progression;
     auto d = [&](int f) { return row->marrayDurations[f]; };
     switch (progression) {
     case KRframeProgressionLoop:
@@ -644,6 +665,7 @@ bool KRSprite::IncrementFrame(KRframeProgression progression) {
         muwWait = 0;
         if (++muwFrame >= n) {
             muwFrame = 0;
+            mbRowLoops = true;
             return true;
         }
         return false;
@@ -652,7 +674,10 @@ bool KRSprite::IncrementFrame(KRframeProgression progression) {
         if (muwWait > d(muwFrame)) {
             muwWait = 0;
             muwFrame = static_cast<uint16_t>(muwFrame + 2);
-            if (muwFrame >= n) muwFrame = 0;  // an odd count wraps too
+            if (muwFrame >= n) {
+                muwFrame = 0;  // an odd count wraps too
+                mbRowLoops = true;
+            }
         }
         return muwFrame == n - 2 && muwWait == d(muwFrame);
     case KRframeProgressionRandomStart:
@@ -668,7 +693,10 @@ bool KRSprite::IncrementFrame(KRframeProgression progression) {
             if (muwWait > 8) {
                 muwWait = 0;
                 // An action frame that is the last wraps like any other.
-                if (++muwFrame >= n) muwFrame = 0;
+                if (++muwFrame >= n) {
+                    muwFrame = 0;
+                    mbRowLoops = true;
+                }
             } else {
                 muwDirection = muwDesiredDirection = static_cast<uint16_t>((muwDirection - 2) & 15);
             }
@@ -712,6 +740,7 @@ bool KRSprite::IncrementFrameModulated(float factor, KRframeProgression progress
     if (progression != KRframeProgressionLoop && progression != KRframeProgressionLoop2) return false;
     const KRspriteScript* row = CurrentRow();
     if (row == nullptr || row->GetFrameCount() == 0) return false;
+    meProgression = progression;
     return StepLoop(*row, factor);
 }
 
@@ -733,6 +762,8 @@ int KRSprite::PerformIncrementModulated(float factor, KRframeProgression progres
 bool KRSprite::MaybeInitializeFrame(uint32_t animation, KRframeProgression progression) {
     if (animation == mulAnimation) return false;
     mulAnimation = animation;
+    meProgression = progression;
+    mbRowLoops = false;
     switch (progression) {
     case KRframeProgressionLoopSilent:
         break;
@@ -798,6 +829,7 @@ void KRSprite::InitializeActionDone(uint32_t animation) {
 
 int KRSprite::ResetSpriteFrame(bool toLast) {
     const KRspriteScript* row = CurrentRow();
+    mbRowLoops = false;
     muwFrame = toLast && row != nullptr && row->GetFrameCount() > 0 ? static_cast<uint16_t>(row->GetFrameCount() - 1) : 0;
     muwWait = 0xFFFF;
     return 1;
@@ -898,6 +930,7 @@ int KRSprite::PerformAction(KROrderInterface* order, uint32_t animation, KRframe
         if (restart) {
             muwFrame = 0;
             muwWait = 0xFFFF;
+            mbRowLoops = false;
             InitializeActionDone(animation);
             result = kStarted;
         }
@@ -931,6 +964,8 @@ int KRSprite::PerformMotion(KROrderInterface* order, KROrderInterface* nextOrder
     }
     muwRow = row;
     MaybeInitializeFrame(animation, progression);
+    // A walk's row goes round for as long as the way lasts.
+    if (method != KRmotionMethodAnimation) mbRowLoops = true;
     const bool ended = IncrementFrame(progression);
     const float step = StepOfThisTick(method, progression);
     if (step != 0.0f && !MoveByStep(order, method, animation, progression, step)) return kNoRowForIt;
@@ -944,6 +979,7 @@ int KRSprite::StartMoveOrder(KROrderInterface* order, KROrderInterface* nextOrde
     if (restart) {
         muwFrame = 0;
         muwWait = 0xFFFF;
+        mbRowLoops = false;
     }
     if (order->GetTargetPoint() == mPositionMap) {
         // Already there: nothing to walk.
@@ -1427,12 +1463,17 @@ bool KRSprite::CreateTargetSprite(const KRspriteRenderingInfo& info) {
         draw->ReleaseSurfaceViewport(viewport);
         return false;
     }
-    // Drawn ahead, the frame after a row's last is its last: a row held on
-    // its last frame (a body at rest) must not show its first, and a
-    // looping row only holds its last a tick longer.
+    // Drawn ahead, a looping row wraps from its last frame to its first; a
+    // row that ends or rests on its last holds it, so a fallen body never
+    // stands again.
     const uint16_t count = row->GetFrameCount();
     uint16_t frame = static_cast<uint16_t>(muwFrame % count);
-    if ((info.mulFlags & KRspriteRenderingInfo::kNextFrame) && frame + 1 < count) ++frame;
+    if (info.mulFlags & KRspriteRenderingInfo::kNextFrame) {
+        if (frame + 1 < count)
+            ++frame;
+        else if (!HoldsLastFrame())
+            frame = 0;
+    }
     const uint32_t id = row->marrayFrameIDs[frame];
     muwMaxWidth = mpFrameHolder->GetSpriteWidth(id);
     muwMaxHeight = mpFrameHolder->GetSpriteHeight(id);

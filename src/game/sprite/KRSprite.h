@@ -221,6 +221,11 @@ public:
     uint16_t muwLastSoundID = 0;
     uint16_t muwActionFrame = 0xFFFF;
     uint16_t muwActionWait = 0xFFFF;
+    // The progression the row last moved by, and whether the row is known
+    // to loop (it wrapped since it started, or it is a walk's): drawn ahead,
+    // only a looping row follows its last frame with its first.
+    KRframeProgression meProgression = KRframeProgressionLoop;
+    bool mbRowLoops = false;
     int16_t mwFlightTicks = 0;
     QLArray<uint16_t> marrayRowOfAnimation;       // the active profile's
     QLArray<uint16_t> marrayRowOfAnimationOther;  // the other profile's
@@ -287,6 +292,9 @@ private:
     void SwapTables();
     // The current row, or none when R is past the row list.
     const KRspriteScript* CurrentRow() const;
+    // Drawn ahead, the last frame is followed by itself: the row may end
+    // there (a fall) or rests there (progressions 8 and 12).
+    bool HoldsLastFrame() const;
     // The animation's row for the facing direction; kNoRow, after the
     // report, when the profile has none.
     uint16_t RowOfAnimation(uint32_t animation);

@@ -5,7 +5,7 @@
 
 struct KRspriteRenderingInfo {
     // mulFlags bits.
-    static constexpr uint32_t kNextFrame = 0x1;   // the frame after the current one, a row's last its own
+    static constexpr uint32_t kNextFrame = 0x1;   // the frame after the current one (KRSprite::CreateTargetSprite)
     static constexpr uint32_t kWipeShadow = 0x2;  // shadow pixels become black
     static constexpr uint32_t kEdgeMap = 0x4;     // record the frame's edges
     static constexpr uint32_t kSilhouette = 0x8;  // one colour (without kWipeShadow)

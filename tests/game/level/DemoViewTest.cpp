@@ -71,6 +71,7 @@
 #include "game/spatial/KRPatch.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSightObstacle.h"
+#include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRSprite.h"
 #include "game/villain/KRElementActorNPCVillain.h"
 #include "script/QLSimpleVirtualMachine.h"
@@ -1094,6 +1095,92 @@ TEST_F(GuardsViewTest, TheGuardsKeepTheirDutyWhilePellamStandsUnseen) {
         }
     }
     EXPECT_TRUE(mGuards[3]->IsInBuildingInterior()) << "the mill patroller keeps to the mill";
+}
+
+// Which frame of a row an element's draw surface holds, as its last draw
+// left it: the frame whose painted pixels it matches most, a mask over
+// the figure clearing a few; -1 when none matches most of its own.
+int DrawnFrameOfRow(const KRElement* element, const KRspriteScript& row) {
+    QLDrawManager& manager = *QLDrawManager::mpDrawManager;
+    KRSprite& sprite = *element->mpSprite;
+    KRFrameHolder& holder = *sprite.mpFrameHolder;
+    const uint16_t width = sprite.muwMaxWidth, height = sprite.muwMaxHeight;
+    const auto pixels = [&](uint32_t surface) {
+        std::vector<uint16_t> read;
+        QLDrawViewport view;
+        if (!manager.GetSurfaceViewport(surface, view, QLDrawManager::kLockRead)) return read;
+        for (int y = 0; y < height && y < view.musHeight; ++y)
+            read.insert(read.end(), view.mpPixels + y * (view.mulPitch / 2),
+                        view.mpPixels + y * (view.mulPitch / 2) + std::min<int>(width, view.musWidth));
+        manager.ReleaseSurfaceViewport(view);
+        return read;
+    };
+    const std::vector<uint16_t> drawn = pixels(element->mulDrawSurface);
+    int best = -1;
+    double bestShare = 0.5;
+    for (int f = 0; f < row.GetFrameCount(); ++f) {
+        const uint32_t id = row.marrayFrameIDs[f];
+        if (holder.GetSpriteWidth(id) != width || holder.GetSpriteHeight(id) != height) continue;
+        const uint32_t scratch = manager.CreateSurface(width, height, 16);
+        QLDrawViewport view;
+        if (manager.GetSurfaceViewport(scratch, view, QLDrawManager::kLockWrite)) {
+            holder.UnCompressFrame(view, id);
+            manager.ReleaseSurfaceViewport(view);
+        }
+        const std::vector<uint16_t> frame = pixels(scratch);
+        manager.DeleteSurface(scratch);
+        int painted = 0, same = 0;
+        for (size_t i = 0; i < frame.size() && i < drawn.size(); ++i) {
+            if (frame[i] == KRFrameHolder::kTransparent || frame[i] == KRFrameHolder::kShadowKey) continue;
+            ++painted;
+            same += drawn[i] == frame[i] ? 1 : 0;
+        }
+        const double share = painted > 0 ? static_cast<double>(same) / painted : 0.0;
+        if (share > bestShare) {
+            bestShare = share;
+            best = f;
+        }
+    }
+    return best;
+}
+
+// The patroller walking his round is drawn a frame ahead, as every NPC
+// is: over one cycle of his walk row every one of its 8 frames is drawn,
+// the first among them, with no pose held in place of another.
+TEST_F(GuardsViewTest, TheWalkingPatrollerIsDrawnFromEveryFrameOfHisWalk) {
+    constexpr uint32_t kWalk = 3;
+    KRElementActorNPCVillain* patroller = mGuards[0];
+    const KRSprite& sprite = *patroller->mpSprite;
+    // The frames drawn on the ticks he walked on one row, the latest last.
+    uint16_t row = KRSprite::kNoRow;
+    std::vector<int> drawn;
+    int cycle = 0;
+    std::set<int> lastCycle;
+    std::string seen;
+    Ticks(600, [&] {
+        if (sprite.mulAnimation != kWalk || patroller->IsInBuildingInterior()) {
+            drawn.clear();
+            row = KRSprite::kNoRow;
+            return false;
+        }
+        const KRspriteScript& walk = *sprite.GetRows()[sprite.muwRow];
+        if (sprite.muwRow != row) {
+            drawn.clear();
+            row = sprite.muwRow;
+            cycle = 0;
+            for (int f = 0; f < walk.GetFrameCount(); ++f) cycle += walk.marrayDurations[f] + 1;
+        }
+        Drawn(Feet(patroller) - QLGeoVector2D(160.0f, 160.0f));
+        drawn.push_back(DrawnFrameOfRow(patroller, walk));
+        if (static_cast<int>(drawn.size()) < cycle) return false;
+        lastCycle = std::set<int>(drawn.end() - cycle, drawn.end());
+        seen.clear();
+        for (auto it = drawn.end() - cycle; it != drawn.end(); ++it) seen += std::to_string(*it) + " ";
+        return walk.GetFrameCount() == 8 && lastCycle.size() == 8 && lastCycle.count(-1) == 0;
+    });
+    ASSERT_NE(row, KRSprite::kNoRow) << "he walks his round";
+    EXPECT_EQ(sprite.GetRows()[row]->GetFrameCount(), 8);
+    EXPECT_EQ(lastCycle, std::set<int>({0, 1, 2, 3, 4, 5, 6, 7})) << "frames drawn over the last cycle: " << seen;
 }
 
 // The beacon planted with the view key and a click takes the depth of its

@@ -364,9 +364,14 @@ TEST_F(ManagerTest, SourcesThatPlayOnceEndSwitchedOffOrDeleted) {
     KRSoundSource* kept = AddSource(KRsoundSourceContinuous, 200, 0, 0);
     Frame();
     ASSERT_NE(kept->mlChannel, -1);
-    EXPECT_TRUE(sound.DeleteSoundSource(kept));
+    EXPECT_TRUE(sound.DeleteSoundSource(kept, "the first delete"));
     RMIX_update();
     EXPECT_TRUE(Held().empty());
+    EXPECT_EQ(mLog.Count("the first delete"), 0u);
+    // Deleted twice: the freed source is not touched, and the second
+    // request is told.
+    EXPECT_FALSE(sound.DeleteSoundSource(kept, "the second delete"));
+    EXPECT_EQ(mLog.Count("the second delete", "not one the level's sound holds"), 1u);
 }
 
 TEST_F(ManagerTest, TheClockPlaysFromItsStartAndSwitchesOffAfterItsEnvelope) {

@@ -18,6 +18,7 @@
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRspriteRenderingInfo.h"
+#include "game/sprite/KRspriteScript.h"
 
 namespace {
 
@@ -212,6 +213,70 @@ TEST_F(KRSpriteDrawingTest, DrawnAheadARowOnItsLastFrameDrawsItsLast) {
         std::tie(result, drawn) = tick(KRframeProgressionLast);
         EXPECT_EQ(mSprite.muwFrame, 2);
         EXPECT_EQ(drawn, kLying) << "at rest, tick " << i;
+    }
+}
+
+// A loop drawn a frame ahead, as an NPC's walk or idle is, played by each
+// looping progression: over whole cycles (from the row's first wrap on)
+// every frame of the row is drawn, the first among them, each for as many
+// ticks as the frame before it is current, which a plain wrap gives, give
+// or take the one tick a reported end moves. Then, on the same row, the
+// progressions that hold the last frame draw it, not the first.
+TEST_F(KRSpriteDrawingTest, DrawnAheadALoopDrawsEveryFrameOfItsCycle) {
+    constexpr uint32_t kLoop = 4;
+    const std::vector<uint16_t> colours = {O, 0x07E0, 0x1234, 0x4321};
+    const int n = static_cast<int>(colours.size());
+    const uint16_t first = Frame(1, 1, {colours[0]});
+    for (int f = 1; f < n; ++f) Frame(1, 1, {colours[f]});
+    Row({first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 3)});
+    // Uneven durations, one of none: a frame of a single tick.
+    const uint16_t durations[] = {1, 3, 0, 2};
+    for (int f = 0; f < n; ++f) mSprite.marrayRows[0]->marrayDurations[f] = durations[f];
+    mSprite.marrayRowOfAnimation[kLoop] = 0;
+    const uint32_t surface = mManager.CreateSurface(1, 1, 16);
+    auto drawnFrame = [&] {
+        EXPECT_TRUE(Render(surface, KRspriteRenderingInfo::kNextFrame));
+        const auto at = std::find(colours.begin(), colours.end(), Pixel(surface, 0, 0));
+        return at == colours.end() ? -1 : static_cast<int>(at - colours.begin());
+    };
+    for (const KRframeProgression progression :
+         {KRframeProgressionLoop, KRframeProgressionLoopSilent, KRframeProgressionLoop2}) {
+        const std::string what = "progression " + std::to_string(progression);
+        mSprite.mulAnimation = KRSprite::kNoAnimation;
+        // Current and drawn frames of each tick, from the first wrap.
+        std::vector<std::pair<int, int>> ticks;
+        int wraps = 0;
+        for (int t = 0; t < 200 && wraps < 4; ++t) {
+            const int before = mSprite.muwFrame;
+            mSprite.PerformAction(nullptr, kLoop, progression, false);
+            if (t > 0 && mSprite.muwFrame < before) ++wraps;
+            const int drawn = drawnFrame();
+            if (wraps > 0 && wraps < 4) ticks.emplace_back(mSprite.muwFrame, drawn);
+        }
+        ASSERT_EQ(wraps, 4) << what;
+        // Three whole cycles, each starting on the first frame.
+        for (size_t start = 0; start < ticks.size();) {
+            size_t end = start + 1;
+            while (end < ticks.size() && !(ticks[end].first == 0 && ticks[end - 1].first != 0)) ++end;
+            std::vector<int> current(n), drawn(n);
+            for (size_t t = start; t < end; ++t) {
+                ++current[ticks[t].first];
+                ASSERT_GE(ticks[t].second, 0) << what << ": a frame of the row is drawn";
+                ++drawn[ticks[t].second];
+            }
+            for (int f = 0; f < n; ++f) {
+                EXPECT_GT(drawn[f], 0) << what << ": frame " << f << " drawn in the cycle from tick " << start;
+                EXPECT_NEAR(drawn[f], current[(f + n - 1) % n], 1)
+                    << what << ": frame " << f << " drawn as long as the frame before it is current";
+            }
+            start = end;
+        }
+    }
+    // The same row held on its last frame, though it looped before.
+    for (const KRframeProgression progression : {KRframeProgressionHoldLast, KRframeProgressionLast}) {
+        for (int t = 0; t < 12; ++t) mSprite.PerformAction(nullptr, kLoop, progression, false);
+        EXPECT_EQ(mSprite.muwFrame, n - 1) << "progression " << progression;
+        EXPECT_EQ(drawnFrame(), n - 1) << "progression " << progression << " holds the last frame";
     }
 }
 
