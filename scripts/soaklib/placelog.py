@@ -88,6 +88,8 @@ class PlaceLog:
         self.outcome = ""
         self.told = 0
         self.with_briefing = set()
+        # When play last began or went on.
+        self.play_since = None
         self.reports = []
         # The figures.
         self.first_play = None
@@ -159,6 +161,7 @@ class PlaceLog:
                 self.first_play = t
             if self._in_level_since is None:
                 self._in_level_since = t
+            self.play_since = t
             self.where, self.level = "play", _quoted(text)
             self._after_failed = False
         elif text.startswith('The level "') and '" ends: ' in text:

@@ -3,8 +3,7 @@
 import re
 import subprocess
 
-# The "created elements" row of a save with no element made in play.
-EMPTY_CREATED_ELEMENTS = 6
+_IN_FLIGHT = re.compile(r'^element \d+ \(kind \d+, in flight\)$')
 
 _LEVEL = re.compile(r'^level "([^"]*)"$', re.MULTILINE)
 _ROW = re.compile(r'^\s*(\d+)\s+(\d+)\s+(.*)$')
@@ -29,6 +28,10 @@ class Dump:
         """Where the body begins: the first row past the header; None when
         the tool listed none."""
         return next((offset for offset, _, row in self.rows if row != "header"), None)
+
+    def in_flight(self):
+        """The rows of the objects the save holds on their flight path."""
+        return [row for _, _, row in self.rows if _IN_FLIGHT.match(row)]
 
     def length(self, name):
         """The first row of that name's length; -1 without one."""

@@ -38,6 +38,8 @@ class Bounds:
         self.quick_save = 60 if tsan else 10
         # For a briefing played to its end.
         self.briefing = 240
+        # For a thrown object to land.
+        self.landing = 3
         # For the next line of the log, in back_to_play's steps.
         self.next_line = 5
         # For a box's first button to close it, before its second is tried.
@@ -185,6 +187,7 @@ class Session:
         self._next_look = 0
         self._last_sum = None
         self._last_change = 0
+        self._last_told = 0
         self._screen_path = os.path.join(soak.out, ".screen.png")
 
     def say(self, text):
@@ -276,6 +279,14 @@ class Session:
             self.watch()
             time.sleep(0.2)
 
+    def where(self):
+        """Where the game is, in words."""
+        if self.place.where == "screen":
+            return self.place.screen
+        if self.place.where == "play":
+            return f"play in {self.place.level}"
+        return self.place.where
+
     def on_screen(self, name):
         return self.place.where == "screen" and self.place.screen == name
 
@@ -290,23 +301,24 @@ class Session:
     def watch(self):
         """Looks at the screen every few seconds, the pointer moved a little
         after each look: the game draws its pointer, so a game that draws
-        shows a change. A still screen is frozen time, out of a level; still
-        for the freeze bound (the load bound while the game starts, loads a
-        level or reads a save, which it does between two frames), a hang."""
+        shows a change, as does a new place in its log. A still screen is
+        frozen time, out of a level; still for the freeze bound (the load
+        bound while the game starts, loads a level or reads a save, which it
+        does between two frames), a hang."""
         now = time.time()
         if now < self._next_look:
             return
         self._next_look = now + self.LOOK_EVERY
         current = screen_sum(self._screen_path)
-        # A screenshot that failed tells nothing: the clock goes on.
+        self.follow()
+        # A screenshot that failed tells nothing: the clock goes on. A new
+        # place told is a game that goes on: the clock starts again.
         if current is not None:
-            if current != self._last_sum or not self._last_change:
-                self._last_sum, self._last_change = current, now
+            if current != self._last_sum or self.place.told != self._last_told or not self._last_change:
+                self._last_sum, self._last_change, self._last_told = current, now, self.place.told
             else:
-                self.say(f"the screen is still since {int(now - self._last_change)} s "
-                         f"(at {self.place.where} {self.place.screen})")
+                self.say(f"the screen is still since {int(now - self._last_change)} s (at {self.where()})")
                 self.place.frozen(self._last_change, now)
-                self.follow()
                 busy = self.place.where in ("start", "loading", "reading")
                 bound = self.bounds.load if busy else self.bounds.freeze
                 if now - self._last_change >= bound:
@@ -317,7 +329,7 @@ class Session:
         shutil.copyfile(self._screen_path, os.path.join(self.soak.out, f"hang-{self.number}.png"))
         self.stacks(f"the screen has not changed for {int(still)} s while the pointer moved")
         raise Hang(f"session {self.number}: the program hangs (the screen unchanged for {int(still)} s while "
-                   f"the pointer moved, at {self.place.where} {self.place.screen}; stacks in {self.log.path})")
+                   f"the pointer moved, at {self.where()}; stacks in {self.log.path})")
 
     # -------------------------------------------------------------- the profile's files
 

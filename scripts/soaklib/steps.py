@@ -8,6 +8,14 @@ import time
 from soaklib import savefile
 from soaklib.xinput import xdo
 
+# A character's feet in his frames; where the view puts the character his
+# key centres it on; how far below his feet a throw onto a track may land.
+FEET = (32, 70)
+VIEW_CENTRE = (512, 300)
+TRACK_REACH = 250
+# The thrown objects that lie where they land.
+LYING = ("stone", "lumina")
+
 CHARACTERS = ("1", "2", "3", "4", "5", "6")
 SKILLS = ("F1", "F2", "F3", "F4", "F5")
 VIEW_KEYS = ("Left", "Right", "Up", "Down", "KP_Add", "KP_Subtract", "Left", "Right", "Up", "Down")
@@ -30,6 +38,10 @@ def list_row(s, row):
     s.pointer.home()
     s.pointer.click(*s.menus.list_row(row))
     s.random.pause_ms(300, 800)
+
+
+def escape(s):
+    s.pointer.key("Escape")
 
 
 def button(s, name):
@@ -331,7 +343,7 @@ def in_briefing_menu(s, row, what):
     s.follow()
     if not in_briefing(s):
         return False
-    if not open_screen(s, "the in-game menu of the briefing", lambda s: s.pointer.key("Escape")):
+    if not open_screen(s, "the in-game menu of the briefing", escape):
         return False
     before = s.place.reads
     s.say(what)
@@ -405,10 +417,11 @@ def load_row(s, saves_only):
     return False
 
 
-def holds_made_element(s, file):
-    """Whether a save holds an element made in play, by the save tool."""
+def holds_object_in_flight(s, file):
+    """Whether a save holds an object on its flight path, by the save
+    tool's listing of its rows."""
     rows = savefile.dump(s.soak.tools["qlksave"], file, s.soak.demo, s.bounds.tool)
-    return rows is not None and rows.length("created elements") > savefile.EMPTY_CREATED_ELEMENTS
+    return rows is not None and bool(rows.in_flight())
 
 
 # ---------------------------------------------------------------- the deck
@@ -451,47 +464,111 @@ def step_quick_after_scene(s):
         play_then_quick_load(s)
 
 
-def step_quick_thrown(s):
-    # One of the level's characters throws what he carries at a point a
-    # little away; the save is made while it flies.
+def throw(s, who, skill, what, x, y):
+    """The character throws at a screen point: his key twice centres the view
+    on him, his skill's key, the click."""
+    s.pointer.key(who)
+    s.random.pause_ms(100, 300)
+    s.pointer.key(who)
+    s.random.pause_ms(400, 800)
+    s.say(f"a throw of the {what} (character {who}, skill {skill}) at {x} {y}")
+    s.pointer.key(skill)
+    s.random.pause_ms(200, 600)
+    s.pointer.point(x, y)
+
+
+def aim_near(s):
+    """A point a little away from the middle of the view, within a throw's
+    reach."""
+    side = 2 * s.random.below(2) - 1
+    return 512 + side * (60 + s.random.below(100)), 240 + s.random.below(120)
+
+
+def second_throw(s, who, skill, what):
+    """After a thrown object's quick save and load, the same throw again: the
+    object read back and the new one live side by side."""
     s.follow()
     if not s.playing() or s.place.briefing:
         return
-    throws = s.soak.throws_of.get(s.place.level, ())
-    if not throws:
+    x, y = aim_near(s)
+    throw(s, who, skill, what, x, y)
+    xdo("click", 1)
+    s.say("the second throw")
+    # Its flight and landing.
+    s.wait_until(lambda: not s.playing(), s.bounds.landing)
+
+
+def step_quick_thrown(s):
+    # One of the level's characters throws what he carries at a point a
+    # little away; the save is made while it flies; after its quick load, a
+    # second throw.
+    s.follow()
+    if not s.playing() or s.place.briefing:
+        return
+    squad = s.soak.squads.get(s.place.level)
+    if squad is None or not squad.throws:
         s.say(f"nobody in {s.place.level} carries a throw")
         return
-    who, skill = s.random.choice(throws)
+    who, skill, what = s.random.choice(squad.throws)
     # Up to three throws, until a quick save holds the object in flight.
     for _ in range(3):
-        # His key twice centres the view on him; the aim is a little away
-        # from the middle, within his throw's reach.
-        s.pointer.key(who)
-        s.random.pause_ms(100, 300)
-        s.pointer.key(who)
-        s.random.pause_ms(400, 800)
         mark = time.time()
-        side = 2 * s.random.below(2) - 1
-        x = 512 + side * (60 + s.random.below(100))
-        y = 240 + s.random.below(120)
-        s.say(f"a throw (character {who}, skill {skill}) at {x} {y}")
-        s.pointer.key(skill)
-        s.random.pause_ms(200, 600)
+        x, y = aim_near(s)
+        throw(s, who, skill, what, x, y)
         # The click and the quick-save key in one call: the object flies for
         # a second or less.
         delay = f"0.{1 + s.random.below(5)}"
-        s.pointer.point(x, y)
         xdo("click", 1, "sleep", delay, "keydown", "F7", "sleep", "0.1", "keyup", "F7")
-        if not quick_save(s, "while a stick flies", sent_at=mark):
+        if not quick_save(s, f"while the {what} flies, {delay} s after the click", sent_at=mark):
             return
-        if holds_made_element(s, s.quick_save_file()):
+        s.soak.throws_tried += 1
+        if holds_object_in_flight(s, s.quick_save_file()):
+            s.soak.throws_held += 1
             s.say("the quick save holds the object in flight")
-            play_then_quick_load(s)
+            if play_then_quick_load(s) and len(squad.keys) > 1:
+                second_throw(s, who, skill, what)
             return
         s.say("the quick save holds nothing in flight")
         s.follow()
         if not s.playing() or s.place.briefing:
             return
+
+
+def step_track_throw(s):
+    # On a level with a track under the squad's start, after a restart (the
+    # squad where the level places it, the train setting out): a throw that
+    # lands on the track, a quick save once it lies there, its quick load,
+    # and a second throw.
+    s.follow()
+    squad = s.soak.squads.get(s.place.level)
+    aims = []
+    for who, skill, what in squad.throws if squad else ():
+        if what not in LYING:
+            continue
+        x, y = squad.starts[who]
+        track = squad.track_below(x + FEET[0], y + FEET[1])
+        if track is not None and track - (y + FEET[1]) < TRACK_REACH:
+            aims.append((who, skill, what, track - (y + FEET[1])))
+    if not aims:
+        s.say(f"no throw in {s.place.level} reaches a track")
+        return
+    who, skill, what, down = s.random.choice(aims)
+    if not restart_from_menu(s):
+        return
+    if s.place.level in s.place.with_briefing:
+        s.wait_until(lambda: s.place.briefing or not s.playing(), s.bounds.screen)
+        s.wait_until(lambda: not s.place.briefing or not s.playing(), s.bounds.briefing)
+    s.follow()
+    if not s.playing() or s.place.briefing:
+        return
+    x, y = VIEW_CENTRE[0] + s.random.between(-20, 20), VIEW_CENTRE[1] + round(down)
+    throw(s, who, skill, what, x, y)
+    xdo("click", 1)
+    s.say(f"onto the track, {round(down)} below the character's feet")
+    s.wait_until(lambda: not s.playing(), s.bounds.landing)
+    s.follow()
+    if s.playing() and quick_save(s, f"the {what} lying on the track") and play_then_quick_load(s):
+        second_throw(s, who, skill, what)
 
 
 def step_quick_path(s):
@@ -500,7 +577,8 @@ def step_quick_path(s):
     s.follow()
     if not s.playing() or s.place.briefing:
         return
-    walkers = s.soak.characters_of.get(s.place.level, ("3",))
+    squad = s.soak.squads.get(s.place.level)
+    walkers = squad.keys if squad else ("3",)
     s.pointer.key(s.random.choice(walkers))
     s.random.pause_ms(100, 300)
     x = s.random.below(2) * 1000 + 12
@@ -588,6 +666,7 @@ DECK = {
     "quick_after_scene": (step_quick_after_scene, "quick_load"),
     "quick_thrown": (step_quick_thrown, "quick_load"),
     "quick_path": (step_quick_path, "quick_load"),
+    "track_throw": (step_track_throw, "quick_load"),
     "list_load": (step_list_load, "ingame_list"),
     "map_load": (step_map_load, "map_list"),
     "play_episode": (step_play_episode, "bad_play_episode"),

@@ -865,6 +865,11 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
             MarkSavedRow(t, name.c_str());
         }
         if (!element->Serialize(t.Pause())) return false;
+        // The listing tells an object read back on its flight path.
+        const auto* projectile = dynamic_cast<const KRElementProjectile*>(element);
+        if (reading && mpSavedRows != nullptr && !mpSavedRows->empty() && projectile != nullptr &&
+            !projectile->mlistTrajectory.IsEmpty())
+            mpSavedRows->back().mstrName.insert(mpSavedRows->back().mstrName.size() - 1, ", in flight");
     }
     return true;
 }

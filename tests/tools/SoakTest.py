@@ -1,4 +1,7 @@
-"""scripts/soaklib/placelog.py against a log the soak recorded: a session of
+"""The soak's readers: scripts/soaklib/placelog.py against a log the soak
+recorded, and scripts/soaklib/squads.py on the demo levels' descriptions.
+
+The log is a session of
 "Level_02" with a restart of its briefing, "Play episode" over a save the soak
 cut (read in part, the quick save taken in its place), a load from the
 campaign map's list, and the level's restart point loaded from the in-game
@@ -12,7 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
 
-from soaklib import placelog  # noqa: E402
+from soaklib import placelog, squads  # noqa: E402
 
 RECORDED = os.path.join(HERE, "soak", "Level02Session.log")
 # The session's start and its close.
@@ -160,6 +163,30 @@ class Lines(unittest.TestCase):
         self.assertEqual([(r.severity, r.source) for r in place.reports],
                          [("FATAL", "script/VMHandleRegistry(30)"), ("ERROR", "SDL"),
                           ("WARN", "game/level/KRLoadingScreen(86)")])
+
+
+class DemoSquads(unittest.TestCase):
+    """The squads the soak plays with, from tools/demo."""
+
+    def test_each_levels_characters_and_throws(self):
+        cases = [
+            ("Level_00", ("3",), ()),
+            ("Level_01", ("3",), (("3", "F3", "flask"),)),
+            ("Level_02", ("1", "2", "3", "4", "5", "6"),
+             (("2", "F2", "dynamite"), ("6", "F3", "lumina"), ("5", "F5", "stone"))),
+        ]
+        for level, keys, throws in cases:
+            with self.subTest(level=level):
+                squad = squads.read_squad(level)
+                self.assertEqual(squad.keys, keys)
+                self.assertEqual(squad.throws, throws)
+
+    def test_the_railway_yards_track_below_lirae(self):
+        squad = squads.read_squad("Level_03")
+        x, y = squad.starts["6"]
+        # The main line along y 1100, below her feet; none east of its end.
+        self.assertEqual(squad.track_below(x + 32, y + 70), 1100)
+        self.assertIsNone(squad.track_below(2500, 700))
 
 
 if __name__ == "__main__":
