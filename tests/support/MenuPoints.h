@@ -3,6 +3,8 @@
 // point a line, as "constexpr DesignPoint kName{x, y};".
 #pragma once
 
+namespace played {
+
 struct DesignPoint {
     float x, y;
 };
@@ -42,3 +44,18 @@ constexpr DesignPoint kMoviesBack{543, 452};
 // A message box's one button, and a confirmation's second ("no").
 constexpr DesignPoint kBoxOk{319, 265};
 constexpr DesignPoint kBoxNo{401, 265};
+// The defeat's debriefing: load.
+constexpr DesignPoint kDefeatLoad{543, 384};
+// The options: the campaign map's hub of screens, their OK, the graphics
+// screen's aspect plaques (180 x 28 from (20, 125 + 35k)) and the sound
+// screen's music row (from (20, 361), ten segments of 41).
+constexpr DesignPoint kHubGraphics{543, 347};
+constexpr DesignPoint kHubSound{543, 382};
+constexpr DesignPoint kHubShortcuts{543, 417};
+constexpr DesignPoint kOptionsOk{543, 417};
+constexpr DesignPoint kShortcutOk{543, 312};
+constexpr DesignPoint kAspect1610{110, 174};
+constexpr DesignPoint kAspect43{110, 209};
+constexpr DesignPoint kMusicAt2{122, 370};
+
+}  // namespace played
