@@ -79,11 +79,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace played;
 
-// Buttons of the players' and movies' menus.
-constexpr DesignPoint kPlayersChoose{543, 349};
-constexpr DesignPoint kPlayersNew{543, 384};
-constexpr DesignPoint kMoviesBack{543, 452};
-
 void Type(const std::string& text) {
     for (char c : text) {
         SDL_Scancode code = SDL_SCANCODE_UNKNOWN;
@@ -139,14 +134,6 @@ constexpr Sign kOptionsHub = ScreenSign(KRMenuScreenOptions);
 constexpr Sign kOptionGraphics = ScreenSign(KRMenuScreenOptionGraphics);
 constexpr Sign kOptionSound = ScreenSign(KRMenuScreenOptionSound);
 constexpr Sign kOptionShortcut = ScreenSign(KRMenuScreenOptionShortcut);
-constexpr DesignPoint kMapOptions{543, 382};
-constexpr DesignPoint kHubGraphics{543, 347}, kHubSound{543, 382}, kHubShortcuts{543, 417};
-constexpr DesignPoint kOptionsOk{543, 417};
-constexpr DesignPoint kShortcutOk{543, 312};
-// The check plaques of the aspects, 180 x 28 from (20, 125 + 35k).
-constexpr DesignPoint kAspect1610{110, 174}, kAspect43{110, 209};
-// Row 2 (music) of the sound screen from (20, 361), ten segments of 41.
-constexpr DesignPoint kMusicAt2{122, 370};
 
 std::vector<Step> OptionsFromTheMap(const std::shared_ptr<OptionsSeen>& seen) {
     const auto height = [] {
@@ -2066,7 +2053,7 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
     }));
     steps.push_back(levelStarts("Level_01"));
     steps.push_back(after200("Level_01", [](LevelSeen&) { KRScript::InflictPain(KRScript::GetPellam(), 1000, false); }));
-    steps.push_back(OnScreen("defeat: restart", kDebriefing, [] { Click({543, 419}); }));
+    steps.push_back(OnScreen("defeat: restart", kDebriefing, [] { Click(kDebriefingRestart); }));
     steps.push_back(levelStarts("Level_01"));
     AddQuickSaveAndLoadScreenSteps(steps, "Level_01", 1, loads[1]);
     steps.push_back(after200("Level_01", dorrik));

@@ -27,6 +27,7 @@
 #include "CampaignTestSupport.h"
 #include "CampaignWriter.h"
 #include "FolderCopy.h"
+#include "MenuPoints.h"
 #include "MenuTestSupport.h"
 #include "PictureSixteenWriter.h"
 #include "PlayedLockstep.h"
@@ -73,27 +74,6 @@ constexpr uint16_t kMapColour = 0x3A07;
 // Frames a screen must stay up before the script acts: its build flips
 // once before it empties the input queue.
 constexpr int kSettledFrames = 4;
-
-// Design-space centres (640 x 480 layout) of the buttons the scripts use.
-struct DesignPoint {
-    float x, y;
-};
-constexpr DesignPoint kMainPlay{543, 312};
-constexpr DesignPoint kMainPlayers{543, 347};
-constexpr DesignPoint kMainMovies{543, 382};
-constexpr DesignPoint kMainQuit{543, 452};
-constexpr DesignPoint kMapFirst{543, 277};
-constexpr DesignPoint kMapRestart{543, 417};
-// The in-game menu's buttons over a level, and the defeat's give-up.
-constexpr DesignPoint kLevelResume{543, 277};
-constexpr DesignPoint kLevelLoad{543, 312};
-constexpr DesignPoint kLevelSave{543, 347};
-constexpr DesignPoint kLevelRestart{543, 417};
-constexpr DesignPoint kLevelQuit{543, 452};
-constexpr DesignPoint kGiveUp{543, 454};
-// The load and save screens' first button (load, save) and their back.
-constexpr DesignPoint kListAction{543, 382};
-constexpr DesignPoint kListBack{543, 452};
 
 // The key set's slots of the quick save and the quick load.
 constexpr uint16_t kQuickSaveSlot = 27;

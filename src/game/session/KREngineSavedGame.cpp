@@ -908,6 +908,11 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
                                ": its record names no template of the level")
                                   .c_str());
         }
+        // The listing tells an object read back on its flight path.
+        const auto* projectile = dynamic_cast<const KRElementProjectile*>(element);
+        if (reading && mpSavedRows != nullptr && !mpSavedRows->empty() && projectile != nullptr &&
+            !projectile->mlistTrajectory.IsEmpty())
+            mpSavedRows->back().mstrName.insert(mpSavedRows->back().mstrName.size() - 1, ", in flight");
     }
     return true;
 }

@@ -410,7 +410,6 @@ TEST_F(FailedSavesPlayedTest, AFrenchGameNamesItsQuickSaveInFrenchWhereverItShow
                        {QuitFromMainMenu()}});
     };
     const auto defeat = [](std::vector<std::wstring>& seen) {
-        constexpr DesignPoint kDefeatLoad{543, 384};
         return Joined({PlayFromMainMenu(),
                        {ClickOn("defeat: load", kDebriefing, kDefeatLoad),
                         OnScreen("the list: its rows; back", kLoadMenu,

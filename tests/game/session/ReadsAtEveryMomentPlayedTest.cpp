@@ -423,7 +423,7 @@ private:
                 steps.push_back(AfterFrames(seen->what + ": Pellam struck down", next, start([] {
                                                 KRScript::InflictPain(KRScript::GetPellam(), 1000, false);
                                             })));
-                steps.push_back(OnScreen(seen->what + ": the defeat's restart", kDebriefing, [] { Click({543, 419}); }));
+                steps.push_back(OnScreen(seen->what + ": the defeat's restart", kDebriefing, [] { Click(kDebriefingRestart); }));
                 break;
         }
         if (moment.byPlay) {

@@ -1,0 +1,353 @@
+"""The game's log as the soak reads it: where the game is, and the figures.
+
+The game writes, at its information level, a sentence each time its place
+changes (src/game/KRPlaceLog.cpp): each screen shown, each level loaded,
+started and left, its briefing, and each read of a saved game with its
+outcome and the fallback taken. The soak stamps each line of the program's
+output with the time it came ("SECONDS LINE"). One PlaceLog follows those
+lines, live while the soak plays or from a kept log afterwards: the same
+lines give the place the soak acts on and the session's figures.
+"""
+
+import collections
+import re
+
+PLACES = ("start", "screen", "loading", "loaded", "play", "reading", "read", "ended")
+
+# The kinds of read, in the order the figures print them.
+KINDS = ("restart", "restart_briefing", "skip_briefing", "quick_load", "ingame_list", "map_list", "play_episode")
+
+# Why the game reads, as its reading line tells it, and the kind it is.
+REASONS = {
+    "restart": "restart",
+    "restart briefing": "restart_briefing",
+    "skip briefing": "skip_briefing",
+    "quick load": "quick_load",
+    "in-game list": "ingame_list",
+    "campaign map list": "map_list",
+    "play episode": "play_episode",
+}
+
+# The screens a read from a list or the map can start from; the films, the
+# slide shows, the boxes and the pause come over them.
+_PASSING_SCREENS = re.compile(r'^(the (film|slide show) |a box$|the pause$)')
+
+_SEVERITIES = (("ERROR: FATAL ", "FATAL"), ("CRITICAL: ", "FATAL"), ("ERROR: ", "ERROR"), ("WARN: ", "WARN"))
+_SOURCE = re.compile(r'^(\S+?\(\d+\)): ')
+
+
+def _quoted(text):
+    """The first quoted name of a sentence."""
+    start = text.find('"')
+    end = text.find('"', start + 1)
+    return text[start + 1:end] if 0 <= start < end else ""
+
+
+def _last_quoted(text):
+    end = text.rfind('"')
+    start = text.rfind('"', 0, end)
+    return text[start + 1:end] if 0 <= start < end else ""
+
+
+def base_name(path):
+    return re.split(r'[/\\]', path)[-1]
+
+
+class Report:
+    """A WARN, ERROR or FATAL line of the game's; `read` is the base name of
+    the saved game whose read (or whose fallback) it came in, if any."""
+
+    def __init__(self, when, severity, source, message, read=None):
+        self.when = when
+        self.severity = severity
+        self.source = source
+        self.message = message
+        self.read = read
+
+    def __repr__(self):
+        return f"{self.severity} {self.source}: {self.message}"
+
+
+class PlaceLog:
+    """Follows the stamped log. The place: `where` is one of PLACES;
+    `screen` names the screen (a menu, a list, a box, a film, a slide show),
+    `level` the level in play; `briefing` is true from the level's briefing's
+    start to its end (a restart point saved as it began plays it on);
+    `reads` counts reads begun, `outcome` is the last one's ("whole",
+    "refused", "part"); `told` counts the lines that told anything."""
+
+    def __init__(self, own_save=None):
+        # own_save(base name, level): whether the session made that save in
+        # that level; a list's read counts only over one.
+        self.own_save = own_save or (lambda name, level: False)
+        self.where = "start"
+        self.screen = ""
+        self.level = ""
+        self.briefing = False
+        self.reads = 0
+        self.outcome = ""
+        self.told = 0
+        self.with_briefing = set()
+        # When play last began or went on.
+        self.play_since = None
+        self.reports = []
+        # The figures.
+        self.first_play = None
+        self._level_spans = []
+        self._in_level_since = None
+        self._frozen = []
+        self._loading = 0.0
+        self._loading_since = None
+        self._reading_since = None
+        self.kinds = collections.Counter()
+        self.bad = collections.Counter()
+        self.read_files = collections.Counter()
+        self._menu = ""
+        self._parent = ""
+        self._after_failed = False
+        self._last_kind = None
+        self._read_file = None
+        self._pending = ""
+
+    # -------------------------------------------------------------- input
+
+    def feed(self, text):
+        """Takes output as it comes, whole lines or parts of them."""
+        self._pending += text
+        *lines, self._pending = self._pending.split("\n")
+        for line in lines:
+            self.line(line)
+
+    def line(self, stamped):
+        when, _, raw = stamped.partition(" ")
+        try:
+            t = float(when)
+        except ValueError:
+            return
+        for prefix, severity in _SEVERITIES:
+            if raw.startswith(prefix):
+                self._report(t, severity, raw[len(prefix):])
+                return
+        if raw.startswith("INFO: "):
+            self._told(t, raw[len("INFO: "):])
+
+    def _report(self, t, severity, text):
+        found = _SOURCE.match(text)
+        source, message = (found.group(1), text[found.end():]) if found else ("SDL", text)
+        read = self._read_file if self.where in ("reading", "read") else None
+        self.reports.append(Report(t, severity, source, message, read))
+
+    def _told(self, t, text):
+        if text.startswith("On screen: "):
+            self._leave(t)
+            name = text[len("On screen: "):].removesuffix(".")
+            if not _PASSING_SCREENS.match(name):
+                if name == "the load list":
+                    self._parent = self._menu
+                self._menu = name
+            self.where, self.screen = "screen", name
+        elif text.startswith('Loading the level "') and text.endswith('" failed.'):
+            self._loaded(t)
+            self.where = "ended"
+        elif text.startswith('The level "') and text.endswith('" is loaded.'):
+            self._loaded(t)
+            self.where = "loaded"
+        elif text.startswith('Loading the level "'):
+            self._leave(t)
+            self._loading_since = t
+            self.where, self.briefing = "loading", False
+        elif text.startswith(('Play begins in the level "', 'Play goes on in the level "')):
+            if self.first_play is None:
+                self.first_play = t
+            if self._in_level_since is None:
+                self._in_level_since = t
+            self.play_since = t
+            self.where, self.level = "play", _quoted(text)
+            self._after_failed = False
+        elif text.startswith('The level "') and '" ends: ' in text:
+            self._leave(t)
+            self.where = "ended"
+        elif text.startswith('The briefing of the level "'):
+            if text.endswith('" begins.'):
+                self.briefing = True
+                self.with_briefing.add(_quoted(text))
+            elif text.endswith('" ends.'):
+                self.briefing = False
+            else:
+                return
+        elif text.startswith('Reading the saved game "'):
+            self._reading(t, text)
+        elif text.startswith('The saved game "'):
+            if '" was read whole' in text:
+                self.outcome = "whole"
+            elif '" was refused at its start' in text:
+                self.outcome = "refused"
+            elif '" was read in part' in text:
+                self.outcome = "part"
+            else:
+                return
+            if self.first_play is not None and self._reading_since is not None:
+                self._loading += t - self._reading_since
+            self._reading_since = None
+            if self.outcome != "whole":
+                self._after_failed = True
+                if self._last_kind:
+                    self.bad[self._last_kind] += 1
+            self.where = "read"
+        elif text.startswith(("The level goes on as it was", "The game goes on from the saved game",
+                              "The level starts again", "Nothing could be read")):
+            self._after_failed = False
+            self.where = "read"
+        else:
+            return
+        self.told += 1
+
+    def _reading(self, t, text):
+        self._leave(t)
+        self._reading_since = t
+        # 'Reading the saved game "FILE".' or, with the reason the game
+        # gives, 'Reading the saved game "FILE" for REASON.'
+        file = _quoted(text)
+        rest = text[text.find('"', len('Reading the saved game "')) + 1:].strip().removesuffix(".")
+        reason = rest.removeprefix("for ").strip() if rest else None
+        base = base_name(file)
+        self._read_file = base
+        self.read_files[base] += 1
+        kind = self._kind(base, file, reason)
+        if kind:
+            self.kinds[kind] += 1
+        self._last_kind = kind
+        # The restart point of a briefing saved as it began plays it on.
+        self.briefing = base.endswith("_Briefing_Current")
+        self.reads += 1
+        self.outcome = ""
+        self.where = "reading"
+
+    def _kind(self, base, file, reason):
+        """The kind of a read; None for a fallback after a failed read and
+        for a read that is not of the kind it claims."""
+        if self._after_failed:
+            return None
+        if reason is not None:
+            kind = REASONS.get(reason)
+        elif self.where == "play":
+            kind = "quick_load" if base.endswith("quicksave") else None
+        elif base.endswith("Briefing_Current"):
+            kind = "restart_briefing"
+        elif "Briefing_Skip_" in base or re.search(r'[Bb]riefing[/\\]', file):
+            kind = "skip_briefing"
+        elif base.endswith("Briefing_Restart") and re.match(r'^the (in-game menu|retry menu|debriefing)',
+                                                              self._menu):
+            kind = "restart"
+        elif self._menu == "the load list":
+            kind = "map_list" if self._parent == "the campaign map" else "ingame_list"
+        elif self._menu == "the campaign map":
+            kind = "play_episode"
+        else:
+            kind = None
+        # A list's read counts over a save the session made in the level,
+        # not over a restart point nor an episode's start.
+        if kind in ("ingame_list", "map_list") and not self.own_save(base, self.level):
+            return None
+        return kind
+
+    def _loaded(self, t):
+        if self.first_play is not None and self._loading_since is not None:
+            self._loading += t - self._loading_since
+        self._loading_since = None
+
+    def _leave(self, t):
+        if self._in_level_since is not None:
+            self._level_spans.append((self._in_level_since, t))
+            self._in_level_since = None
+
+    # -------------------------------------------------------------- the watch's findings
+
+    def frozen(self, start, end):
+        """The screen did not change from start to end while the pointer
+        moved: that time is out of a level."""
+        if self._frozen and start <= self._frozen[-1][1]:
+            self._frozen[-1] = (self._frozen[-1][0], max(end, self._frozen[-1][1]))
+        else:
+            self._frozen.append((start, end))
+
+    # -------------------------------------------------------------- figures
+
+    def figures(self, start, end):
+        """The session's figures up to END, for a session that started at
+        START: seconds in a level (less the frozen ones), loading and
+        reading after the first level start, after the first level start,
+        and the first start's second (-1 without one)."""
+        spans = list(self._level_spans)
+        if self._in_level_since is not None:
+            spans.append((self._in_level_since, end))
+        in_level = sum(b - a for a, b in spans)
+        for fa, fb in self._frozen:
+            for a, b in spans:
+                in_level -= max(0.0, min(b, fb) - max(a, fa))
+        loading = self._loading
+        if self.first_play is not None:
+            for since in (self._reading_since, self._loading_since):
+                if since is not None:
+                    loading += end - since
+        first = self.first_play
+        return Figures(in_level=int(in_level), loading=int(loading),
+                       after_first=int(end - first) if first is not None else 0,
+                       first_at=int(first - start) if first is not None else -1,
+                       frozen=int(sum(b - a for a, b in self._frozen)),
+                       kinds=collections.Counter(self.kinds), bad=collections.Counter(self.bad))
+
+
+class Figures:
+    def __init__(self, in_level, loading, after_first, first_at, frozen, kinds, bad):
+        self.in_level = in_level
+        self.loading = loading
+        self.after_first = after_first
+        self.first_at = first_at
+        self.frozen = frozen
+        self.kinds = kinds
+        self.bad = bad
+
+
+def describe_kinds(kinds, bad):
+    return (f"restart {kinds['restart']}, restart briefing {kinds['restart_briefing']}, "
+            f"skip briefing {kinds['skip_briefing']}, quick load {kinds['quick_load']}, "
+            f"in-game list {kinds['ingame_list']}, campaign map list {kinds['map_list']}, "
+            f"play episode {kinds['play_episode']} (over a cut save {bad['play_episode']})")
+
+
+# The game's lines that the soak's own damage explains: a file of the
+# profile it cut, read back. Each is its source (a file, any line of it), the
+# message's pattern, and the reason. Such a line is explained only when it
+# comes in the read of a file the session cut, or in what that read gave way
+# to, after the cut.
+EXPLAINED = (
+    (r'engine/QLRecordReader', r'.* left$', "the record reader runs out of a file the soak cut short"),
+    (r'code/Game/KREngine', r'.*: the [\w ]+ part failed$', "the level names the part of the cut save that failed"),
+    (r'code/Game/KRGame', r"STRENG VERBOTEN : Load failed ! \('[^']*' is damaged or cut short\)$",
+     "the game refuses the save the soak cut"),
+    (r'code/Game/KRGame', r'The restart point of "[^"]*" could not be loaded: back to the menus$',
+     "the restart point the soak cut does not load"),
+    (r'code/Game/KRGame', r'The saved game "[^"]*" could not be loaded, nor the level\'s restart point',
+     "neither the save nor the restart point the soak cut loads"),
+)
+
+
+def explained(report, cuts):
+    """The reason the soak's cuts (base name to the time of the cut) give for
+    a WARN, ERROR or FATAL line; None when they give none."""
+    if report.read is None or not cuts.get(report.read, report.when + 1) <= report.when:
+        return None
+    source = report.source.rpartition("(")[0]
+    return next((reason for pattern, message, reason in EXPLAINED
+                 if re.fullmatch(pattern, source) and re.fullmatch(message, report.message)), None)
+
+
+def describe_reports(reasons):
+    """Lines, with the reason that explains each (None for none), counted
+    by severity and source."""
+    if not reasons:
+        return "none"
+    counts = collections.Counter((r.severity, r.source, reason or "") for r, reason in reasons)
+    return ", ".join(f"{severity} {source} {n}" + (f" (explained: {reason})" if reason else "")
+                     for (severity, source, reason), n in sorted(counts.items()))

@@ -1,0 +1,676 @@
+"""What the soak does in the game: random steps of play, the way back into
+a level from wherever the game is, and the deck of steps that read a saved
+game, each one function of the session."""
+
+import os
+import time
+
+from soaklib import savefile
+from soaklib.xinput import xdo
+
+# A character's feet in his frames; where the view puts the character his
+# key centres it on; how far below his feet a throw onto a track may land.
+FEET = (32, 70)
+VIEW_CENTRE = (512, 300)
+TRACK_REACH = 250
+# The thrown objects that lie where they land.
+LYING = ("stone", "lumina")
+
+CHARACTERS = ("1", "2", "3", "4", "5", "6")
+SKILLS = ("F1", "F2", "F3", "F4", "F5")
+VIEW_KEYS = ("Left", "Right", "Up", "Down", "KP_Add", "KP_Subtract", "Left", "Right", "Up", "Down")
+OTHER_KEYS = ("m", "o", "n", "a", "d", "c", "q", "Delete", "Next", "Prior", "space", "Return")
+
+# ---------------------------------------------------------------- the menus' buttons
+
+
+def main_row(s, row):
+    s.pointer.home()
+    s.pointer.click(*s.menus.main_row(row))
+
+
+def menu_row(s, row):
+    s.pointer.home()
+    s.pointer.click(*s.menus.menu_row(row))
+
+
+def list_row(s, row):
+    s.pointer.home()
+    s.pointer.click(*s.menus.list_row(row))
+    s.random.pause_ms(300, 800)
+
+
+def escape(s):
+    s.pointer.key("Escape")
+
+
+def button(s, name):
+    s.pointer.home()
+    s.pointer.click(*s.menus[name])
+
+
+# ---------------------------------------------------------------- play
+
+
+def somewhere(s):
+    """A point on the screen: half of them near the middle, where the view
+    keeps the selected characters and where people mostly stand."""
+    r = s.random
+    if r.below(2) == 0:
+        x = r.below(1024)
+        return x, r.below(600)
+    x = 312 + r.below(400)
+    return x, 170 + r.below(300)
+
+
+def play_step(s):
+    """One random step of play. The quick-load key is left to the steps that
+    quick save first."""
+    r, p = s.random, s.pointer
+    roll = r.below(100)
+    x, y = somewhere(s)
+    if roll < 25:
+        s.say(f"click {x} {y}")
+        p.click(x, y)
+    elif roll < 33:
+        s.say(f"double click {x} {y}")
+        p.point(x, y)
+        xdo("click", "--repeat", 2, "--delay", 120, 1)
+    elif roll < 40:
+        s.say(f"right click {x} {y}")
+        p.click(x, y, 3)
+    elif roll < 50:
+        who = r.choice(CHARACTERS)
+        s.say(f"character {who}, click {x} {y}")
+        p.key(who)
+        r.pause_ms(100, 600)
+        p.click(x, y)
+    elif roll < 62:
+        skill = r.choice(SKILLS)
+        s.say(f"skill {skill}, click {x} {y}")
+        p.key(skill)
+        r.pause_ms(200, 900)
+        p.click(x, y)
+        if r.below(3) == 0:
+            r.pause_ms(300, 1500)
+            s.say("right click")
+            xdo("click", 3)
+    elif roll < 72:
+        name = r.choice(VIEW_KEYS)
+        s.say(f"hold {name}")
+        p.hold(name, r)
+    elif roll < 78:
+        name = r.choice(OTHER_KEYS)
+        s.say(f"key {name}")
+        p.key(name)
+    elif roll < 82:
+        wheel = 4 + r.below(2)
+        s.say(f"wheel {wheel} at {x} {y}")
+        p.point(x, y)
+        xdo("click", "--repeat", 3, "--delay", 80, wheel)
+    elif roll < 86:
+        # A box drawn with the left button.
+        dx = r.below(300) - 150
+        dy = r.below(200) - 100
+        s.say(f"box from {x} {y} by {dx} {dy}")
+        p.point(x, y)
+        xdo("mousedown", 1)
+        time.sleep(0.1)
+        p.point(x + dx, y + dy)
+        time.sleep(0.1)
+        xdo("mouseup", 1)
+    elif roll < 90:
+        modifier = "Shift_L" if r.below(2) == 0 else "Control_L"
+        s.say(f"{modifier} held, click {x} {y}")
+        xdo("keydown", modifier)
+        p.click(x, y)
+        xdo("keyup", modifier)
+    elif roll < 93:
+        s.say(f"view held, click {x} {y}")
+        xdo("keydown", "v")
+        p.click(x, y)
+        time.sleep(0.3)
+        xdo("keyup", "v")
+    elif roll < 96:
+        # The portraits and the buttons of the bottom bar.
+        x = r.below(1024)
+        y = 600 + r.below(40)
+        s.say(f"bar click {x} {y}")
+        p.click(x, y)
+    elif roll < 97:
+        s.say("escape")
+        p.key("Escape")
+    elif roll < 98:
+        # The pause shows a still picture until its key comes again.
+        s.say("pause for a moment")
+        p.key("p")
+        r.pause_ms(500, 4000)
+        p.key("p")
+    else:
+        what = r.below(3)
+        if what == 0:
+            s.say("screenshot")
+            p.key("Print")
+        elif what == 1:
+            s.say("smoothed screenshot")
+            xdo("keydown", "Shift_L")
+            p.key("Print")
+            xdo("keyup", "Shift_L")
+        else:
+            s.say("quick save")
+            p.key("F7")
+
+
+# ---------------------------------------------------------------- waits on places
+
+
+def open_screen(s, want, action, *arguments):
+    """The action, then a wait for the screen; when it does not come, the
+    action once more. False when it still does not."""
+    for _ in range(2):
+        s.follow()
+        if s.on_screen(want):
+            return True
+        action(s, *arguments)
+        if s.wait_until(lambda: s.on_screen(want), s.bounds.screen):
+            return True
+        s.say(f"{want} did not come after: {action.__name__} {' '.join(map(str, arguments))}")
+    return False
+
+
+def reads_then_plays(s, before):
+    """After a click that reads a saved game (or starts a level): the read,
+    then play again; false when play did not come within the load bound, or
+    a screen came in its place (a box that says the read failed, the menus,
+    a slide show), which back_to_play then leaves."""
+    place = s.place
+    if not s.wait_until(lambda: place.reads > before or place.where == "loading", s.bounds.read):
+        return False
+    s.wait_until(lambda: place.where in ("play", "screen"), s.bounds.load)
+    return place.where == "play"
+
+
+def back_to_play(s):
+    """Back into a level from wherever the game is: resume the in-game menu,
+    back out of a list, play from the main menu and the campaign map,
+    answer a box, end a film, a slide show or the pause, and wait for
+    loads; each step waits for the place to change, all of them within the
+    load bound."""
+    if s.soak.no_play:
+        return False
+    place = s.place
+    until = time.time() + s.bounds.load
+    while True:
+        s.follow()
+        if place.where == "play":
+            return True
+        if time.time() >= until:
+            s.say(f"could not get back to play from {place.where} {place.screen}")
+            return False
+        if not s.alive():
+            return False
+        told = place.told
+        if place.where != "screen":
+            # The films at start, a level loading, a read: the next line.
+            s.wait_until(s.told_since(told), s.bounds.next_line)
+            continue
+        screen = place.screen
+        s.say(f"back to play from {screen}")
+        if screen in ("the in-game menu", "the in-game menu of the briefing"):
+            menu_row(s, 0)
+        elif screen == "the retry menu":
+            menu_row(s, 4)
+        elif screen == "the campaign map":
+            menu_row(s, 0)
+            if not s.wait_until(s.told_since(told), s.bounds.next_line):
+                menu_row(s, 4)
+        elif screen == "the main menu":
+            main_row(s, 0)
+        elif screen in ("the load list", "the save list"):
+            button(s, "kListBack")
+        elif screen == "a box":
+            button(s, "kBoxOk")
+            if not s.wait_until(s.told_since(told), s.bounds.box):
+                button(s, "kBoxNo")
+        elif screen == "the debriefing":
+            button(s, "kDebriefingRestart")
+        elif screen == "the player menu":
+            button(s, "kPlayersChoose")
+        elif screen == "the pause":
+            s.pointer.key("p")
+        elif screen == "the graphics options" or screen.startswith(("the film ", "the slide show ")):
+            s.pointer.key("Escape")
+        else:
+            button(s, "kListBack")
+            if not s.wait_until(s.told_since(told), s.bounds.box):
+                s.pointer.key("Escape")
+        s.wait_until(s.told_since(told), s.bounds.screen)
+
+
+# ---------------------------------------------------------------- the steps' parts
+
+
+def quick_save(s, why, sent_at=None):
+    """F7 (sent already at sent_at), and a wait for its file; false when no
+    quick save came."""
+    mark = sent_at if sent_at is not None else time.time()
+    s.say(f"quick save ({why})")
+    if sent_at is None:
+        s.pointer.key("F7")
+    if s.wait_until(lambda: s.quick_saved_since(mark), s.bounds.quick_save):
+        s.made_save(s.quick_save_file())
+        return True
+    s.say("no quick save came")
+    return False
+
+
+def play_then_quick_load(s):
+    """A few steps of play, then the quick-load key, and the read."""
+    for _ in range(1 + s.random.below(6)):
+        play_step(s)
+        s.random.pause_ms(100, 700)
+    s.follow()
+    # The quick-load key does nothing during the opening scene.
+    if not s.playing() or s.place.briefing:
+        return False
+    before = s.place.reads
+    s.say("quick load")
+    s.pointer.key("F8")
+    return reads_then_plays(s, before)
+
+
+def in_game_menu(s):
+    return s.place.where == "screen" and s.place.screen.startswith("the in-game menu")
+
+
+def open_menu(s, any_menu=False):
+    """The in-game menu over play; with any_menu, the briefing's too. The
+    other one that came is closed again."""
+    for _ in range(2):
+        s.follow()
+        if in_game_menu(s):
+            break
+        if not s.playing():
+            return False
+        s.pointer.key("Escape")
+        if s.wait_until(lambda: in_game_menu(s), s.bounds.screen):
+            break
+        s.say("no in-game menu came")
+    if not in_game_menu(s):
+        return False
+    if s.place.screen == "the in-game menu" or any_menu:
+        return True
+    s.say("the briefing's menu came: resume")
+    menu_row(s, 0)
+    return False
+
+
+def restart_from_menu(s):
+    """"Restart" from the in-game menu: the restart point read."""
+    if not open_menu(s):
+        return False
+    before = s.place.reads
+    s.say("restart")
+    menu_row(s, 4)
+    return reads_then_plays(s, before)
+
+
+def in_briefing(s):
+    return s.place.briefing and s.playing()
+
+
+def restart_into_briefing(s):
+    """A restart, then a wait for the level's briefing to begin; false for a
+    level without one."""
+    s.follow()
+    if in_briefing(s):
+        return True
+    if s.place.level not in s.place.with_briefing:
+        return False
+    if not restart_from_menu(s):
+        return False
+    s.wait_until(lambda: s.place.briefing or not s.playing(), s.bounds.screen)
+    if not in_briefing(s):
+        s.say(f"no briefing began ({s.place.where} {s.place.screen})")
+        return False
+    s.random.pause_ms(0, 2500)
+    return True
+
+
+def in_briefing_menu(s, row, what):
+    """The briefing's menu, and its row (4 restart briefing, 2 skip
+    briefing)."""
+    s.follow()
+    if not in_briefing(s):
+        return False
+    if not open_screen(s, "the in-game menu of the briefing", escape):
+        return False
+    before = s.place.reads
+    s.say(what)
+    menu_row(s, row)
+    return reads_then_plays(s, before)
+
+
+def save_as(s):
+    """A save of the player's from the in-game menu's save list."""
+    if not open_menu(s) or not open_screen(s, "the save list", menu_row, 2):
+        return False
+    name = f"soak {s.random.below(1000)}"
+    s.say(f"save as '{name}'")
+    xdo("type", "--delay", 60, name)
+    s.random.pause_ms(300, 800)
+    if not open_screen(s, "the in-game menu", button, "kListAction"):
+        return False
+    s.saves_made += 1
+    newest = s.newest_own_save()
+    if newest:
+        s.made_save(newest)
+    return True
+
+
+def quit_clicks(s):
+    """Quit, twice; not on the main menu come late, where the row is
+    "leave"."""
+    s.follow()
+    if s.place.where != "screen" or s.on_screen("the main menu"):
+        return
+    menu_row(s, 5)
+    s.random.pause_ms(300, 800)
+    menu_row(s, 5)
+
+
+def quit_to_map(s):
+    """From the in-game menu to the campaign map: quit (twice), then play on
+    the main menu."""
+    if not open_menu(s):
+        return False
+    s.say("quit to the main menu")
+    if not open_screen(s, "the main menu", quit_clicks):
+        return False
+    return open_screen(s, "the campaign map", main_row, 0)
+
+
+def load_row(s, saves_only):
+    """A row of the load list, loaded: the read and play; false when the
+    row holds nothing to load (the list is left by its back button). The
+    list holds each episode reached, its saves under it: the rows from the
+    current level's episode on are its own start and saves (a quick save of
+    its level first), of which the first three. With saves_only, only the
+    rows under the episode's start: the saves the session made (each
+    session starts on a profile with none)."""
+    saves = s.saves_made
+    if s.quick_saved_since(s.session_mark):
+        s.made_save(s.quick_save_file())
+        saves += 1
+    saves = min(saves, 3)
+    first, rows = (1, max(saves, 1)) if saves_only else (0, 1 + saves)
+    entry = s.soak.episode_of.get(s.place.level, 0) + first + s.random.below(rows)
+    before = s.place.reads
+    s.say(f"load row {entry} of the list")
+    list_row(s, entry)
+    button(s, "kListAction")
+    if reads_then_plays(s, before):
+        return True
+    s.follow()
+    if s.on_screen("the load list"):
+        button(s, "kListBack")
+    return False
+
+
+def holds_object_in_flight(s, file):
+    """Whether a save holds an object on its flight path, by the save
+    tool's listing of its rows."""
+    rows = savefile.dump(s.soak.tools["qlksave"], file, s.soak.demo, s.bounds.tool)
+    return rows is not None and bool(rows.in_flight())
+
+
+# ---------------------------------------------------------------- the deck
+
+
+def step_restart(s):
+    restart_from_menu(s)
+
+
+def step_briefing_restart(s):
+    if restart_into_briefing(s):
+        in_briefing_menu(s, 4, "restart briefing")
+
+
+def step_briefing_skip(s):
+    # The briefing can be skipped once it was played to its end in the
+    # profile, which keeps where it ends (its skip data).
+    level = s.place.level
+    if not [f for f in s.profile_files() if f"_Briefing_Skip_{level}_" in os.path.basename(f)]:
+        if not restart_into_briefing(s):
+            return
+        s.say("the briefing played to its end")
+        if not s.wait_until(lambda: not s.place.briefing or not s.playing(), s.bounds.briefing):
+            return
+        if not s.playing():
+            return
+    if restart_into_briefing(s):
+        in_briefing_menu(s, 2, "skip briefing")
+
+
+def step_quick_after_scene(s):
+    # Right after the briefing (or a level's start, without one).
+    if not restart_from_menu(s):
+        return
+    if s.place.level in s.place.with_briefing:
+        if (s.wait_until(lambda: s.place.briefing or not s.playing(), s.bounds.screen) and in_briefing(s)):
+            s.wait_until(lambda: not s.place.briefing or not s.playing(), s.bounds.briefing)
+    s.follow()
+    if s.playing() and quick_save(s, "right after the scene"):
+        play_then_quick_load(s)
+
+
+def throw(s, who, skill, what, x, y):
+    """The character throws at a screen point: his key twice centres the view
+    on him, his skill's key, the click."""
+    s.pointer.key(who)
+    s.random.pause_ms(100, 300)
+    s.pointer.key(who)
+    s.random.pause_ms(400, 800)
+    s.say(f"a throw of the {what} (character {who}, skill {skill}) at {x} {y}")
+    s.pointer.key(skill)
+    s.random.pause_ms(200, 600)
+    s.pointer.point(x, y)
+
+
+def aim_near(s):
+    """A point a little away from the middle of the view, within a throw's
+    reach."""
+    side = 2 * s.random.below(2) - 1
+    return 512 + side * (60 + s.random.below(100)), 240 + s.random.below(120)
+
+
+def second_throw(s, who, skill, what):
+    """After a thrown object's quick save and load, the same throw again: the
+    object read back and the new one live side by side."""
+    s.follow()
+    if not s.playing() or s.place.briefing:
+        return
+    x, y = aim_near(s)
+    throw(s, who, skill, what, x, y)
+    xdo("click", 1)
+    s.say("the second throw")
+    # Its flight and landing.
+    s.wait_until(lambda: not s.playing(), s.bounds.landing)
+
+
+def step_quick_thrown(s):
+    # One of the level's characters throws what he carries at a point a
+    # little away; the save is made while it flies; after its quick load, a
+    # second throw.
+    s.follow()
+    if not s.playing() or s.place.briefing:
+        return
+    squad = s.soak.squads.get(s.place.level)
+    if squad is None or not squad.throws:
+        s.say(f"nobody in {s.place.level} carries a throw")
+        return
+    who, skill, what = s.random.choice(squad.throws)
+    # Up to three throws, until a quick save holds the object in flight.
+    for _ in range(3):
+        mark = time.time()
+        x, y = aim_near(s)
+        throw(s, who, skill, what, x, y)
+        # The click and the quick-save key in one call: the object flies for
+        # a second or less.
+        delay = f"0.{1 + s.random.below(5)}"
+        xdo("click", 1, "sleep", delay, "keydown", "F7", "sleep", "0.1", "keyup", "F7")
+        if not quick_save(s, f"while the {what} flies, {delay} s after the click", sent_at=mark):
+            return
+        s.soak.throws_tried += 1
+        if holds_object_in_flight(s, s.quick_save_file()):
+            s.soak.throws_held += 1
+            s.say("the quick save holds the object in flight")
+            if play_then_quick_load(s) and len(squad.keys) > 1:
+                second_throw(s, who, skill, what)
+            return
+        s.say("the quick save holds nothing in flight")
+        s.follow()
+        if not s.playing() or s.place.briefing:
+            return
+
+
+def step_track_throw(s):
+    # On a level with a track under the squad's start, after a restart (the
+    # squad where the level places it, the train setting out): a throw that
+    # lands on the track, a quick save once it lies there, its quick load,
+    # and a second throw.
+    s.follow()
+    squad = s.soak.squads.get(s.place.level)
+    aims = []
+    for who, skill, what in squad.throws if squad else ():
+        if what not in LYING:
+            continue
+        x, y = squad.starts[who]
+        track = squad.track_below(x + FEET[0], y + FEET[1])
+        if track is not None and track - (y + FEET[1]) < TRACK_REACH:
+            aims.append((who, skill, what, track - (y + FEET[1])))
+    if not aims:
+        s.say(f"no throw in {s.place.level} reaches a track")
+        return
+    who, skill, what, down = s.random.choice(aims)
+    if not restart_from_menu(s):
+        return
+    if s.place.level in s.place.with_briefing:
+        s.wait_until(lambda: s.place.briefing or not s.playing(), s.bounds.screen)
+        s.wait_until(lambda: not s.place.briefing or not s.playing(), s.bounds.briefing)
+    s.follow()
+    if not s.playing() or s.place.briefing:
+        return
+    x, y = VIEW_CENTRE[0] + s.random.between(-20, 20), VIEW_CENTRE[1] + round(down)
+    throw(s, who, skill, what, x, y)
+    xdo("click", 1)
+    s.say(f"onto the track, {round(down)} below the character's feet")
+    s.wait_until(lambda: not s.playing(), s.bounds.landing)
+    s.follow()
+    if s.playing() and quick_save(s, f"the {what} lying on the track") and play_then_quick_load(s):
+        second_throw(s, who, skill, what)
+
+
+def step_quick_path(s):
+    # A walk far across the map asks the path finder; the save is made while
+    # it searches.
+    s.follow()
+    if not s.playing() or s.place.briefing:
+        return
+    squad = s.soak.squads.get(s.place.level)
+    walkers = squad.keys if squad else ("3",)
+    s.pointer.key(s.random.choice(walkers))
+    s.random.pause_ms(100, 300)
+    x = s.random.below(2) * 1000 + 12
+    y = 20 + s.random.below(560)
+    mark = time.time()
+    s.say(f"a walk to {x} {y}, and the quick save at once")
+    s.pointer.point(x, y)
+    xdo("click", 1, "keydown", "F7", "sleep", "0.1", "keyup", "F7")
+    if quick_save(s, "during a path search", sent_at=mark):
+        play_then_quick_load(s)
+
+
+def step_list_load(s):
+    # A save the session made in this level, from the list: one is made
+    # first when there is none.
+    s.follow()
+    if s.place.level not in s.own_saves.values() and not save_as(s):
+        return
+    if open_menu(s, any_menu=True) and open_screen(s, "the load list", menu_row, 1):
+        load_row(s, saves_only=True)
+
+
+def step_map_load(s):
+    # A whole save of this level first, so that the episode's rows on the
+    # map's list hold one that reads.
+    if save_as(s) and quit_to_map(s) and open_screen(s, "the load list", menu_row, 1):
+        load_row(s, saves_only=True)
+
+
+def step_play_episode(s):
+    # A save of this level cut in its body, then "Play episode", which goes
+    # on from the newest save of the profile's episode.
+    if not save_as(s):
+        return
+    file = s.newest_own_save()
+    if not file:
+        return
+    size = os.path.getsize(file)
+    rows = savefile.dump(s.soak.tools["qlksave"], file, s.soak.demo, s.bounds.tool)
+    body = rows.body if rows else None
+    if body is None or body >= size:
+        s.soak.failure(f"session {s.number}: the save tool gives no body for {file} of {size} bytes")
+        return
+    size = body + (size - body) * (10 + s.random.below(81)) // 100
+    s.say(f"{os.path.basename(file)} cut to {size} bytes (its body begins at {body})")
+    s.cut(file, size)
+    if not quit_to_map(s):
+        return
+    before = s.place.reads
+    s.say("play episode")
+    menu_row(s, 0)
+    reads_then_plays(s, before)
+
+
+def step_options(s):
+    if not open_menu(s, any_menu=True) or not open_screen(s, "the options", menu_row, 3):
+        return
+    for _ in range(4):
+        x = s.random.below(1024)
+        y = s.random.below(640)
+        s.say(f"options click {x} {y}")
+        s.pointer.click(x, y)
+        s.random.pause_ms(300, 1200)
+
+
+def step_cut_and_load(s):
+    # A file of the profile's (a save, the quick save, the briefing's) cut
+    # short on the disk, then a load from the in-game list.
+    files = sorted(s.profile_files())
+    if files:
+        file = files[s.random.below(len(files))]
+        size = os.path.getsize(file) * s.random.below(100) // 100
+        s.say(f"{os.path.basename(file)} cut to {size} bytes, then a load from the in-game list")
+        s.cut(file, size)
+    if open_menu(s, any_menu=True) and open_screen(s, "the load list", menu_row, 1):
+        load_row(s, saves_only=False)
+
+
+# Each step, by its name in the deck, and the kind of read it counts for
+# ("bad_" for a read that failed).
+DECK = {
+    "restart": (step_restart, "restart"),
+    "briefing_restart": (step_briefing_restart, "restart_briefing"),
+    "briefing_skip": (step_briefing_skip, "skip_briefing"),
+    "quick_after_scene": (step_quick_after_scene, "quick_load"),
+    "quick_thrown": (step_quick_thrown, "quick_load"),
+    "quick_path": (step_quick_path, "quick_load"),
+    "track_throw": (step_track_throw, "quick_load"),
+    "list_load": (step_list_load, "ingame_list"),
+    "map_load": (step_map_load, "map_list"),
+    "play_episode": (step_play_episode, "bad_play_episode"),
+    "options": (step_options, None),
+    "cut_and_load": (step_cut_and_load, "ingame_list"),
+}
+

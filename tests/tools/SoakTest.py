@@ -1,0 +1,193 @@
+"""The soak's readers: scripts/soaklib/placelog.py against a log the soak
+recorded, and scripts/soaklib/squads.py on the demo levels' descriptions.
+
+The log is a session of
+"Level_02" with a restart of its briefing, "Play episode" over a save the soak
+cut (read in part, the quick save taken in its place), a load from the
+campaign map's list, and the level's restart point loaded from the in-game
+list. Stamps are seconds; the paths are moved into a player's home."""
+
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
+
+from soaklib import placelog, squads  # noqa: E402
+
+RECORDED = os.path.join(HERE, "soak", "Level02Session.log")
+# The session's start and its close.
+START, END = 1797463256.0, 1797463631.9
+# The saves the session made, in the level.
+OWN = {"Profile_00_Save_000.dat": "Level_02", "Profile_00_Save_001.dat": "Level_02"}
+
+
+def recorded_lines():
+    with open(RECORDED, encoding="utf-8") as log:
+        return log.read().splitlines(keepends=True)
+
+
+def follower():
+    return placelog.PlaceLog(own_save=lambda name, level: OWN.get(name) == level)
+
+
+def place_after(lines, last):
+    place = follower()
+    for line in lines[:last]:
+        place.line(line.rstrip("\n"))
+    return place
+
+
+class RecordedSession(unittest.TestCase):
+    def setUp(self):
+        self.lines = recorded_lines()
+
+    def at(self, text):
+        """The place right after the first line holding text."""
+        index = next(i for i, line in enumerate(self.lines) if text in line)
+        return place_after(self.lines, index + 1)
+
+    def test_the_place_followed_line_by_line(self):
+        cases = [
+            ('the film "logo_halvorne.bik"', "screen", 'the film "logo_halvorne.bik"', False),
+            ('Loading the level "Level_02"', "loading", "", False),
+            ('The level "Level_02" is loaded', "loaded", "", False),
+            ("The briefing of the level", "play", "", True),
+            ("Profile_00_Briefing_Current\".", "reading", "", True),
+            ("The briefing of the level \"Level_02\" ends", "play", "", False),
+            ('The level "Level_02" ends: back to the menus', "ended", "", False),
+            ("Save_000.dat\" was read in part", "read", "", False),
+            ("STRENG VERBOTEN", "read", "", False),
+            ("the slide show \"Slides\\Exit.pak\"", "screen", "the slide show \"Slides\\Exit.pak\"", False),
+        ]
+        for text, where, screen, briefing in cases:
+            with self.subTest(text=text):
+                place = self.at(text)
+                self.assertEqual(place.where, where)
+                if screen:
+                    self.assertEqual(place.screen, screen)
+                self.assertEqual(place.briefing, briefing)
+        self.assertEqual(self.at("Save_000.dat\" was read in part").outcome, "part")
+        self.assertEqual(self.at("Play begins").level, "Level_02")
+
+    def test_the_figures_of_the_whole_session(self):
+        place = place_after(self.lines, len(self.lines))
+        figures = place.figures(START, END)
+        # Eight spans from a line that play begins or goes on to the next
+        # screen or the level's end.
+        self.assertEqual(figures.in_level, 247)
+        self.assertEqual(figures.first_at, 37)
+        self.assertEqual(figures.after_first, 338)
+        # Two loads of the level and five reads after the first start.
+        self.assertEqual(figures.loading, 10)
+        self.assertEqual(place.reads, 5)
+        self.assertEqual(place.with_briefing, {"Level_02"})
+        # The quick save read in the cut save's place is a fallback, and the
+        # restart point from the in-game list no save the session made.
+        self.assertEqual(+figures.kinds, {"restart_briefing": 1, "play_episode": 1, "map_list": 1})
+        self.assertEqual(+figures.bad, {"play_episode": 1})
+
+    def test_following_live_counts_as_reading_afterwards(self):
+        text = "".join(self.lines)
+        live = follower()
+        # As the program writes it: parts of lines.
+        for at in range(0, len(text), 97):
+            live.feed(text[at:at + 97])
+        afterwards = place_after(self.lines, len(self.lines))
+        a, b = live.figures(START, END), afterwards.figures(START, END)
+        self.assertEqual((a.in_level, a.loading, a.first_at, a.kinds), (b.in_level, b.loading, b.first_at, b.kinds))
+        self.assertEqual((live.where, live.told, live.reads), (afterwards.where, afterwards.told, afterwards.reads))
+
+    def test_frozen_time_is_out_of_a_level(self):
+        place = place_after(self.lines, len(self.lines))
+        # Ten seconds within the long span after the briefing's restart,
+        # five of them twice, and a minute on the main menu.
+        place.frozen(1797463300.0, 1797463305.0)
+        place.frozen(1797463303.0, 1797463310.0)
+        place.frozen(1797463385.0, 1797463399.0)
+        figures = place.figures(START, END)
+        self.assertEqual(figures.in_level, 237)
+        self.assertEqual(figures.frozen, 24)
+
+    def test_warnings_by_source_and_what_the_cut_explains(self):
+        place = place_after(self.lines, len(self.lines))
+        sources = [(r.severity, r.source) for r in place.reports]
+        self.assertEqual(sources, [("WARN", "engine/QLRecordReader(173)"), ("WARN", "code/Game/KRGame(191)")])
+        cut_at = 1797463383.0
+        for report in place.reports:
+            with self.subTest(source=report.source):
+                self.assertIsNotNone(placelog.explained(report, {"Profile_00_Save_000.dat": cut_at}))
+                # Another file cut, or the cut after the line, explains nothing.
+                self.assertIsNone(placelog.explained(report, {"Profile_00_Save_001.dat": cut_at}))
+                self.assertIsNone(placelog.explained(report, {"Profile_00_Save_000.dat": report.when + 1}))
+
+
+class Lines(unittest.TestCase):
+    """Single lines the recorded session does not hold."""
+
+    def test_a_level_that_failed_to_load_has_ended(self):
+        place = follower()
+        for line in ('1.0 INFO: Loading the level "Level_03".', '9.0 INFO: Loading the level "Level_03" failed.'):
+            place.line(line)
+        self.assertEqual(place.where, "ended")
+        self.assertEqual(place.figures(0.0, 20.0).in_level, 0)
+
+    def test_the_games_reason_for_a_read_decides_its_kind(self):
+        cases = [
+            ("restart", "Profile_00_Briefing_Restart", "restart"),
+            ("quick load", "Profile_00_quicksave", "quick_load"),
+            ("in-game list", "Profile_00_Save_001.dat", "ingame_list"),
+            # A list's read of an episode's start is no load of a save.
+            ("in-game list", "Profile_00_Briefing_Restart", None),
+            ("campaign map list", "Profile_00_Save_000.dat", "map_list"),
+            ("play episode", "Profile_00_Save_000.dat", "play_episode"),
+            ("a fallback", "Profile_00_quicksave", None),
+        ]
+        for reason, file, kind in cases:
+            with self.subTest(reason=reason, file=file):
+                place = follower()
+                place.line('1.0 INFO: Play begins in the level "Level_02".')
+                place.line(f'2.0 INFO: Reading the saved game "{file}" for {reason}.')
+                self.assertEqual(+place.kinds, {kind: 1} if kind else {})
+
+    def test_fatal_and_error_lines_and_others(self):
+        place = follower()
+        for line in ("1.0 ERROR: FATAL script/VMHandleRegistry(30): Script handles: object number 3 is registered "
+                     "twice; the second is refused.",
+                     "2.0 ERROR: Failed to open audio: no device",
+                     "3.0 WARN: game/level/KRLoadingScreen(86): The loading screen has no screen to draw on",
+                     "4.0 ==123==ERROR: AddressSanitizer: heap-use-after-free"):
+            place.line(line)
+        self.assertEqual([(r.severity, r.source) for r in place.reports],
+                         [("FATAL", "script/VMHandleRegistry(30)"), ("ERROR", "SDL"),
+                          ("WARN", "game/level/KRLoadingScreen(86)")])
+
+
+class DemoSquads(unittest.TestCase):
+    """The squads the soak plays with, from tools/demo."""
+
+    def test_each_levels_characters_and_throws(self):
+        cases = [
+            ("Level_00", ("3",), ()),
+            ("Level_01", ("3",), (("3", "F3", "flask"),)),
+            ("Level_02", ("1", "2", "3", "4", "5", "6"),
+             (("2", "F2", "dynamite"), ("6", "F3", "lumina"), ("5", "F5", "stone"))),
+        ]
+        for level, keys, throws in cases:
+            with self.subTest(level=level):
+                squad = squads.read_squad(level)
+                self.assertEqual(squad.keys, keys)
+                self.assertEqual(squad.throws, throws)
+
+    def test_the_railway_yards_track_below_lirae(self):
+        squad = squads.read_squad("Level_03")
+        x, y = squad.starts["6"]
+        # The main line along y 1100, below her feet; none east of its end.
+        self.assertEqual(squad.track_below(x + 32, y + 70), 1100)
+        self.assertIsNone(squad.track_below(2500, 700))
+
+
+if __name__ == "__main__":
+    unittest.main()
