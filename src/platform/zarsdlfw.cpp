@@ -28,7 +28,8 @@ SDL_LogOutputFunction gLogOutput = nullptr;
 void* gLogOutputData = nullptr;
 
 void WarningsAndErrorsOnly(void*, int category, SDL_LogPriority priority, const char* message) {
-    if (priority >= SDL_LOG_PRIORITY_WARN && gLogOutput != nullptr) gLogOutput(gLogOutputData, category, priority, message);
+    if (priority >= SDL_LOG_PRIORITY_WARN && gLogOutput != nullptr)
+        gLogOutput(gLogOutputData, category, priority, message);
 }
 
 }  // namespace

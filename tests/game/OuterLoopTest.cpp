@@ -2210,6 +2210,13 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
                                        << testing::PrintToString(lines);
             ++at;
         }
+        // Each change of place is told once: the level going on after the
+        // box too.
+        const std::vector<std::string> information = mLog.LinesAt(SDL_LOG_PRIORITY_INFO);
+        EXPECT_EQ(std::adjacent_find(information.begin(), information.end()), information.end())
+            << testing::PrintToString(information);
+        EXPECT_EQ(std::count(information.begin(), information.end(), "Play goes on in the level \"Level_00\"."), 1)
+            << testing::PrintToString(information);
     }
 }
 

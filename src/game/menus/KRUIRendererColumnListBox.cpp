@@ -50,9 +50,10 @@ std::vector<KRUIRendererColumnListBox::Cell> KRUIRendererColumnListBox::Calculat
         // A text wider than its cell is cut as the boxes cut a name, on one
         // line of the row's font.
         const QLGeoBoundingBox2D line(minX, minY, maxX, minY + height);
-        std::wstring shown = font == nullptr ? segment(i) : KRTextCut::Fitted(segment(i), [font, &line](const std::wstring& t) {
-            return font->Holds_b(t, line, 0);
-        });
+        std::wstring shown = font == nullptr ? segment(i)
+                                              : KRTextCut::Fitted(segment(i), [font, &line](const std::wstring& t) {
+                                                    return font->Holds_b(t, line, 0);
+                                                });
         cells.push_back({std::move(shown), QLGeoBoundingBox2D(minX, minY, maxX, maxY), static_cast<uint32_t>(i)});
         x += static_cast<float>(mvectorColumns[i].mulWidth);
     }

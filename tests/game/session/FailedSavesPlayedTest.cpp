@@ -453,14 +453,15 @@ TEST_F(FailedSavesPlayedTest, TheMainMenuIsDrawnWholeBehindItsBox) {
     const QLGeoBoundingBox2D areas[] = {{60, 175, 400, 400}, {467, 369, 620, 395}, {467, 404, 620, 430},
                                         {467, 439, 620, 465}};
     size_t compared = 0, differing = 0;
-    for (const QLGeoBoundingBox2D& area : areas)
-        for (int y = static_cast<int>(area.GetMin().y + offset.y); y < static_cast<int>(area.GetMax().y + offset.y); ++y)
-            for (int x = static_cast<int>(area.GetMin().x + offset.x); x < static_cast<int>(area.GetMax().x + offset.x);
-                 ++x) {
+    for (QLGeoBoundingBox2D area : areas) {
+        area += offset;
+        for (int y = static_cast<int>(area.GetMin().y); y < static_cast<int>(area.GetMax().y); ++y)
+            for (int x = static_cast<int>(area.GetMin().x); x < static_cast<int>(area.GetMax().x); ++x) {
                 if (box.IsInside_p(QLGeoPoint2D(static_cast<float>(x), static_cast<float>(y)))) continue;
                 ++compared;
                 if (underBox.At(x, y) != menu.At(x, y)) ++differing;
             }
+    }
     // The buttons' captions alone are some 1,800 pixels; a glyph's edge may
     // take a shade apart from one drawing to the next.
     EXPECT_GT(compared, 10000u);
@@ -492,8 +493,8 @@ TEST_F(FailedSavesPlayedTest, TheLoadListsCutALongTitleAsTheBoxesDo) {
                     QuitFromGameMenu(), {QuitFromMainMenu()}}));
     EXPECT_EQ(inGame, onTheMap);
     ASSERT_EQ(onTheMap.size(), 3u) << testing::PrintToString(onTheMap);
-    for (const auto& [row, title, time] :
-         {std::tuple{onTheMap[1], kWideTitle, L"|05/06/2025 12:00:00"}, {onTheMap[2], kLongTitle, L"|05/06/2025 11:00:00"}}) {
+    for (const auto& [row, title, time] : {std::tuple{onTheMap[1], kWideTitle, L"|05/06/2025 12:00:00"},
+                                           {onTheMap[2], kLongTitle, L"|05/06/2025 11:00:00"}}) {
         SCOPED_TRACE(title);
         const size_t bar = row.find(L'|');
         ASSERT_NE(bar, std::wstring::npos) << testing::PrintToString(row);
