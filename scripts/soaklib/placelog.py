@@ -50,7 +50,9 @@ def _last_quoted(text):
 
 
 def base_name(path):
-    return re.split(r'[/\\]', path)[-1]
+    """A save's name inside the profile's folder, as the game logs it: the
+    file's name without the folder and the profile's prefix."""
+    return re.sub(r'^Profile_\d+_', '', re.split(r'[/\\]', path)[-1])
 
 
 class Report:
@@ -218,7 +220,7 @@ class PlaceLog:
             self.kinds[kind] += 1
         self._last_kind = kind
         # The restart point of a briefing saved as it began plays it on.
-        self.briefing = base.endswith("_Briefing_Current")
+        self.briefing = base.endswith("Briefing_Current")
         self.reads += 1
         self.outcome = ""
         self.where = "reading"

@@ -353,8 +353,8 @@ class Session:
     def cut(self, file, size):
         """Damage of the soak's own: the file cut to size bytes."""
         os.truncate(file, size)
-        self.cuts[os.path.basename(file)] = time.time()
+        self.cuts[placelog.base_name(file)] = time.time()
 
     def made_save(self, file):
         """A save the session made, in the level in play."""
-        self.own_saves[os.path.basename(file)] = self.place.level
+        self.own_saves[placelog.base_name(file)] = self.place.level

@@ -48,7 +48,7 @@ void QLNote(const char* sourceFile, int line, const char* format, ...) {
 }
 
 void QLInform(const char* format, ...) {
-    // Sized to the sentence: it may carry a saved game's whole path, which
+    // Sized to the sentence: it may carry a saved game's long name, which
     // the soak reads back from the log.
     va_list arguments;
     va_start(arguments, format);

@@ -10,6 +10,8 @@ void KRPlaceLog::Tell(const std::string& place, const std::string& sentence) {
     QLInform("%s", sentence.c_str());
 }
 
+std::string KRPlaceLog::Quoted(const std::string& save) { return "\"" + save + "\""; }
+
 void KRPlaceLog::Screen(const std::string& what) {
     const std::string place = "screen " + what;
     if (place != msPlace) Tell(place, "On screen: " + what + ".");
@@ -40,18 +42,26 @@ void KRPlaceLog::Briefing(const std::string& level, bool begins) {
     QLInform("The briefing of the level \"%s\" %s.", level.c_str(), begins ? "begins" : "ends");
 }
 
-void KRPlaceLog::Reading(const std::string& file) { Tell("reading", "Reading the saved game \"" + file + "\"."); }
+void KRPlaceLog::Reading(const std::string& save) { Tell("reading", "Reading the saved game " + Quoted(save) + "."); }
 
-void KRPlaceLog::ReadWhole(const std::string& file) {
-    Tell("read", "The saved game \"" + file + "\" was read whole.");
+void KRPlaceLog::ReadWhole(const std::string& save) {
+    Tell("read", "The saved game " + Quoted(save) + " was read whole.");
 }
 
-void KRPlaceLog::ReadRefused(const std::string& file) {
-    Tell("read", "The saved game \"" + file + "\" was refused at its start: nothing of it was read.");
+void KRPlaceLog::ReadRefused(const std::string& save) {
+    Tell("read", "The saved game " + Quoted(save) + " was refused at its start: nothing of it was read.");
 }
 
-void KRPlaceLog::ReadInPart(const std::string& file) {
-    Tell("read", "The saved game \"" + file + "\" was read in part.");
+void KRPlaceLog::ReadInPart(const std::string& save) {
+    Tell("read", "The saved game " + Quoted(save) + " was read in part.");
 }
 
-void KRPlaceLog::Fallback(const std::string& sentence) { Tell("read", sentence); }
+void KRPlaceLog::GoesOnAsItWas() { Tell("read", "The level goes on as it was."); }
+
+void KRPlaceLog::GoesOnFromSave(const std::string& save) {
+    Tell("read", "The game goes on from the saved game " + Quoted(save) + ".");
+}
+
+void KRPlaceLog::StartsAgain() { Tell("read", "The level starts again from its beginning."); }
+
+void KRPlaceLog::BackToTheMenus() { Tell("read", "Nothing could be read: back to the menus."); }

@@ -4,7 +4,8 @@
 // briefing, and each read of a saved game with its outcome and the
 // fallback taken. Plain sentences at the information level, for a
 // player's report and for scripts/soak, which reads them to know where the
-// game is: keep their wording. Main thread only.
+// game is: keep their wording. Every sentence is written here; callers pass
+// names, never sentences. Main thread only.
 #pragma once
 
 #include <string>
@@ -21,16 +22,24 @@ public:
     static void Play(const std::string& level);
     static void LevelEnds(const std::string& level, const char* why);
     static void Briefing(const std::string& level, bool begins);
-    // A saved game's read: its start, then one outcome.
-    static void Reading(const std::string& file);
-    static void ReadWhole(const std::string& file);
-    static void ReadRefused(const std::string& file);
-    static void ReadInPart(const std::string& file);
-    // What a failed read gave way to, in a sentence ending with a period.
-    static void Fallback(const std::string& sentence);
+    // A saved game's read: its start, then one outcome. A save is named as
+    // the player's report may carry it: by its name inside the profile's
+    // folder, the game's own files by their data-folder name, never by a
+    // path that holds the player's home folder.
+    static void Reading(const std::string& save);
+    static void ReadWhole(const std::string& save);
+    static void ReadRefused(const std::string& save);
+    static void ReadInPart(const std::string& save);
+    // What a failed read gave way to.
+    static void GoesOnAsItWas();
+    static void GoesOnFromSave(const std::string& save);
+    static void StartsAgain();
+    static void BackToTheMenus();
 
 private:
     static void Tell(const std::string& place, const std::string& sentence);
+    // A save's name between quotes, as every read's sentence shows it.
+    static std::string Quoted(const std::string& save);
     static std::string msPlace;
     static bool mbPlayBegun;
 };

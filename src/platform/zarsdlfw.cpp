@@ -21,6 +21,29 @@ void zarsdlfw_log_error(const char* text) { SDL_LogError(SDL_LOG_CATEGORY_APPLIC
 void zarsdlfw_log_warning(const char* text) { SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", text); }
 void zarsdlfw_log_info(const char* text) { SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "%s", text); }
 
+namespace {
+
+// Where the lines went before warnings and errors only were kept.
+SDL_LogOutputFunction gLogOutput = nullptr;
+void* gLogOutputData = nullptr;
+
+void WarningsAndErrorsOnly(void*, int category, SDL_LogPriority priority, const char* message) {
+    if (priority >= SDL_LOG_PRIORITY_WARN && gLogOutput != nullptr)
+        gLogOutput(gLogOutputData, category, priority, message);
+}
+
+}  // namespace
+
+void zarsdlfw_log_warnings_only() {
+    SDL_LogOutputFunction current = nullptr;
+    void* data = nullptr;
+    SDL_LogGetOutputFunction(&current, &data);
+    if (current == WarningsAndErrorsOnly) return;
+    gLogOutput = current;
+    gLogOutputData = data;
+    SDL_LogSetOutputFunction(WarningsAndErrorsOnly, nullptr);
+}
+
 std::vector<std::string> zarsdlfw_temp_arguments;
 std::string audio_device_name;
 std::thread::id zarsdlfw_main_thread_id;

@@ -24,6 +24,10 @@ std::string& zarsdlfw_get_pref_path();
 void zarsdlfw_log_error(const char* text);
 void zarsdlfw_log_warning(const char* text);
 void zarsdlfw_log_info(const char* text);
+// From then on the log holds warnings and errors only, the shell's and
+// SDL's own lines too: a program that prints figures of its own (a
+// benchmark) shows them without the game's information lines.
+void zarsdlfw_log_warnings_only();
 
 // Command-line words after the program name, in order.
 extern std::vector<std::string> zarsdlfw_temp_arguments;

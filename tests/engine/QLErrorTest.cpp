@@ -31,10 +31,10 @@ TEST(QLError, DebugEntryPointsDoNothing) {
     log.Flush();
 }
 
-// The game's information lines carry saved games' paths, which the soak
+// The game's information lines carry saved games' names, which the soak
 // reads back: a long one is logged whole, not cut at a buffer's end.
 TEST(QLError, AnInformationLineIsLoggedWhole) {
-    const std::string path = "/home/player/" + std::string(2000, 'd') + "/Profile_1_Save_3";
+    const std::string path = std::string(2000, 'd') + "_Save_3";
     LogCapture log;
     QLInform("Reading the saved game \"%s\".", path.c_str());
     ASSERT_EQ(log.Size(), 1u);

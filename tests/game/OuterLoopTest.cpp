@@ -2174,10 +2174,10 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
             {"Loading the level \"Level_00\".", ""},
             {"The level \"Level_00\" is loaded.", ""},
             {"Play begins in the level \"Level_00\".", ""},
-            {"Reading the saved game \"", "quicksave\"."},
-            {"The saved game \"", "quicksave\" was read in part."},
-            {"Reading the saved game \"", "Briefing_Restart\"."},
-            {"The saved game \"", "Briefing_Restart\" was read whole."},
+            {"Reading the saved game \"quicksave\".", ""},
+            {"The saved game \"quicksave\" was read in part.", ""},
+            {"Reading the saved game \"Briefing_Restart\".", ""},
+            {"The saved game \"Briefing_Restart\" was read whole.", ""},
             {"The level starts again from its beginning.", ""},
             {"On screen: a box.", ""},
             {"Play goes on in the level \"Level_00\".", ""},
@@ -2197,6 +2197,13 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
                                        << testing::PrintToString(lines);
             ++at;
         }
+        // Each change of place is told once: the level going on after the
+        // box too.
+        const std::vector<std::string> information = mLog.LinesAt(SDL_LOG_PRIORITY_INFO);
+        EXPECT_EQ(std::adjacent_find(information.begin(), information.end()), information.end())
+            << testing::PrintToString(information);
+        EXPECT_EQ(std::count(information.begin(), information.end(), "Play goes on in the level \"Level_00\"."), 1)
+            << testing::PrintToString(information);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "ShellStart.h"
 #include "ZarsdlfwTestSupport.h"
 #include "platform/zarsdlfw.h"
@@ -378,6 +379,21 @@ TEST_F(ShellTest, GameEventsGoToTheInputAndFocusFollowsTheWindow) {
     vardello_on_event(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     EXPECT_EQ(active, 1);
     EXPECT_EQ(CountQueued(SDL_KEYDOWN) + CountQueued(SDL_KEYUP), 0);
+}
+
+// A benchmark's log: warnings and errors go where the lines went before,
+// information (the game's, the shell's and SDL's own) nowhere; asked twice,
+// the same.
+TEST(ShellLog, WarningsOnlyLeavesTheInformationLinesOut) {
+    LogCapture log;
+    zarsdlfw_log_info("information");
+    zarsdlfw_log_warnings_only();
+    zarsdlfw_log_warnings_only();
+    zarsdlfw_log_info("the game's information");
+    SDL_Log("the shell's information");
+    zarsdlfw_log_warning("a warning");
+    zarsdlfw_log_error("an error");
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"information", "a warning", "an error"}));
 }
 
 }  // namespace

@@ -61,6 +61,14 @@ std::vector<std::string> LogCapture::LinesAtLeast(SDL_LogPriority priority) cons
     return lines;
 }
 
+std::vector<std::string> LogCapture::LinesAt(SDL_LogPriority priority) const {
+    std::lock_guard lock(mMutex);
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < mLines.size(); ++i)
+        if (mPriorities[i] == priority) lines.push_back(mLines[i]);
+    return lines;
+}
+
 void LogCapture::Collect(void* data, int, SDL_LogPriority priority, const char* message) {
     auto* capture = static_cast<LogCapture*>(data);
     std::lock_guard lock(capture->mMutex);

@@ -23,6 +23,9 @@ public:
     // Lines logged at `priority` or above (SDL_LOG_PRIORITY_ERROR: errors).
     size_t CountAtLeast(SDL_LogPriority priority) const;
     std::vector<std::string> LinesAtLeast(SDL_LogPriority priority) const;
+    // Lines logged at `priority` exactly (SDL_LOG_PRIORITY_INFO: the
+    // information lines).
+    std::vector<std::string> LinesAt(SDL_LogPriority priority) const;
     // Lines holding `part`, and `also` after it when given.
     size_t Count(const std::string& part, const std::string& also = "") const;
     // What the first warning or error logged says, without the reporter's

@@ -21,7 +21,7 @@ RECORDED = os.path.join(HERE, "soak", "Level02Session.log")
 # The session's start and its close.
 START, END = 1797463256.0, 1797463631.9
 # The saves the session made, in the level.
-OWN = {"Profile_00_Save_000.dat": "Level_02", "Profile_00_Save_001.dat": "Level_02"}
+OWN = {"Save_000.dat": "Level_02", "Save_001.dat": "Level_02"}
 
 
 def recorded_lines():
@@ -55,7 +55,7 @@ class RecordedSession(unittest.TestCase):
             ('Loading the level "Level_02"', "loading", "", False),
             ('The level "Level_02" is loaded', "loaded", "", False),
             ("The briefing of the level", "play", "", True),
-            ("Profile_00_Briefing_Current\".", "reading", "", True),
+            ("Briefing_Current\".", "reading", "", True),
             ("The briefing of the level \"Level_02\" ends", "play", "", False),
             ('The level "Level_02" ends: back to the menus', "ended", "", False),
             ("Save_000.dat\" was read in part", "read", "", False),
@@ -118,10 +118,10 @@ class RecordedSession(unittest.TestCase):
         cut_at = 1797463383.0
         for report in place.reports:
             with self.subTest(source=report.source):
-                self.assertIsNotNone(placelog.explained(report, {"Profile_00_Save_000.dat": cut_at}))
+                self.assertIsNotNone(placelog.explained(report, {"Save_000.dat": cut_at}))
                 # Another file cut, or the cut after the line, explains nothing.
-                self.assertIsNone(placelog.explained(report, {"Profile_00_Save_001.dat": cut_at}))
-                self.assertIsNone(placelog.explained(report, {"Profile_00_Save_000.dat": report.when + 1}))
+                self.assertIsNone(placelog.explained(report, {"Save_001.dat": cut_at}))
+                self.assertIsNone(placelog.explained(report, {"Save_000.dat": report.when + 1}))
 
 
 class Lines(unittest.TestCase):
@@ -136,14 +136,14 @@ class Lines(unittest.TestCase):
 
     def test_the_games_reason_for_a_read_decides_its_kind(self):
         cases = [
-            ("restart", "Profile_00_Briefing_Restart", "restart"),
-            ("quick load", "Profile_00_quicksave", "quick_load"),
-            ("in-game list", "Profile_00_Save_001.dat", "ingame_list"),
+            ("restart", "Briefing_Restart", "restart"),
+            ("quick load", "quicksave", "quick_load"),
+            ("in-game list", "Save_001.dat", "ingame_list"),
             # A list's read of an episode's start is no load of a save.
-            ("in-game list", "Profile_00_Briefing_Restart", None),
-            ("campaign map list", "Profile_00_Save_000.dat", "map_list"),
-            ("play episode", "Profile_00_Save_000.dat", "play_episode"),
-            ("a fallback", "Profile_00_quicksave", None),
+            ("in-game list", "Briefing_Restart", None),
+            ("campaign map list", "Save_000.dat", "map_list"),
+            ("play episode", "Save_000.dat", "play_episode"),
+            ("a fallback", "quicksave", None),
         ]
         for reason, file, kind in cases:
             with self.subTest(reason=reason, file=file):

@@ -193,6 +193,8 @@ public:
     // The rows of the load or save screen's list while it shows, for the
     // same readers; null otherwise.
     const QLList<std::wstring>* mpShownRows = nullptr;
+    // Those rows as the list last drew them, a title too wide cut short.
+    const std::vector<std::wstring>* mpDrawnRows = nullptr;
 
 private:
     // Each screen's state and steps, in a file of its own.

@@ -1,14 +1,13 @@
 // The confirmation box, a modal yes/no question over whatever screen is up,
 // and the message box, a modal notice with one button.
-#include <cwctype>
 #include <memory>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "game/menus/KRFrameWnd.h"
 #include "game/menus/KRMenu.h"
+#include "game/menus/KRTextCut.h"
 #include "game/menus/KRWidgetMenuTextButton.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLResourceManager.h"
@@ -33,39 +32,6 @@ constexpr float kMessageColumn[1] = {211.0f};
 constexpr uint32_t kMessageButtonLabel = 121;
 // The text's area within the box, from its top-left corner.
 const QLGeoBoundingBox2D kTextArea(131.0f, 15.0f, 131.0f + 248.0f, 15.0f + 81.0f);
-
-bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\u00a0'; }
-
-// What may not stand just before an ellipsis: spaces, and the marks that
-// end or join words (a closing bracket stays with its opening one).
-bool EndsNoCut(wchar_t c) {
-    if (IsSpace(c)) return true;
-    if (c < 0x80) return c != L')' && c != L']' && c != L'}' && std::iswpunct(static_cast<wint_t>(c)) != 0;
-    // Guillemets, inverted marks, the middle dot, dashes, curly quotes and
-    // the ellipsis itself.
-    static constexpr std::wstring_view kMarks =
-        L"\u00ab\u00bb\u00a1\u00bf\u00b7\u2013\u2014\u2018\u2019\u201c\u201d\u2026";
-    return kMarks.find(c) != std::wstring_view::npos;
-}
-
-// The first `length` letters of `name` without what may not end a cut.
-size_t Trimmed(const std::wstring& name, size_t length) {
-    while (length > 0 && EndsNoCut(name[length - 1])) --length;
-    return length;
-}
-
-// A shorter start of `name` than its first `kept` letters, to show before
-// an ellipsis: up to the end of an earlier word where that keeps at least
-// half of them (a short first word alone says little of the title),
-// otherwise one letter less; never ending on a space or a comma.
-size_t ShorterCut(const std::wstring& name, size_t kept) {
-    for (size_t end = kept; end-- > 1;)
-        if (IsSpace(name[end]) && !IsSpace(name[end - 1])) {
-            if (const size_t cut = Trimmed(name, end); cut > 0 && cut * 2 >= kept) return cut;
-            break;
-        }
-    return Trimmed(name, kept - 1);
-}
 
 }  // namespace
 
@@ -199,8 +165,8 @@ std::wstring KRMenu::FitMessage(const Composer& compose, const std::vector<std::
         for (size_t k = 0; k < names.size(); ++k)
             if (kept[k] > 0 && (i == names.size() || entries->GetWidth(shown[k]) > entries->GetWidth(shown[i]))) i = k;
         if (i == names.size()) break;
-        kept[i] = ShorterCut(names[i], kept[i]);
-        shown[i] = names[i].substr(0, kept[i]) + L"\u2026";
+        kept[i] = KRTextCut::ShorterCut(names[i], kept[i]);
+        shown[i] = KRTextCut::Shown(names[i], kept[i]);
         text = compose(shown);
     }
     return text;

@@ -301,7 +301,7 @@ private:
                 KRGame* game = KRGame::mpInstance;
                 const bool restored = engine == nullptr || engine->RestoreBriefing();
                 const bool halfRead = !restored && engine->mbLevelHalfRead;
-                if (!restored && !halfRead) KRPlaceLog::Fallback("The level goes on as it was.");
+                if (!restored && !halfRead) KRPlaceLog::GoesOnAsItWas();
                 Finish(!halfRead ||
                        (game != nullptr && game->RestartInPlaceOfHalfRead("STRENG VERBOTEN : Load failed !")));
                 return;

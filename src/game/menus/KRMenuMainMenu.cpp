@@ -66,6 +66,11 @@ public:
     // True to play; false to leave, and after a change of resolution.
     bool Run() {
         if (!mMenu.mwstrPendingMessage.empty()) {
+            // The box stands over the whole menu, drawn as its first frame
+            // draws it: the buttons and the profile's summary.
+            if (mpActive != nullptr) DrawSummary();
+            else mUi.Restore();
+            mUi.RefreshLoop(0);
             mMenu.DisplayMessageBox(mMenu.mwstrPendingMessage, &mUi);
             mMenu.mwstrPendingMessage.clear();
             mMenu.ResumeScreenAfterSubScreen(mUi);

@@ -73,6 +73,7 @@ void KRMenu::SaveListScreen::FinishSetUp() {
 
 bool KRMenu::SaveListScreen::Run() {
     mMenu.mpShownRows = &mList.mlistTexts;
+    mMenu.mpDrawnRows = &mList.mRenderer.mvectorDrawnRows;
     mMenu.RunScreenLoop(mScreen, mUi, mMouse, mKeyboard, mFinished,
                         {.onReport =
                              [this](const QLUIEvent& event) {
@@ -81,6 +82,7 @@ bool KRMenu::SaveListScreen::Run() {
                              },
                          .overlay = [this] { DrawOverlay(); }});
     mMenu.mpShownRows = nullptr;
+    mMenu.mpDrawnRows = nullptr;
     return mResult;
 }
 

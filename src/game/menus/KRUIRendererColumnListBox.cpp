@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/menus/KRTextCut.h"
+
 uint32_t KRUIRendererColumnListBox::AddColumn(uint32_t width, Alignment alignment) {
     mvectorColumns.push_back({width, alignment});
     return static_cast<uint32_t>(mvectorColumns.size() - 1);
@@ -33,6 +35,7 @@ std::vector<KRUIRendererColumnListBox::Cell> KRUIRendererColumnListBox::Calculat
     };
     const QLGeoBoundingBox2D row = CalculateTextBox(static_cast<uint16_t>(mwCurrentRow), flags);
     const float height = static_cast<float>(GetRowHeight());
+    const QLFontRenderer* font = FontFor(flags);
     std::vector<Cell> cells;
     float x = 0.0f;
     for (size_t i = 0; i < mvectorColumns.size(); ++i) {
@@ -44,17 +47,33 @@ std::vector<KRUIRendererColumnListBox::Cell> KRUIRendererColumnListBox::Calculat
         const float minY = row.GetMin().y;
         const float maxY = std::min(row.GetMin().y + height, row.GetMax().y);
         if (maxX <= minX || maxY <= minY) break;
-        cells.push_back({segment(i), QLGeoBoundingBox2D(minX, minY, maxX, maxY), static_cast<uint32_t>(i)});
+        // A text wider than its cell is cut as the boxes cut a name, on one
+        // line of the row's font.
+        const QLGeoBoundingBox2D line(minX, minY, maxX, minY + height);
+        std::wstring shown = font == nullptr ? segment(i)
+                                              : KRTextCut::Fitted(segment(i), [font, &line](const std::wstring& t) {
+                                                    return font->Holds_b(t, line, 0);
+                                                });
+        cells.push_back({std::move(shown), QLGeoBoundingBox2D(minX, minY, maxX, maxY), static_cast<uint32_t>(i)});
         x += static_cast<float>(mvectorColumns[i].mulWidth);
     }
     return cells;
 }
 
+bool KRUIRendererColumnListBox::StartListRefresh() {
+    mvectorDrawnRows.clear();
+    return QLUIRendererListbox::StartListRefresh();
+}
+
 bool KRUIRendererColumnListBox::RefreshItem(std::wstring& text, uint32_t flags) {
     QLFontRenderer* font = GetFontRenderer(flags);
+    std::wstring drawn;
     if (font != nullptr)
-        for (const Cell& cell : CalculateCells(text, flags))
+        for (const Cell& cell : CalculateCells(text, flags)) {
             font->Render_b(cell.mText, 0, cell.mBox, ConvertAlignment(mvectorColumns[cell.mulColumn].mAlignment), 0);
+            drawn += (cell.mulColumn > 0 ? L"|" : L"") + cell.mText;
+        }
+    mvectorDrawnRows.push_back(std::move(drawn));
     ++mwCurrentRow;
     return NextRowFits(flags);
 }

@@ -1,6 +1,7 @@
 // Draws list rows as columns: a row's text is split at '|' into one cell
 // per column of fixed width and alignment. A cell whose following cells
-// are empty spans them.
+// are empty spans them; a text wider than its cell is cut short with an
+// ellipsis (game/menus/KRTextCut.h).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ public:
         uint32_t mulWidth;
         Alignment mAlignment;
     };
-    // One cell of a row: its text, screen box and column.
+    // One cell of a row: its text as drawn, screen box and column.
     struct Cell {
         std::wstring mText;
         QLGeoBoundingBox2D mBox;
@@ -32,7 +33,11 @@ public:
     QLFontRenderer* GetFontRenderer(uint32_t flags);
     // The cells the next row would draw for `text`, in column order.
     std::vector<Cell> CalculateCells(const std::wstring& text, uint32_t flags) const;
+    bool StartListRefresh();
     bool RefreshItem(std::wstring& text, uint32_t flags);
 
     std::vector<Column> mvectorColumns;
+    // The rows the last refresh drew, from the first shown, their cells as
+    // drawn and joined by '|'.
+    std::vector<std::wstring> mvectorDrawnRows;
 };

@@ -147,6 +147,16 @@ std::string SavedGamePath(const std::string& name) {
     return folder + name;
 }
 
+std::string SavedGameLogName(const std::string& name) {
+    if (name.rfind("Data\\", 0) == 0) return name;
+    size_t inside = 0;
+    for (const std::string& prefix :
+         {KRGame::SaveFolder(), KRPlayerProfileManager::GetProfilesDirectory(), zarsdlfw_get_pref_path()})
+        if (!prefix.empty() && name.rfind(prefix, 0) == 0) inside = std::max(inside, prefix.size());
+    const std::string rest = name.substr(inside);
+    return rest.substr(rest.find_last_of("/\\") + 1);
+}
+
 namespace {
 
 // No record carries the shown flag, and the level underneath may have been
@@ -229,7 +239,8 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
         ForgetDeferredReferences();
         const IdCounters before = TakeIdCounters();
         mSavedHeader = {};
-        KRPlaceLog::Reading(name);
+        const std::string logName = SavedGameLogName(name);
+        KRPlaceLog::Reading(logName);
         // Read whole with one read; the sections' records are then read
         // from memory.
         QLFile file;
@@ -241,9 +252,9 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
             mbReadingBeforeMade = false;
             file.Close();
         }
-        if (done) KRPlaceLog::ReadWhole(name);
-        else if (mbLevelHalfRead) KRPlaceLog::ReadInPart(name);
-        else KRPlaceLog::ReadRefused(name);
+        if (done) KRPlaceLog::ReadWhole(logName);
+        else if (mbLevelHalfRead) KRPlaceLog::ReadInPart(logName);
+        else KRPlaceLog::ReadRefused(logName);
         if (!done) ForgetFailedRead(before);
         // The saved game holds no verdict: one given before the load (a
         // defeat whose screen restarts the level) must not end it again.

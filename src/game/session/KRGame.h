@@ -489,3 +489,7 @@ private:
 // Where a saved game of that name is read and written: the save folder,
 // except for names already there or in the data folder.
 std::string SavedGamePath(const std::string& name);
+// A saved game as the log names it: its name inside the save folder, a
+// file of the data folder by its name there; another path by its file's
+// name. No name holds the folder the player's profiles are in.
+std::string SavedGameLogName(const std::string& name);

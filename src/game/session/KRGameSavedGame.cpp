@@ -33,9 +33,6 @@ constexpr uint32_t kNewerSaveLabel = 198;
 constexpr uint32_t kOtherSaveLabel = 200;
 constexpr uint32_t kNothingLoadedLabel = 201;
 constexpr uint32_t kRestartFailedLabel = 203;
-// The log's sentences for the fallbacks (game/KRPlaceLog.h).
-constexpr const char* kGoesOnAsItWas = "The level goes on as it was.";
-constexpr const char* kStartsAgain = "The level starts again from its beginning.";
 // When the level's other saves failed as well.
 constexpr uint32_t kNoSaveReadLabel = 212;
 constexpr uint32_t kNoSaveLoadedLabel = 213;
@@ -225,14 +222,14 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
             Sentence(kRestartFailedLabel, L"The level \"%s\" could not be started again from its beginning.", LevelTitle());
         QLError(false, kSource, __LINE__, "The restart point of \"%s\" could not be loaded: back to the menus",
                 mstrLevelName.c_str());
-        KRPlaceLog::Fallback("Nothing could be read: back to the menus.");
+        KRPlaceLog::BackToTheMenus();
         return false;
     }
     const std::wstring title = SaveTitle(name, CataloguedSave(name));
     // Refused right after its level name: nothing of it was read, and the
     // level goes on as it was.
     if (why == SaveRefusal::kOtherLevel) {
-        KRPlaceLog::Fallback(kGoesOnAsItWas);
+        KRPlaceLog::GoesOnAsItWas();
         mwstrLoadNotice = Notice(
             [](const auto& names) {
                 return Sentence(kOtherLevelSaveLabel,
@@ -252,7 +249,7 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
     // another level's does; a level just started looks for another save,
     // and a lost one cannot go on.
     if (untouched && !otherSaves && mpEngine->mbLostNow == 0) {
-        KRPlaceLog::Fallback(kGoesOnAsItWas);
+        KRPlaceLog::GoesOnAsItWas();
         mwstrLoadNotice = Notice([&refused](const auto& names) { return refused(names[0]); }, {title});
         return true;
     }
@@ -260,7 +257,7 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
     // point replaces it.
     unsigned others = 0;
     if (KRDynamicSaveGame* other = otherSaves ? LoadOtherSavedGame(name, record, failure, others) : nullptr) {
-        KRPlaceLog::Fallback("The game goes on from the saved game \"" + SavedGamePath(other->GetFileName()) + "\".");
+        KRPlaceLog::GoesOnFromSave(SavedGameLogName(other->GetFileName()));
         mwstrLoadNotice = Notice(
             [&refused](const auto& names) {
                 return refused(names[0]) + L" " +
@@ -272,7 +269,7 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
     // The box names the save tried first, and says when the level's others
     // failed as well.
     if (mpEngine->Serialize(RestartPointName(), nullptr, false)) {
-        KRPlaceLog::Fallback(kStartsAgain);
+        KRPlaceLog::StartsAgain();
         mwstrLoadNotice = Notice(
             [&refused, others](const auto& names) {
                 return (others == 0 ? refused(names[0])
@@ -301,13 +298,13 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
     QLError(false, kSource, __LINE__,
             "The saved game \"%s\" could not be loaded, nor the level's restart point: back to the menus",
             name.c_str());
-    KRPlaceLog::Fallback("Nothing could be read: back to the menus.");
+    KRPlaceLog::BackToTheMenus();
     return false;
 }
 
 bool KRGame::RestartInPlaceOfHalfRead(const char* failure) {
     if (!LoadSavedGame(RestartPointName(), nullptr, failure)) return false;
-    KRPlaceLog::Fallback(kStartsAgain);
+    KRPlaceLog::StartsAgain();
     mwstrLoadNotice = Sentence(kRestartLabel, kRestartEnglish);
     return true;
 }

@@ -66,7 +66,7 @@ protected:
                          {{0, Plain(8, 4, kGrey)}, {1, Plain(8, 4, kGrey)}, {2, Plain(8, 4, kGrey)},
                           {3, Plain(6, 2, kWhite)}, {4, Plain(6, 2, kWhite)}, {5, Plain(6, 2, kWhite)}});
         ASSERT_TRUE(Attach(writer));
-        FontWriter font = FontWriter::MakeBlockFont(u" abc", 10, 5, kWhite);
+        FontWriter font = FontWriter::MakeBlockFont(u" abc,\u2026", 10, 5, kWhite);
         std::string error;
         ASSERT_TRUE(font.WriteTo("menu.fnt", PictureSixteenWriter::kZlib, &error)) << error;
         ASSERT_TRUE(mFont.LoadFromFile("menu.fnt"));
@@ -293,6 +293,35 @@ TEST_F(ColumnTest, CellsAreClippedToTheRow) {
     EXPECT_EQ(Widths(L"Title|Date"), (std::vector<float>{230, 70}));
     mRenderer.mBox = QLGeoBoundingBox2D(100, 100, 300, 140);
     EXPECT_EQ(Widths(L"Title|Date"), (std::vector<float>{200})) << "an empty cell stops the row";
+}
+
+// A title wider than its cell is cut as the message boxes cut a name: at a
+// word's end with an ellipsis, as long as it fits; a single word too wide,
+// after a letter. The other cells and a title that fits are drawn whole.
+TEST_F(ColumnTest, ATitleWiderThanItsCellIsCutAtAWordsEnd) {
+    // 5 pixels a letter, the ellipsis too: the first column, 230 wide,
+    // holds 46.
+    const std::wstring words = L"abc cab bac abc cab bac abc cab bac abc cab bac abc";
+    const std::wstring word(60, L'a');
+    struct Case {
+        std::wstring title;
+        std::wstring shown;
+    };
+    for (const Case& c : {Case{L"abc cab", L"abc cab"}, Case{std::wstring(46, L'b'), std::wstring(46, L'b')},
+                          Case{words, L"abc cab bac abc cab bac abc cab bac abc cab\u2026"},
+                          Case{L"abc cab bac abc cab bac abc cab bac abc cab, bac abc",
+                               L"abc cab bac abc cab bac abc cab bac abc cab\u2026"},
+                          Case{word, std::wstring(45, L'a') + L"\u2026"}}) {
+        SCOPED_TRACE(testing::PrintToString(c.title));
+        const auto cells = mRenderer.CalculateCells(c.title + L"|cab", 0);
+        ASSERT_EQ(cells.size(), 2u);
+        EXPECT_EQ(cells[0].mText, c.shown);
+        EXPECT_EQ(cells[1].mText, L"cab");
+    }
+    // A cell spanning the empty one after it holds the title whole.
+    const auto spanning = mRenderer.CalculateCells(words + L"|", 0);
+    ASSERT_FALSE(spanning.empty());
+    EXPECT_EQ(spanning[0].mText, words);
 }
 
 TEST_F(ColumnTest, AlignmentsAndFonts) {

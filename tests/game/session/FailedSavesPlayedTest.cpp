@@ -13,12 +13,15 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "CampaignWriter.h"
 #include "PlayedGameTest.h"
 #include "SavedGameDamage.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLResourceManager.h"
 #include "game/menus/KRMenu.h"
 
 namespace {
@@ -95,6 +98,22 @@ Bytes Remade(const Bytes& save, uint16_t hour, const std::string& title) {
 const std::string kWideTitle(40, 'W');
 const std::string kLongTitle = "Behind the grain store where the two guards meet at noon, by the old well";
 
+// A title as a box or a list shows it: whole, or its start, 8 letters or
+// more, cut with an ellipsis after a letter, at a word's end when the title
+// has words.
+void ExpectWholeOrCut(const std::wstring& shown, const std::string& named) {
+    const std::wstring title(named.begin(), named.end());
+    if (shown == title) return;
+    ASSERT_GE(shown.size(), 9u) << testing::PrintToString(shown);
+    EXPECT_EQ(shown.back(), L'\u2026');
+    const size_t kept = shown.size() - 1;
+    EXPECT_EQ(shown.substr(0, kept), title.substr(0, kept));
+    EXPECT_TRUE(std::iswalnum(static_cast<wint_t>(title[kept - 1])));
+    if (title.find(L' ') != std::wstring::npos) {
+        EXPECT_FALSE(std::iswalnum(static_cast<wint_t>(title[kept])));
+    }
+}
+
 // A box's sentence as its fixed `parts` around the titles it names, within
 // the box: each title whole, or its start, 8 letters or more, cut with an
 // ellipsis after a letter, at a word's end when the title has words.
@@ -107,21 +126,43 @@ void ExpectNames(const std::wstring& box, const std::vector<std::wstring>& parts
     for (size_t i = 0; i < titles.size(); ++i) {
         const size_t end = rest.find(parts[i + 1]);
         ASSERT_NE(end, std::wstring::npos) << "the part after name " << i;
-        const std::wstring shown = rest.substr(0, end);
-        const std::wstring title(titles[i].begin(), titles[i].end());
-        if (shown != title) {
-            ASSERT_GE(shown.size(), 9u) << "name " << i;
-            EXPECT_EQ(shown.back(), L'\u2026');
-            const size_t kept = shown.size() - 1;
-            EXPECT_EQ(shown.substr(0, kept), title.substr(0, kept));
-            EXPECT_TRUE(std::iswalnum(static_cast<wint_t>(title[kept - 1])));
-            if (title.find(L' ') != std::wstring::npos) {
-                EXPECT_FALSE(std::iswalnum(static_cast<wint_t>(title[kept])));
-            }
-        }
+        SCOPED_TRACE("name " + std::to_string(i));
+        ExpectWholeOrCut(rest.substr(0, end), titles[i]);
         rest.erase(0, end + parts[i + 1].size());
     }
     EXPECT_TRUE(rest.empty());
+}
+
+// The screen as the frame left it, row by row.
+struct ScreenCopy {
+    int width = 0, height = 0;
+    std::vector<uint16_t> pixels;
+    uint16_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
+};
+ScreenCopy ScreenNow() {
+    ScreenCopy copy;
+    QLDrawManager* draw = QLDrawManager::mpDrawManager;
+    QLDrawViewport view;
+    if (draw == nullptr || !draw->GetSurfaceViewport(0, view, QLDrawManager::kLockRead)) return copy;
+    copy.width = view.musWidth;
+    copy.height = view.musHeight;
+    for (uint16_t y = 0; y < view.musHeight; ++y)
+        for (uint16_t x = 0; x < view.musWidth; ++x) copy.pixels.push_back(view.GetPixel(x, y));
+    draw->ReleaseSurfaceViewport(view);
+    return copy;
+}
+
+// Where the message box stands: its picture (262), centred 25 pixels above
+// the screen's middle, a pixel wider each way.
+QLGeoBoundingBox2D MessageBoxArea() {
+    QLDrawManager* draw = QLDrawManager::mpDrawManager;
+    QLResourceManager* resources = QLResourceManager::mpResourceManager;
+    uint32_t picture = 0;
+    if (draw == nullptr || resources == nullptr || !resources->GetSurfaceForResource(262u, 0u, picture)) return {};
+    const float w = draw->GetWidth(picture), h = draw->GetHeight(picture);
+    resources->DismissResource(262u);
+    const float x = static_cast<float>(draw->musScreenWidth / 2), y = static_cast<float>(draw->musScreenHeight / 2) - 25.0f;
+    return QLGeoBoundingBox2D(x - w / 2 - 1, y - h / 2 - 1, x + w / 2 + 1, y + h / 2 + 1);
 }
 
 class FailedSavesPlayedTest : public PlayedGameTest {
@@ -233,6 +274,22 @@ TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) 
         EXPECT_EQ(mLog.Count("Load failed ! ('Save_001.dat' is damaged or cut short)"), 1u)
             << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.Count("Load failed"), 1u) << testing::PrintToString(mLog.Lines());
+        // The log tells each change of place once, naming each save by its
+        // name in the profile's folder, the player's folders nowhere.
+        const std::vector<std::string> told = mLog.LinesAt(SDL_LOG_PRIORITY_INFO);
+        const auto read = std::find(told.begin(), told.end(), "Reading the saved game \"Save_001.dat\".");
+        ASSERT_GE(told.end() - read, 9) << testing::PrintToString(told);
+        EXPECT_EQ(std::vector<std::string>(read, read + 9),
+                  (std::vector<std::string>{"Reading the saved game \"Save_001.dat\".",
+                                            "The saved game \"Save_001.dat\" was read in part.",
+                                            "Reading the saved game \"Save_000.dat\".",
+                                            "The saved game \"Save_000.dat\" was read whole.",
+                                            "The game goes on from the saved game \"Save_000.dat\".",
+                                            "Play begins in the level \"Level_00\".", "On screen: a box.",
+                                            "Play goes on in the level \"Level_00\".",
+                                            "On screen: the in-game menu."}))
+            << testing::PrintToString(told);
+        for (const std::string& line : told) EXPECT_EQ(line.find(mPrefPath), std::string::npos) << line;
     }
 }
 
@@ -357,6 +414,93 @@ TEST_F(FailedSavesPlayedTest, TheMainMenuSaysWhyNothingCouldBeLoadedInThePlayers
                                  {TakeTheBox("the main menu's box: OK", box), QuitFromMainMenu()}}));
         ExpectNames(box, c.box, c.named ? std::vector<std::string>{kWideTitle} : std::vector<std::string>{});
         EXPECT_EQ(mLog.Count(c.logged), 1u) << testing::PrintToString(mLog.Lines());
+    }
+}
+
+// While the main menu's box says why nothing could be loaded, the menu is
+// drawn whole behind it: around the box, the profile's summary and the
+// buttons show as they do once the box is closed.
+TEST_F(FailedSavesPlayedTest, TheMainMenuIsDrawnWholeBehindItsBox) {
+    const Bytes& save = FarmyardSave();
+    // On a fresh folder, without what the first game left.
+    TearDown();
+    ASSERT_NO_FATAL_FAILURE(SetUp());
+    const Bytes roof = Remade(save, 12, "On the roof");
+    ASSERT_TRUE(WriteFileBytes(Folder() + "Save_000.dat", Truncated(roof, roof.size() - 64)));
+    ASSERT_TRUE(fs::create_directories(Folder() + "Briefing_Restart"));
+    Profile({"Save_000.dat"});
+    ScreenCopy underBox, menu;
+    QLGeoBoundingBox2D box;
+    QLGeoVector2D offset;
+    Play(0, Joined({PlayFromMainMenu(),
+                    {OnScreen("the main menu's box: the screen, then OK", kConfirmation,
+                              [&] {
+                                  underBox = ScreenNow();
+                                  box = MessageBoxArea();
+                                  offset = KRPlayerProfileManager::mInstance.PeekActiveProfile()
+                                               ->mGraphicConfig.mvectorOffset;
+                                  CloseTheBox();
+                              }),
+                     OnScreen("the main menu: the screen, then quit", kMainMenu, [&] {
+                         menu = ScreenNow();
+                         Click(kMainQuit);
+                     })}}));
+    ASSERT_GT(box.GetMax().x, box.GetMin().x);
+    ASSERT_EQ(underBox.pixels.size(), menu.pixels.size());
+    ASSERT_FALSE(menu.pixels.empty());
+    // The summary's lines and the three lowest buttons, which the pointer,
+    // left on the map's first button, is not over.
+    const QLGeoBoundingBox2D areas[] = {{60, 175, 400, 400}, {467, 369, 620, 395}, {467, 404, 620, 430},
+                                        {467, 439, 620, 465}};
+    size_t compared = 0, differing = 0;
+    for (QLGeoBoundingBox2D area : areas) {
+        area += offset;
+        for (int y = static_cast<int>(area.GetMin().y); y < static_cast<int>(area.GetMax().y); ++y)
+            for (int x = static_cast<int>(area.GetMin().x); x < static_cast<int>(area.GetMax().x); ++x) {
+                if (box.IsInside_p(QLGeoPoint2D(static_cast<float>(x), static_cast<float>(y)))) continue;
+                ++compared;
+                if (underBox.At(x, y) != menu.At(x, y)) ++differing;
+            }
+    }
+    // The buttons' captions alone are some 1,800 pixels; a glyph's edge may
+    // take a shade apart from one drawing to the next.
+    EXPECT_GT(compared, 10000u);
+    EXPECT_LE(differing, 16u) << "of " << compared;
+}
+
+// The load lists of the campaign map and of the in-game menu draw a title
+// too wide for its column as the boxes cut a save's name: at a word's end
+// with an ellipsis, a single word after a letter; the time beside it whole.
+TEST_F(FailedSavesPlayedTest, TheLoadListsCutALongTitleAsTheBoxesDo) {
+    const Bytes& save = FarmyardSave();
+    // On a fresh folder, without what the first game left.
+    TearDown();
+    ASSERT_NO_FATAL_FAILURE(SetUp());
+    ASSERT_TRUE(WriteFileBytes(Folder() + "Save_000.dat", Remade(save, 11, kLongTitle)));
+    ASSERT_TRUE(WriteFileBytes(Folder() + "Save_001.dat", Remade(save, 12, kWideTitle)));
+    Profile({"Save_000.dat", "Save_001.dat"});
+    std::vector<std::wstring> onTheMap, inGame;
+    const auto drawnRows = [](std::vector<std::wstring>& rows) {
+        return OnScreen("the list: its rows as drawn; back", kLoadMenu, [&rows] {
+            if (const KRMenu* menu = KRMenu::mpInstance; menu != nullptr && menu->mpDrawnRows != nullptr)
+                rows = *menu->mpDrawnRows;
+            Click(kListBack);
+        });
+    };
+    Play(0, Joined({{ClickOn("main menu: play", kMainMenu, kMainPlay), ClickOn("map: load", kCampaignMap, kLevelLoad),
+                     drawnRows(onTheMap), ClickOn("map: first button", kCampaignMap, kMapFirst), MenuKey(),
+                     ClickOn("menu: the load list", kGameMenu, kLevelLoad), drawnRows(inGame)},
+                    QuitFromGameMenu(), {QuitFromMainMenu()}}));
+    EXPECT_EQ(inGame, onTheMap);
+    ASSERT_EQ(onTheMap.size(), 3u) << testing::PrintToString(onTheMap);
+    for (const auto& [row, title, time] : {std::tuple{onTheMap[1], kWideTitle, L"|05/06/2025 12:00:00"},
+                                           {onTheMap[2], kLongTitle, L"|05/06/2025 11:00:00"}}) {
+        SCOPED_TRACE(title);
+        const size_t bar = row.find(L'|');
+        ASSERT_NE(bar, std::wstring::npos) << testing::PrintToString(row);
+        EXPECT_EQ(row.substr(bar), time);
+        EXPECT_NE(row.substr(0, bar), std::wstring(title.begin(), title.end())) << "too wide for the column";
+        ExpectWholeOrCut(row.substr(0, bar), title);
     }
 }
 
