@@ -30,11 +30,12 @@ stage() {
   return "$status"
 }
 
-# Scratch files in memory. The tests and the fuzz targets save games and
-# profiles the way the game does, each file synced to the disk before its
-# rename; on a memory file system the sync costs nothing, and the fuzz
-# targets that save run ten times faster. Taken only when /dev/shm has room
-# to spare; TMPDIR points there for everything the scripts start.
+# Scratch files in memory. The tests save games and profiles the way the
+# game does, each file synced to the disk before its rename; on a memory
+# file system the sync costs nothing (the fuzz targets, ten times faster
+# there, have a folder of their own in it, see scripts/fuzz). Taken only
+# when /dev/shm has room to spare; TMPDIR points there for everything the
+# scripts start.
 use_memory_scratch() {
   [ -n "${VARDELLO_SCRATCH:-}" ] && return 0
   local avail

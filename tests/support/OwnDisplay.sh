@@ -3,6 +3,8 @@
 # that windowed test programs run side by side without taking the focus or
 # the mouse from each other. The server picks a free display number itself
 # (-displayfd), so servers started at the same moment do not collide.
+# The server's processor time goes to standard error at the end, after the
+# command's own (scripts/test adds it to the program's).
 # Usage: OwnDisplay.sh [--screen WIDTHxHEIGHTxDEPTH] COMMAND [ARGUMENTS...]
 set -u
 screen=1280x1024x24
@@ -13,8 +15,19 @@ fi
 folder=$(mktemp -d)
 server=
 cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  if [ -n "$server" ]; then
+    server_cpu "$server"
+    kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  fi
   rm -rf "$folder"
+}
+# The server's user and system time so far (fields 14 and 15 of its stat,
+# in clock ticks).
+server_cpu() {
+  local stat ticks
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  ticks=$(getconf CLK_TCK)
+  echo "${stat##*) }" | awk -v ticks="$ticks" '{ printf "==== X server: %.1f s CPU\n", ($12 + $13) / ticks }' >&2
 }
 trap cleanup EXIT
 

@@ -11,10 +11,13 @@
 # A run again names the cases left of the first run's choice one by one
 # (GTEST_FILTER and GTEST_TOTAL_SHARDS pick a program's part for ctest):
 # a shard counted again over fewer cases would pick others.
+# The last line also gives the wall and CPU time of the whole run (every
+# process it waited for), which scripts/test gathers for each program.
 # Usage: RunWholeProgram.sh PROGRAM [ARGUMENTS...]
 set -u
 program=$1
 shift
+started=$EPOCHREALTIME
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
@@ -104,8 +107,13 @@ while :; do
   break
 done
 
+# The children's user and system time, the second line of `times` (run in
+# this shell: a subshell has no children of its own yet).
+times >"$log"
+cpu=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%.1f", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$log")
+wall=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
 echo
-echo "==== $(basename "$program"): $passed passed, ${#failed[@]} failed, ${#crashed[@]} crashed"
+echo "==== $(basename "$program"): $passed passed, ${#failed[@]} failed, ${#crashed[@]} crashed, in $wall s wall, $cpu s CPU"
 if [ ${#failed[@]} -eq 0 ] && [ ${#crashed[@]} -eq 0 ] && [ -z "$after" ]; then
   exit 0
 fi
