@@ -5,6 +5,7 @@
 // the timed waits, in that order. Also the small services of the tick:
 // the sorts, a random point and the animal alerts' records.
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "engine/QLError.h"
@@ -250,7 +251,9 @@ void KREngine::HandBackPath(KRpathRequest* request, const QLGeoPolyLine2DList& p
     for (int i = first; i < count; ++i)
         asker->AppendPathOrder(i == first, request->mulCommand, request->mubOrderFlag,
                                points.Get(static_cast<unsigned>(i)));
-    if (count >= 2) asker->SetLastOrderTarget(static_cast<float>(request->mulOrderParameter), request->mpTarget);
+    // The request carries the asker's distance as the float's own bits.
+    if (count >= 2)
+        asker->SetLastOrderTarget(std::bit_cast<float>(request->mulOrderParameter), request->mpTarget);
     if (actor != nullptr) actor->PostProcessPath(request->mpSequenceElement);
 }
 
