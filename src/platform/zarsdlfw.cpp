@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw_boot.h"
@@ -160,15 +161,21 @@ std::string DisplaysNamed() {
 
 // Some machines cannot start every SDL subsystem (no sound device, no
 // joystick support); the game still runs on the window, events and timer.
+// The first refusal is only a reason to retry with less: it is told once,
+// as a warning when the retry starts, else within the one error.
 bool StartSdl() {
     if (SDL_Init(SDL_INIT_EVERYTHING) == 0) return true;
-    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot start every SDL subsystem: %s", SDL_GetError());
+    const std::string everything = SDL_GetError();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Going on with the window, events and timer only");
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                    "Cannot start every SDL subsystem (%s): going on with the window, events and timer only",
+                    everything.c_str());
         return true;
     }
-    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot start SDL on the display (%s): %s", DisplaysNamed().c_str(),
-                 SDL_GetError());
+    const std::string reason = SDL_GetError();
+    const std::string also = reason == everything ? "" : " (with every subsystem: " + everything + ")";
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot start SDL on the display (%s): %s%s", DisplaysNamed().c_str(),
+                 reason.c_str(), also.c_str());
     return false;
 }
 

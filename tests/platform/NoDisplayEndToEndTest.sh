@@ -3,7 +3,9 @@
 # is not there and no driver asked for: it stops at once, with a message
 # that names the display, and a non-zero status, rather than playing on
 # SDL's off-screen driver with no window. Where SDL_VIDEODRIVER asks for a
-# driver, that driver stands: start-up goes on to make its window.
+# driver, that driver stands: start-up goes on to make its window, and
+# where the asked driver cannot open the display either, the game says so
+# in as many error lines as without it.
 # usage: NoDisplayEndToEndTest.sh VARDELLO DEMO_DIR
 set -u
 
@@ -57,6 +59,22 @@ grep -q "Creating window" "$work/out.log" && fail "start-up went on to make a wi
 grep -q "^SUMMARY:" "$work/out.log" && fail "the sanitizers reported a fault"
 echo "DISPLAY=:$number: status $status after ${elapsed} s"
 [ "$failures" -eq 0 ] || cat "$work/out.log"
+errors=$(grep -c "ERROR" "$work/out.log")
+
+# The X11 driver asked for on the same missing display: SDL refuses it at
+# its start, with every subsystem and again with fewer. The retry is no
+# error of its own: as many error lines as the default driver gives, one
+# of them naming the display.
+before=$failures
+SDL_VIDEODRIVER=x11 run
+[ "$status" -ne 0 ] || fail "SDL_VIDEODRIVER=x11: the game ended with status 0"
+x11_errors=$(grep -c "ERROR" "$work/out.log")
+[ "$x11_errors" -eq "$errors" ] ||
+  fail "SDL_VIDEODRIVER=x11: $x11_errors error lines, where the default driver gives $errors"
+grep -F "ERROR" "$work/out.log" | grep -qF "DISPLAY=\":$number\"" ||
+  fail "SDL_VIDEODRIVER=x11: no error names DISPLAY=:$number"
+echo "SDL_VIDEODRIVER=x11: status $status, $x11_errors error lines (default driver: $errors)"
+[ "$failures" -eq "$before" ] || cat "$work/out.log"
 
 before=$failures
 SDL_VIDEODRIVER=dummy run
