@@ -2600,16 +2600,31 @@ Rows MedicChest() {
     return rows;
 }
 
-// A stack of brass cartridges on a little tray.
+// The box of cartridges: an army box painted dark green, its lid off,
+// brass cartridges standing packed in it with their grey lead tips, and a
+// pale label on its front. Green and square, it reads as no crate of the
+// yard's and as nothing of the straw-yellow scarecrow.
 Rows Cartridges() {
-    Rows rows = Blank(16, 12);
-    for (int i = 0; i < 5; ++i)
-        for (int y = 2; y < 10; ++y) {
-            const int x = 2 + i * 3;
-            Put(rows, x, y, y < 4 ? 'I' : 'B');
-            Put(rows, x + 1, y, y < 4 ? 'i' : 'n');
+    Rows box = Crate(20, 13, '.');
+    for (std::string& row : box)
+        for (char& c : row) c = c == 'W' ? 'G' : c == 'w' ? 'g' : c == 'm' ? 'h' : c;
+    constexpr int kRise = 4;
+    Rows rows = Blank(static_cast<int>(box[0].size()), static_cast<int>(box.size()) + kRise);
+    for (size_t y = 0; y < box.size(); ++y) rows[y + kRise] = box[y];
+    // Two rows of cartridges in the open top, the back row higher.
+    for (int back = 1; back >= 0; --back)
+        for (int i = 0; i < 5; ++i) {
+            const int x = 4 + i * 3 + back, base = kRise + 4 - back * 2;
+            for (int y = base - 4; y <= base; ++y) {
+                const bool tip = y < base - 2;
+                Put(rows, x, y, tip ? 'I' : 'B');
+                Put(rows, x + 1, y, tip ? 'i' : 'n');
+            }
         }
-    for (int x = 1; x < 15; ++x) Put(rows, x, 10, 'm');
+    // The label on the front, stencilled.
+    for (int y = kRise + 7; y <= kRise + 10; ++y)
+        for (int x = 3; x <= 9; ++x) Put(rows, x, y, y == kRise + 7 || x == 3 ? 'P' : 'p');
+    for (int x = 4; x <= 8; x += 2) Put(rows, x, kRise + 9, 'k');
     Outline(rows);
     return rows;
 }
@@ -2754,20 +2769,69 @@ Rows FieldGatling(int direction) {
     return rows;
 }
 
-// A scarecrow lying in the yard: its cross of poles, a straw head and a
-// hat.
+// A scarecrow lying on its back in the yard, a man's length and shape:
+// blue trousers stuffed with straw that sticks out at the ankles, a red
+// checked coat whose sleeves run along the cross pole to straw hands, a
+// sacking head with a stitched face and a brown hat. Long and many
+// coloured, it reads as a figure, never as a box.
 Rows Scarecrow() {
-    Rows rows = Blank(36, 16);
-    for (int x = 3; x < 33; ++x) Put(rows, x, 9, x < 18 ? 'W' : 'w');
-    for (int y = 3; y < 15; ++y) Put(rows, 12, y, 'm');
-    for (int y = 6; y < 13; ++y)
-        for (int x = 15; x < 24; ++x) Put(rows, x, y, (x + y) % 3 == 0 ? 'l' : y < 9 ? 'Y' : 'y');
-    for (int y = 5; y < 12; ++y)
-        for (int x = 26; x < 33; ++x) {
-            const float dx = (x - 29.5f) / 3.5f, dy = (y - 8.5f) / 3.5f;
-            if (dx * dx + dy * dy <= 1.0f) Put(rows, x, y, dx < 0 ? 'Y' : 'y');
+    constexpr int kMid = 11;
+    Rows rows = Blank(48, 23);
+    // The pole from the feet to the head, and the cross pole at the
+    // shoulders.
+    for (int x = 2; x < 40; ++x) {
+        Put(rows, x, kMid, 'w');
+        Put(rows, x, kMid + 1, 'm');
+    }
+    for (int y = 1; y < 22; ++y) {
+        Put(rows, 27, y, 'W');
+        Put(rows, 28, y, 'm');
+    }
+    // Straw out of the trouser ends and the sleeves' ends.
+    const auto tuft = [&](int x, int y, int dx, int dy) {
+        for (int i = 0; i < 3; ++i)
+            for (int k = -1; k <= 1; ++k)
+                Put(rows, x + dx * i + (dy != 0 ? k * (i + 1) / 2 : 0), y + dy * i + (dx != 0 ? k * (i + 1) / 2 : 0),
+                    k == 0 ? 'Y' : (i + k) % 2 == 0 ? 'y' : 'l');
+    };
+    tuft(5, kMid - 2, -1, 0);
+    tuft(5, kMid + 3, -1, 0);
+    tuft(27, 3, 0, -1);
+    tuft(27, 19, 0, 1);
+    // The trousers: two legs along the pole, lit from the left and above.
+    for (int y = kMid - 4; y <= kMid + 5; ++y)
+        for (int x = 6; x <= 17; ++x) {
+            if (y == kMid + 1) continue;  // between the legs
+            const bool top = y == kMid - 4 || y == kMid + 2;
+            Put(rows, x, y, top ? 'A' : (y == kMid || y == kMid + 5) ? 'v' : 'a');
         }
-    for (int y = 4; y < 13; ++y) Put(rows, 33, y, 'm');
+    // The coat: its body over the pole, checked, and its sleeves.
+    for (int y = kMid - 5; y <= kMid + 6; ++y)
+        for (int x = 18; x <= 30; ++x) {
+            const bool check = (x - 18) % 4 == 0 || (y - kMid + 5) % 4 == 0;
+            Put(rows, x, y, check ? 'e' : x < 22 ? 'R' : 'r');
+        }
+    for (int y = 4; y <= 18; ++y)
+        for (int x = 25; x <= 30; ++x) {
+            const bool check = (y % 4 == 0) || x == 27;
+            Put(rows, x, y, check ? 'e' : x < 27 ? 'R' : 'r');
+        }
+    // The head: a sack of pale sacking, two eyes and a stitched mouth.
+    for (int y = kMid - 5; y <= kMid + 6; ++y)
+        for (int x = 32; x <= 41; ++x) {
+            const float dx = (x + 0.5f - 37.0f) / 5.0f, dy = (y + 0.5f - (kMid + 1.0f)) / 6.0f;
+            if (dx * dx + dy * dy <= 1.0f) Put(rows, x, y, dx < -0.3f ? 'C' : dx < 0.5f ? 'c' : 'd');
+        }
+    Put(rows, 38, kMid - 2, 'k');
+    Put(rows, 38, kMid + 3, 'k');
+    for (int y = kMid - 1; y <= kMid + 2; ++y) Put(rows, 34, y, y % 2 == 0 ? 'k' : 'd');
+    // The hat over the top of the head: its brim across, its crown.
+    for (int y = kMid - 8; y <= kMid + 9; ++y) {
+        Put(rows, 41, y, 'w');
+        Put(rows, 42, y, 'm');
+    }
+    for (int y = kMid - 3; y <= kMid + 4; ++y)
+        for (int x = 43; x <= 46; ++x) Put(rows, x, y, y == kMid - 3 ? 'W' : x == 46 ? 'm' : 'w');
     Outline(rows);
     return rows;
 }
