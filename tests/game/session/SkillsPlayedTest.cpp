@@ -36,6 +36,7 @@
 #include "game/level/KRDialogue.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRfocus.h"
+#include "game/level/KRpointer.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/sprite/KRSprite.h"
@@ -306,7 +307,7 @@ std::function<bool(const Play&, KRElementActorPC*)> OutlawWestOf(size_t outlaw, 
 }
 // Object types.
 constexpr uint16_t kWatch = 2, kScarecrow = 3, kCard = 4, kKeg = 5, kSnake = 7, kGatling = 12, kPeanuts = 13,
-                   kStone = 15, kBarrel = 18, kBottle = 1;
+                   kStone = 15, kFlaskSupply = 16, kBarrel = 18, kBottle = 1;
 constexpr auto kF1 = SDL_SCANCODE_F1, kF2 = SDL_SCANCODE_F2, kF3 = SDL_SCANCODE_F3, kF4 = SDL_SCANCODE_F4,
                kF5 = SDL_SCANCODE_F5, kCrawl = SDL_SCANCODE_PAGEDOWN;
 constexpr auto kBrannock = SDL_SCANCODE_1, kTobin = SDL_SCANCODE_2, kPellam = SDL_SCANCODE_3,
@@ -543,6 +544,14 @@ const Row kRows[] = {
          return play.Lying(kScarecrow) != nullptr && who->mpRunningElement == nullptr && who->GetPosture() == 2;
      }),
      300},
+    // Level_01 as a new player meets it: Pellam picks up the flask supply,
+    // then one click on his scarecrow, lying beyond the rock, takes him
+    // round the rock to it.
+    {"Pellam picks up the flask supply", "Level_01", 13, kPellam, {{{}, ObjectOf(kFlaskSupply)}}, KRpointerCarry,
+     Grown([](const Play&, KRElementActorPC* who) { return float(As<KRPellam>(who).mswFlasks); }), 600},
+    {"Pellam walks from the flask supply round the rock to his scarecrow at one click", "Level_01", 13, kPellam,
+     {{{}, ObjectOf(kScarecrow)}}, KRpointerCarry,
+     When([](const Play& play, KRElementActorPC*) { return play.Lying(kScarecrow) == nullptr; }), 900},
 };
 
 // One run: its rows played one after the other through the frame hook.
