@@ -253,25 +253,21 @@ def families(bases):
         for parent in parents:
             derived.setdefault(parent, set()).add(name)
 
-    def below(name):
+    def reach(name, links):
         out, pending = set(), [name]
         while pending:
             current = pending.pop()
             if current in out:
                 continue
             out.add(current)
-            pending += derived.get(current, ())
+            pending += links.get(current, ())
         return out
 
+    def below(name):
+        return reach(name, derived)
+
     def above(name):
-        out, pending = set(), [name]
-        while pending:
-            current = pending.pop()
-            if current in out:
-                continue
-            out.add(current)
-            pending += bases.get(current, ())
-        return out
+        return reach(name, bases)
 
     kinds = {}
     for root, what in ROOTS.items():
