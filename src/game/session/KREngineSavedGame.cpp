@@ -249,7 +249,6 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
             QLError(false, kSource, __LINE__, "Unable to open save file, error is %d", error);
         } else {
             done = TransferSavedGame(file, input);
-            mbReadingBeforeMade = false;
             file.Close();
         }
         if (done) KRPlaceLog::ReadWhole(logName);
@@ -818,7 +817,7 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
     // from another made one: a save naming one could not be read back.
     const auto levelsOwnObject = [this, held](const KRElement* model) {
         if (model == nullptr) return false;
-        for (int i = 0; i < static_cast<int>(held) && i < marrayElements.Count(); ++i)
+        for (int i = 0; i < static_cast<int>(held); ++i)
             if (marrayElements[i] == model) return true;
         for (const KRElement* element : marrayTemplates)
             if (element == model) return true;
