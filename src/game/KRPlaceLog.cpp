@@ -33,7 +33,18 @@ void KRPlaceLog::Play(const std::string& level) {
     mbPlayBegun = true;
 }
 
-void KRPlaceLog::LevelEnds(const std::string& level, const char* why) {
+void KRPlaceLog::Film(const std::string& name) { Screen("the film " + Quoted(name)); }
+
+void KRPlaceLog::SlideShow(const std::string& name) { Screen("the slide show " + Quoted(name)); }
+
+void KRPlaceLog::LevelEnds(const std::string& level, LevelEnd how) {
+    const char* why = "back to the menus";
+    switch (how) {
+        case LevelEnd::kWon: why = "won"; break;
+        case LevelEnd::kStartsAgain: why = "it starts again"; break;
+        case LevelEnd::kOtherLevelSave: why = "for a saved game of another level"; break;
+        case LevelEnd::kBackToTheMenus: break;
+    }
     Tell("ended", "The level \"" + level + "\" ends: " + why + ".");
 }
 

@@ -184,10 +184,11 @@ uint32_t KRGame::GameLoop() {
 }
 
 uint32_t KRGame::LeaveLevel(uint32_t result) const {
-    KRPlaceLog::LevelEnds(mstrLevelName, result == kWon             ? "won"
-                                         : result == kRestart       ? "it starts again"
-                                         : result == kLoadOtherLevel ? "for a saved game of another level"
-                                                                     : "back to the menus");
+    using End = KRPlaceLog::LevelEnd;
+    KRPlaceLog::LevelEnds(mstrLevelName, result == kWon              ? End::kWon
+                                         : result == kRestart        ? End::kStartsAgain
+                                         : result == kLoadOtherLevel ? End::kOtherLevelSave
+                                                                     : End::kBackToTheMenus);
     return result;
 }
 

@@ -133,6 +133,16 @@ void ExpectNames(const std::wstring& box, const std::vector<std::wstring>& parts
     EXPECT_TRUE(rest.empty());
 }
 
+// The lines, of every severity, that name the preferences folder, which
+// holds the player's home: a file in it is named by its name inside it.
+std::vector<std::string> HomeNamed(const LogCapture& log, const std::string& pref) {
+    const std::string folder = pref.substr(0, pref.size() - 1);
+    std::vector<std::string> lines;
+    for (const std::string& line : log.Lines())
+        if (line.find(folder) != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
 // The screen as the frame left it, row by row.
 struct ScreenCopy {
     int width = 0, height = 0;
@@ -289,7 +299,8 @@ TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) 
                                             "Play goes on in the level \"Level_00\".",
                                             "On screen: the in-game menu."}))
             << testing::PrintToString(told);
-        for (const std::string& line : told) EXPECT_EQ(line.find(mPrefPath), std::string::npos) << line;
+        EXPECT_GE(mLog.Count("Profile_00_Save_001.dat, "), 1u) << "the reader names the file it stops in";
+        EXPECT_EQ(HomeNamed(mLog, mPrefPath), std::vector<std::string>{});
     }
 }
 
@@ -414,6 +425,11 @@ TEST_F(FailedSavesPlayedTest, TheMainMenuSaysWhyNothingCouldBeLoadedInThePlayers
                                  {TakeTheBox("the main menu's box: OK", box), QuitFromMainMenu()}}));
         ExpectNames(box, c.box, c.named ? std::vector<std::string>{kWideTitle} : std::vector<std::string>{});
         EXPECT_EQ(mLog.Count(c.logged), 1u) << testing::PrintToString(mLog.Lines());
+        if (c.saves > 0) {
+            EXPECT_EQ(mLog.Count("Unable to write the saved game 'Profile_00_Briefing_Restart'"), 1u)
+                << testing::PrintToString(mLog.Lines());
+        }
+        EXPECT_EQ(HomeNamed(mLog, mPrefPath), std::vector<std::string>{});
     }
 }
 
