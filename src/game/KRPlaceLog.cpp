@@ -53,7 +53,20 @@ void KRPlaceLog::Briefing(const std::string& level, bool begins) {
     QLInform("The briefing of the level \"%s\" %s.", level.c_str(), begins ? "begins" : "ends");
 }
 
-void KRPlaceLog::Reading(const std::string& save) { Tell("reading", "Reading the saved game " + Quoted(save) + "."); }
+void KRPlaceLog::Reading(const std::string& save, KRReadReason why) {
+    const char* reason = "fallback";
+    switch (why) {
+        case KRReadReason::kRestart: reason = "restart"; break;
+        case KRReadReason::kRestartBriefing: reason = "restart briefing"; break;
+        case KRReadReason::kSkipBriefing: reason = "skip briefing"; break;
+        case KRReadReason::kQuickLoad: reason = "quick load"; break;
+        case KRReadReason::kInGameList: reason = "in-game list"; break;
+        case KRReadReason::kMapList: reason = "campaign map list"; break;
+        case KRReadReason::kPlayEpisode: reason = "play episode"; break;
+        case KRReadReason::kFallback: reason = "fallback"; break;
+    }
+    Tell("reading", "Reading the saved game " + Quoted(save) + " for " + reason + ".");
+}
 
 void KRPlaceLog::ReadWhole(const std::string& save) {
     Tell("read", "The saved game " + Quoted(save) + " was read whole.");

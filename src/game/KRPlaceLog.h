@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "game/KRReadReason.h"
+
 class KRPlaceLog {
 public:
     // A screen by the name the player knows it by ("the main menu"); told
@@ -27,11 +29,11 @@ public:
     enum class LevelEnd { kWon, kStartsAgain, kOtherLevelSave, kBackToTheMenus };
     static void LevelEnds(const std::string& level, LevelEnd how);
     static void Briefing(const std::string& level, bool begins);
-    // A saved game's read: its start, then one outcome. A save is named as
-    // the player's report may carry it: by its name inside the profile's
-    // folder, the game's own files by their data-folder name, never by a
-    // path that holds the player's home folder.
-    static void Reading(const std::string& save);
+    // A saved game's read: its start with why it is read, then one
+    // outcome. A save is named as the player's report may carry it: by its
+    // name inside the profile's folder, the game's own files by their
+    // data-folder name, never by a path that holds the player's home folder.
+    static void Reading(const std::string& save, KRReadReason why);
     static void ReadWhole(const std::string& save);
     static void ReadRefused(const std::string& save);
     static void ReadInPart(const std::string& save);

@@ -2191,16 +2191,17 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
         ExpectFitsTheMessageBox(shown);
         // The log tells where the game went, in this order, for a player's
         // report and for scripts/soak: each screen, the level's start and
-        // end, the read with its outcome and the fallback it gave way to.
+        // end, the read with why it was made and its outcome, and the
+        // fallback it gave way to.
         const std::vector<std::pair<std::string, std::string>> told = {
             {"On screen: the main menu.", ""},
             {"On screen: the campaign map.", ""},
             {"Loading the level \"Level_00\".", ""},
             {"The level \"Level_00\" is loaded.", ""},
             {"Play begins in the level \"Level_00\".", ""},
-            {"Reading the saved game \"quicksave\".", ""},
+            {"Reading the saved game \"quicksave\" for quick load.", ""},
             {"The saved game \"quicksave\" was read in part.", ""},
-            {"Reading the saved game \"Briefing_Restart\".", ""},
+            {"Reading the saved game \"Briefing_Restart\" for fallback.", ""},
             {"The saved game \"Briefing_Restart\" was read whole.", ""},
             {"The level starts again from its beginning.", ""},
             {"On screen: a box.", ""},

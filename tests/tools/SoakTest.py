@@ -5,7 +5,8 @@ The log is a session of
 "Level_02" with a restart of its briefing, "Play episode" over a save the soak
 cut (read in part, the quick save taken in its place), a load from the
 campaign map's list, and the level's restart point loaded from the in-game
-list. Stamps are seconds; the paths are moved into a player's home."""
+list, each read with the reason the game gives. Stamps are seconds; the
+paths are moved into a player's home."""
 
 import os
 import sys
@@ -55,7 +56,7 @@ class RecordedSession(unittest.TestCase):
             ('Loading the level "Level_02"', "loading", "", False),
             ('The level "Level_02" is loaded', "loaded", "", False),
             ("The briefing of the level", "play", "", True),
-            ("Briefing_Current\".", "reading", "", True),
+            ("Briefing_Current\" for restart briefing.", "reading", "", True),
             ("The briefing of the level \"Level_02\" ends", "play", "", False),
             ('The level "Level_02" ends: back to the menus', "ended", "", False),
             ("Save_000.dat\" was read in part", "read", "", False),
@@ -88,6 +89,7 @@ class RecordedSession(unittest.TestCase):
         # restart point from the in-game list no save the session made.
         self.assertEqual(+figures.kinds, {"restart_briefing": 1, "play_episode": 1, "map_list": 1})
         self.assertEqual(+figures.bad, {"play_episode": 1})
+        self.assertEqual(place.untold, [])
 
     def test_following_live_counts_as_reading_afterwards(self):
         text = "".join(self.lines)
@@ -137,20 +139,48 @@ class Lines(unittest.TestCase):
     def test_the_games_reason_for_a_read_decides_its_kind(self):
         cases = [
             ("restart", "Briefing_Restart", "restart"),
+            ("restart briefing", "Briefing_Current", "restart_briefing"),
+            ("skip briefing", "Briefing_Skip_Level_02", "skip_briefing"),
             ("quick load", "quicksave", "quick_load"),
             ("in-game list", "Save_001.dat", "ingame_list"),
-            # A list's read of an episode's start is no load of a save.
+            # A list's read of an episode's start, or of a save the session
+            # made in another level, is no load of a save of this level's.
             ("in-game list", "Briefing_Restart", None),
+            ("campaign map list", "Save_002.dat", None),
             ("campaign map list", "Save_000.dat", "map_list"),
             ("play episode", "Save_000.dat", "play_episode"),
-            ("a fallback", "quicksave", None),
+            # Whatever the file, a fallback is of no kind.
+            ("fallback", "quicksave", None),
+            ("fallback", "Save_001.dat", None),
         ]
+        own = {"Save_000.dat": "Level_02", "Save_001.dat": "Level_02", "Save_002.dat": "Level_01"}
         for reason, file, kind in cases:
             with self.subTest(reason=reason, file=file):
-                place = follower()
+                place = placelog.PlaceLog(own_save=lambda name, level: own.get(name) == level)
                 place.line('1.0 INFO: Play begins in the level "Level_02".')
                 place.line(f'2.0 INFO: Reading the saved game "{file}" for {reason}.')
                 self.assertEqual(+place.kinds, {kind: 1} if kind else {})
+                self.assertEqual(place.untold, [])
+
+    def test_a_read_without_a_known_reason_is_told_of_not_guessed(self):
+        # Each would once have been guessed a kind from its file or the
+        # menu it came from.
+        cases = [
+            ('On screen: the in-game menu.', 'Reading the saved game "Briefing_Restart".'),
+            ('Play goes on in the level "Level_02".', 'Reading the saved game "quicksave".'),
+            ('On screen: the load list.', 'Reading the saved game "Save_001.dat" for the list.'),
+            ('On screen: the campaign map.', 'Reading the saved game "Save_000.dat" for play  episode.'),
+        ]
+        for before, reading in cases:
+            with self.subTest(reading=reading):
+                place = follower()
+                place.line('1.0 INFO: Play begins in the level "Level_02".')
+                place.line(f'2.0 INFO: {before}')
+                place.line(f'3.0 INFO: {reading}')
+                place.line('3.1 INFO: The saved game "x" was read in part.')
+                self.assertEqual((+place.kinds, +place.bad), ({}, {}))
+                self.assertEqual(place.untold, [reading])
+                self.assertEqual((place.where, place.reads), ("read", 1))
 
     def test_fatal_and_error_lines_and_others(self):
         place = follower()

@@ -287,12 +287,15 @@ TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) 
         // The log tells each change of place once, naming each save by its
         // name in the profile's folder, the player's folders nowhere.
         const std::vector<std::string> told = mLog.LinesAt(SDL_LOG_PRIORITY_INFO);
-        const auto read = std::find(told.begin(), told.end(), "Reading the saved game \"Save_001.dat\".");
+        // "Play episode" reads the newest save, and the one read in its place
+        // is a fallback.
+        const auto read =
+            std::find(told.begin(), told.end(), "Reading the saved game \"Save_001.dat\" for play episode.");
         ASSERT_GE(told.end() - read, 9) << testing::PrintToString(told);
         EXPECT_EQ(std::vector<std::string>(read, read + 9),
-                  (std::vector<std::string>{"Reading the saved game \"Save_001.dat\".",
+                  (std::vector<std::string>{"Reading the saved game \"Save_001.dat\" for play episode.",
                                             "The saved game \"Save_001.dat\" was read in part.",
-                                            "Reading the saved game \"Save_000.dat\".",
+                                            "Reading the saved game \"Save_000.dat\" for fallback.",
                                             "The saved game \"Save_000.dat\" was read whole.",
                                             "The game goes on from the saved game \"Save_000.dat\".",
                                             "Play begins in the level \"Level_00\".", "On screen: a box.",

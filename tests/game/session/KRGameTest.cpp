@@ -488,6 +488,7 @@ public:
         name = file;
         return request == KRMenuRequestLoadGame;
     }
+    KRReadReason GetLoadReason() const override { return KRReadReason::kInGameList; }
     void ClearLoadRequest() override {
         if (request == KRMenuRequestLoadGame) request = KRMenuRequestNone;
     }
@@ -599,7 +600,7 @@ TEST_F(KRGameTest, TheMenusRequestsDecideHowTheLevelGoesOn) {
         if (c.skipData) {
             KRrawInput record;
             // A bare name is written into the save folder.
-            ASSERT_TRUE(game.mpEngine->Serialize("skipdata", &record, true));
+            ASSERT_TRUE(game.mpEngine->WriteSavedGame("skipdata", &record));
             skipData = KRGame::SaveFolder() + "skipdata";
             mLog.Clear();
         }
