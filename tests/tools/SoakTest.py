@@ -152,6 +152,29 @@ class Lines(unittest.TestCase):
                 place.line(f'2.0 INFO: Reading the saved game "{file}" for {reason}.')
                 self.assertEqual(+place.kinds, {kind: 1} if kind else {})
 
+    def test_a_class_record_that_fails_inside_a_cut_save(self):
+        # As a cut save's read goes: the reader runs out, the class whose
+        # record it was says so, the read ends in part.
+        lines = ['1.0 INFO: Reading the saved game "Save_000.dat".',
+                 "1.1 WARN: engine/QLRecordReader(173): /home/p/Profile_00_Save_000.dat, AI position, offset 19896: "
+                 "4 bytes wanted, 2 left",
+                 "1.2 WARN: game/npc/KRElementActorNPC(32): Serialization failed",
+                 "1.3 ERROR: game/actors/KRSequenceManager(305): Serialization failed",
+                 "1.4 WARN: engine/QLFile(20): Serialization failed",
+                 '1.5 INFO: The saved game "Save_000.dat" was read in part.',
+                 '1.6 INFO: Play goes on in the level "Level_02".',
+                 "2.0 WARN: game/npc/KRElementActorNPC(32): Serialization failed"]
+        place = follower()
+        for line in lines:
+            place.line(line)
+        explained = [(r.source, placelog.explained(r, {"Save_000.dat": 0.5}) is not None) for r in place.reports]
+        # Outside game/, or after the read, the line has no such reason.
+        self.assertEqual(explained, [("engine/QLRecordReader(173)", True), ("game/npc/KRElementActorNPC(32)", True),
+                                     ("game/actors/KRSequenceManager(305)", True), ("engine/QLFile(20)", False),
+                                     ("game/npc/KRElementActorNPC(32)", False)])
+        # A save the soak did not cut explains none of them.
+        self.assertFalse(any(placelog.explained(r, {"Save_001.dat": 0.5}) for r in place.reports))
+
     def test_fatal_and_error_lines_and_others(self):
         place = follower()
         for line in ("1.0 ERROR: FATAL script/VMHandleRegistry(30): Script handles: object number 3 is registered "
