@@ -7,6 +7,7 @@ cut (read in part, the quick save taken in its place), a load from the
 campaign map's list, and the level's restart point loaded from the in-game
 list. Stamps are seconds; the paths are moved into a player's home."""
 
+import math
 import os
 import sys
 import unittest
@@ -15,7 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
 
-from soaklib import placelog, squads  # noqa: E402
+from soaklib import placelog, squads, steps  # noqa: E402
 
 RECORDED = os.path.join(HERE, "soak", "Level02Session.log")
 # The session's start and its close.
@@ -210,6 +211,31 @@ class DemoSquads(unittest.TestCase):
         # The main line along y 1100, below her feet; none east of its end.
         self.assertEqual(squad.track_below(x + 32, y + 70), 1100)
         self.assertIsNone(squad.track_below(2500, 700))
+
+    def test_throws_from_the_mill_lane_stay_on_it(self):
+        squad = squads.read_squad("Level_02")
+        # The squad starts in the map's lower right corner: the view centred
+        # on a thrower stops at the map's edges, off his feet.
+        self.assertEqual(steps.view_at_start(squad, "5"), (2400 - 1024, 1320 - 600))
+        lane = squad.ground[1]
+        for who, _, what in squad.throws:
+            with self.subTest(what=what):
+                x, y = squad.starts[who]
+                feet = (x + steps.FEET[0], y + steps.FEET[1])
+                view = steps.view_at_start(squad, who)
+                aims = [(ax + view[0], ay + view[1]) for ax, ay in steps.open_aims(squad, who, what)]
+                self.assertTrue(aims)
+                for ax, ay in aims:
+                    # Up or down the lane, within reach, not across its
+                    # fences nor onto the squad.
+                    self.assertTrue(squads._inside(lane, ax, ay), (ax, ay))
+                    self.assertLessEqual(math.hypot(ax - feet[0], (ay - feet[1]) * 1.33), squads.THROW_REACH[what])
+                    for mx, my in squad.starts.values():
+                        self.assertGreaterEqual(math.hypot(ax - mx - 32, (ay - my - 70) * 1.33), 100)
+                # Through the gate into the yard it flies; over the front
+                # wall beside the gate, not.
+                self.assertTrue(squad.open_flight(feet, (1400, 880)))
+                self.assertFalse(squad.open_flight(feet, (1500, 800)))
 
 
 if __name__ == "__main__":
