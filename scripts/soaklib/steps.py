@@ -559,7 +559,10 @@ def quick_saves_in_flight(s, what):
     xdo("click", 1)
     while running < s.bounds.landing and s.alive():
         mark = time.time()
-        s.pointer.key("F7")
+        # The key held as long as Pointer.key holds it, in one call: a short
+        # flight (a lumina's) lasts less than the game's time between two
+        # saves of separate calls.
+        xdo("keydown", "F7", "sleep", "0.1", "keyup", "F7")
         pressed = time.time()
         # No look at the screen meanwhile: a screenshot would hold the saves
         # back.
@@ -571,7 +574,7 @@ def quick_saves_in_flight(s, what):
         copy = os.path.join(s.soak.out, f"thrown-{len(kept)}")
         shutil.copyfile(s.quick_save_file(), copy)
         kept.append((time.time() - clicked, copy))
-        gap = s.random.between(100, 250) / 1000
+        gap = s.random.between(0, 150) / 1000
         time.sleep(gap)
         running += pressed - mark + gap
     sizes = [os.path.getsize(copy) for _, copy in kept]
