@@ -551,8 +551,8 @@ def quick_saves_in_flight(s, what):
     last so many frames, and a frame that saves lasts long. The game's time
     goes on between two saves only, so the saves go on until that time
     adds up to the landing bound. Each quick save is kept aside as it comes;
-    the first that holds the object in flight is put back as the quick save,
-    for the quick load to read. False when none held it."""
+    one that holds the object in flight is put back as the quick save, for
+    the quick load to read. False when none held it."""
     kept = []
     clicked = time.time()
     running = 0.0
@@ -586,7 +586,7 @@ def quick_saves_in_flight(s, what):
         after, copy = kept[n]
         if holds_object_in_flight(s, copy):
             # A save the game made while the object flew, copied back as
-            # the quick save: the ones after it were made once it had landed.
+            # the quick save: the game's own is the last one, made later.
             shutil.copyfile(copy, s.quick_save_file())
             s.made_save(s.quick_save_file())
             s.say(f"quick save {n + 1}, {after:.1f} s after the click, holds the object in flight")
