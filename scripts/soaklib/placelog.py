@@ -300,6 +300,7 @@ EXPLAINED = (
      "the restart point the soak cut does not load"),
     (r'code/Game/KRGame', r'The saved game "[^"]*" could not be loaded, nor the level\'s restart point',
      "neither the save nor the restart point the soak cut loads"),
+    (r'game/[\w/]+', r'Serialization failed', "a class's record ends inside the save the soak cut short"),
 )
 
 

@@ -8,6 +8,7 @@ campaign map's list, and the level's restart point loaded from the in-game
 list, each read with the reason the game gives. Stamps are seconds; the
 paths are moved into a player's home."""
 
+import math
 import os
 import sys
 import unittest
@@ -16,7 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
 
-from soaklib import placelog, squads  # noqa: E402
+from soaklib import placelog, squads, steps  # noqa: E402
 
 RECORDED = os.path.join(HERE, "soak", "Level02Session.log")
 # The session's start and its close.
@@ -182,6 +183,29 @@ class Lines(unittest.TestCase):
                 self.assertEqual(place.untold, [reading])
                 self.assertEqual((place.where, place.reads), ("read", 1))
 
+    def test_a_class_record_that_fails_inside_a_cut_save(self):
+        # As a cut save's read goes: the reader runs out, the class whose
+        # record it was says so, the read ends in part.
+        lines = ['1.0 INFO: Reading the saved game "Save_000.dat".',
+                 "1.1 WARN: engine/QLRecordReader(173): /home/p/Profile_00_Save_000.dat, AI position, offset 19896: "
+                 "4 bytes wanted, 2 left",
+                 "1.2 WARN: game/npc/KRElementActorNPC(32): Serialization failed",
+                 "1.3 ERROR: game/actors/KRSequenceManager(305): Serialization failed",
+                 "1.4 WARN: engine/QLFile(20): Serialization failed",
+                 '1.5 INFO: The saved game "Save_000.dat" was read in part.',
+                 '1.6 INFO: Play goes on in the level "Level_02".',
+                 "2.0 WARN: game/npc/KRElementActorNPC(32): Serialization failed"]
+        place = follower()
+        for line in lines:
+            place.line(line)
+        explained = [(r.source, placelog.explained(r, {"Save_000.dat": 0.5}) is not None) for r in place.reports]
+        # Outside game/, or after the read, the line has no such reason.
+        self.assertEqual(explained, [("engine/QLRecordReader(173)", True), ("game/npc/KRElementActorNPC(32)", True),
+                                     ("game/actors/KRSequenceManager(305)", True), ("engine/QLFile(20)", False),
+                                     ("game/npc/KRElementActorNPC(32)", False)])
+        # A save the soak did not cut explains none of them.
+        self.assertFalse(any(placelog.explained(r, {"Save_001.dat": 0.5}) for r in place.reports))
+
     def test_fatal_and_error_lines_and_others(self):
         place = follower()
         for line in ("1.0 ERROR: FATAL script/VMHandleRegistry(30): Script handles: object number 3 is registered "
@@ -217,6 +241,31 @@ class DemoSquads(unittest.TestCase):
         # The main line along y 1100, below her feet; none east of its end.
         self.assertEqual(squad.track_below(x + 32, y + 70), 1100)
         self.assertIsNone(squad.track_below(2500, 700))
+
+    def test_throws_from_the_mill_lane_stay_on_it(self):
+        squad = squads.read_squad("Level_02")
+        # The squad starts in the map's lower right corner: the view centred
+        # on a thrower stops at the map's edges, off his feet.
+        self.assertEqual(steps.view_at_start(squad, "5"), (2400 - 1024, 1320 - 600))
+        lane = squad.ground[1]
+        for who, _, what in squad.throws:
+            with self.subTest(what=what):
+                x, y = squad.starts[who]
+                feet = (x + steps.FEET[0], y + steps.FEET[1])
+                view = steps.view_at_start(squad, who)
+                aims = [(ax + view[0], ay + view[1]) for ax, ay in steps.open_aims(squad, who, what)]
+                self.assertTrue(aims)
+                for ax, ay in aims:
+                    # Up or down the lane, within reach, not across its
+                    # fences nor onto the squad.
+                    self.assertTrue(squads._inside(lane, ax, ay), (ax, ay))
+                    self.assertLessEqual(math.hypot(ax - feet[0], (ay - feet[1]) * 1.33), squads.THROW_REACH[what])
+                    for mx, my in squad.starts.values():
+                        self.assertGreaterEqual(math.hypot(ax - mx - 32, (ay - my - 70) * 1.33), 100)
+                # Through the gate into the yard it flies; over the front
+                # wall beside the gate, not.
+                self.assertTrue(squad.open_flight(feet, (1400, 880)))
+                self.assertFalse(squad.open_flight(feet, (1500, 800)))
 
 
 if __name__ == "__main__":
