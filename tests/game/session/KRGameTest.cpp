@@ -182,8 +182,13 @@ TEST_F(KRGameTest, TheGlobalKeysSelectTheSquadOrNobody) {
     game.mpEngine->mpBrannock = brannock.get();
     KRrawInput record;
     record.mubKey11Released = 1;
+    // Pellam, the level's one character, stands selected from its start:
+    // the key adds Brannock after him.
+    ASSERT_TRUE(game.mpEngine->StateIsSelected(2));
     EXPECT_TRUE(game.ProcessGlobalKey(record));
-    EXPECT_TRUE(game.mpEngine->StateIsSelected(1));
+    EXPECT_TRUE(game.mpEngine->StateIsSelected(brannock.get()));
+    EXPECT_TRUE(game.mpEngine->StateIsSelected(2));
+    EXPECT_EQ(game.mpEngine->mlistSelection.Count(), 2);
     EXPECT_EQ(brannock->mLines, std::vector<uint16_t>{0});
     record = KRrawInput{};
     record.mubKey12Released = 1;
