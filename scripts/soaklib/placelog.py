@@ -301,13 +301,18 @@ EXPLAINED = (
     (r'code/Game/KRGame', r'The saved game "[^"]*" could not be loaded, nor the level\'s restart point',
      "neither the save nor the restart point the soak cut loads"),
     (r'game/[\w/]+', r'Serialization failed', "a class's record ends inside the save the soak cut short"),
+    (r'engine/QLRecordReader', r'.*: not a \d+ x \d+ picture within the file$',
+     "a list shows the thumbnail of a save the soak cut short"),
 )
 
 
 def explained(report, cuts):
     """The reason the soak's cuts (base name to the time of the cut) give for
     a WARN, ERROR or FATAL line; None when they give none."""
-    if report.read is None or not cuts.get(report.read, report.when + 1) <= report.when:
+    # Out of a read, the record reader's line names its file first (a list
+    # reading a save's thumbnail).
+    file = report.read if report.read is not None else base_name(report.message.split(",", 1)[0])
+    if not cuts.get(file, report.when + 1) <= report.when:
         return None
     source = report.source.rpartition("(")[0]
     return next((reason for pattern, message, reason in EXPLAINED

@@ -206,6 +206,19 @@ class Lines(unittest.TestCase):
         # A save the soak did not cut explains none of them.
         self.assertFalse(any(placelog.explained(r, {"Save_001.dat": 0.5}) for r in place.reports))
 
+    def test_a_cut_saves_thumbnail_read_by_a_list(self):
+        # Out of any read: the campaign map's list reads the thumbnail of
+        # the quick save the soak cut; the line names the file first.
+        line = ("5.0 WARN: engine/QLRecordReader(173): quicksave, thumbnail, offset 31: "
+                "not a 160 x 120 picture within the file")
+        place = follower()
+        place.line(line)
+        report = place.reports[0]
+        cases = [({"quicksave": 4.0}, True), ({"quicksave": 6.0}, False), ({"Save_000.dat": 4.0}, False)]
+        for cuts, told in cases:
+            with self.subTest(cuts=cuts):
+                self.assertEqual(placelog.explained(report, cuts) is not None, told)
+
     def test_fatal_and_error_lines_and_others(self):
         place = follower()
         for line in ("1.0 ERROR: FATAL script/VMHandleRegistry(30): Script handles: object number 3 is registered "
