@@ -107,6 +107,8 @@ class KREngine : public VMCoreCustom, public IEngineScript, public KREngineInter
 public:
     static constexpr uint16_t kDefaultKeyColour = 0x03FF;
     static constexpr int kScrollSpeeds = 32;
+    // The characters' bits, in the order every multi-bit operation serves them.
+    static constexpr uint16_t kCharacterBits[6] = {1, 2, 4, 8, 16, 64};
     // Screen rows at the bottom that are never part of the level view.
     static constexpr float kBottomBand = 40.0f;
     static constexpr const char* kCacheStatisticsFile = "cache.csv";

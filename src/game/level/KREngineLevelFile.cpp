@@ -101,7 +101,7 @@ KRGraphicConfig ActiveGraphicConfig() {
 void SelectTheOnlyCharacter(KREngine& engine) {
     uint16_t only = 0;
     int present = 0;
-    for (const uint16_t bit : {1, 2, 4, 8, 16, 64})
+    for (const uint16_t bit : KREngine::kCharacterBits)
         if (engine.StateIsAvailable(bit)) {
             only = bit;
             ++present;
