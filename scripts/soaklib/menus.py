@@ -38,9 +38,16 @@ def read_table(path=TABLE):
 class Menus:
     """The buttons the soak clicks, by what they do."""
 
-    NEEDED = ("kMainPlay", "kMainQuit", "kMapFirst", "kLevelResume", "kLevelLoad", "kLevelSave", "kLevelOptions",
-              "kLevelRestart", "kLevelQuit", "kDebriefingRestart", "kListAction", "kListBack", "kListFirstRow",
-              "kPlayersChoose", "kBoxOk", "kBoxNo")
+    # Each menu's rows, top to bottom, by their names in the table; the
+    # table has no point for the main menu's credits nor the map's third row.
+    MAIN_ROWS = ("kMainPlay", "kMainPlayers", "kMainMovies", None, "kMainQuit")
+    # Over a level: resume, load, save or skip briefing, options, restart or
+    # restart briefing, quit.
+    LEVEL_ROWS = ("kLevelResume", "kLevelLoad", "kLevelSave", "kLevelOptions", "kLevelRestart", "kLevelQuit")
+    # The campaign map: play episode, load, -, options, restart, quit.
+    MAP_ROWS = ("kMapFirst", "kMapLoad", None, "kMapOptions", "kMapRestart", "kMapQuit")
+    NEEDED = tuple(name for name in MAIN_ROWS + LEVEL_ROWS + MAP_ROWS if name) + (
+        "kDebriefingRestart", "kListAction", "kListBack", "kListFirstRow", "kPlayersChoose", "kBoxOk", "kBoxNo")
 
     def __init__(self, path=TABLE):
         points, numbers = read_table(path)
@@ -49,20 +56,21 @@ class Menus:
             raise MenuTableError(f"the menus' table {path} lacks {', '.join(missing or ['kListRowHeight'])}")
         self.points = points
         self.row_height = numbers["kListRowHeight"]
-        main_step = points["kMainPlayers"][1] - points["kMainPlay"][1] if "kMainPlayers" in points else 35
-        self.row_step = main_step
+
+    def _row(self, rows, row):
+        if not rows[row]:
+            raise MenuTableError(f"the menus' table has no point for row {row} of {rows}")
+        return self.points[rows[row]]
 
     def main_row(self, row):
-        """The main menu's rows: play, players, movies, credits, leave."""
-        x, y = self.points["kMainPlay"]
-        return x, y + self.row_step * row
+        return self._row(self.MAIN_ROWS, row)
 
     def menu_row(self, row):
-        """The campaign map's and the in-game menu's rows: resume or play
-        episode, load, save or skip briefing, options, restart or restart
-        briefing, quit."""
-        x, y = self.points["kLevelResume"]
-        return x, y + self.row_step * row
+        """The in-game menu's rows, the briefing's, and the retry menu's."""
+        return self._row(self.LEVEL_ROWS, row)
+
+    def map_row(self, row):
+        return self._row(self.MAP_ROWS, row)
 
     def list_row(self, row):
         x, y = self.points["kListFirstRow"]

@@ -50,6 +50,11 @@ def menu_row(s, row):
     s.pointer.click(*s.menus.menu_row(row))
 
 
+def map_row(s, row):
+    s.pointer.home()
+    s.pointer.click(*s.menus.map_row(row))
+
+
 def list_row(s, row):
     s.pointer.home()
     s.pointer.click(*s.menus.list_row(row))
@@ -237,9 +242,9 @@ def back_to_play(s):
         elif screen == "the retry menu":
             menu_row(s, 4)
         elif screen == "the campaign map":
-            menu_row(s, 0)
+            map_row(s, 0)
             if not s.wait_until(s.told_since(told), s.bounds.next_line):
-                menu_row(s, 4)
+                map_row(s, 4)
         elif screen == "the main menu":
             main_row(s, 0)
         elif screen in ("the load list", "the save list"):
@@ -712,7 +717,7 @@ def step_list_load(s):
 def step_map_load(s):
     # A whole save of this level first, so that the episode's rows on the
     # map's list hold one that reads.
-    if save_as(s) and quit_to_map(s) and open_screen(s, "the load list", menu_row, 1):
+    if save_as(s) and quit_to_map(s) and open_screen(s, "the load list", map_row, 1):
         load_row(s, saves_only=True)
 
 
@@ -737,7 +742,7 @@ def step_play_episode(s):
         return
     before = s.place.reads
     s.say("play episode")
-    menu_row(s, 0)
+    map_row(s, 0)
     reads_then_plays(s, before)
 
 

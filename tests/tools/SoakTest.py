@@ -1,5 +1,6 @@
 """The soak's readers: scripts/soaklib/placelog.py against a log the soak
-recorded, and scripts/soaklib/squads.py on the demo levels' descriptions.
+recorded, scripts/soaklib/squads.py on the demo levels' descriptions, and
+scripts/soaklib/menus.py on the menus' table.
 
 The log is a session of
 "Level_02" with a restart of its briefing, "Play episode" over a save the soak
@@ -10,14 +11,16 @@ paths are moved into a player's home."""
 
 import math
 import os
+import re
 import sys
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
 
-from soaklib import placelog, squads, steps  # noqa: E402
+from soaklib import menus, placelog, squads, steps  # noqa: E402
 
 RECORDED = os.path.join(HERE, "soak", "Level02Session.log")
 # The session's start and its close.
@@ -279,6 +282,31 @@ class DemoSquads(unittest.TestCase):
                 # wall beside the gate, not.
                 self.assertTrue(squad.open_flight(feet, (1400, 880)))
                 self.assertFalse(squad.open_flight(feet, (1500, 800)))
+
+
+class MenuTable(unittest.TestCase):
+    """The soak's clicks on the menus, from the played tests' table."""
+
+    def test_a_row_moved_in_the_table_moves_the_soaks_click(self):
+        with open(menus.TABLE, encoding="utf-8") as table:
+            text = table.read()
+        # Rows moved down, as a new layout moves them: the played tests follow
+        # the table, and the soak's clicks must too.
+        moved = ("kLevelRestart", "kLevelSave", "kMapLoad", "kMapFirst", "kMainPlay")
+        for name in moved:
+            text = re.sub(rf'({name}\{{-?[\d.]+, )(-?[\d.]+)', lambda m: f"{m.group(1)}{float(m.group(2)) + 7}", text)
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "MenuPoints.h")
+            with open(path, "w", encoding="utf-8") as table:
+                table.write(text)
+            real, shifted = menus.Menus(), menus.Menus(path)
+        cases = [("menu_row", 4, "kLevelRestart"), ("menu_row", 2, "kLevelSave"), ("menu_row", 0, "kLevelResume"),
+                 ("map_row", 0, "kMapFirst"), ("map_row", 1, "kMapLoad"), ("map_row", 4, "kMapRestart"),
+                 ("main_row", 0, "kMainPlay")]
+        for row_of, row, name in cases:
+            with self.subTest(row_of=row_of, row=row):
+                x, y = getattr(real, row_of)(row)
+                self.assertEqual(getattr(shifted, row_of)(row), (x, y + (7 if name in moved else 0)))
 
 
 if __name__ == "__main__":
