@@ -40,6 +40,7 @@ constexpr float kListRowHeight = 19;
 // The players' and movies' menus.
 constexpr DesignPoint kPlayersChoose{543, 349};
 constexpr DesignPoint kPlayersNew{543, 384};
+constexpr DesignPoint kMoviesPlay{543, 417};
 constexpr DesignPoint kMoviesBack{543, 452};
 // A message box's one button, and a confirmation's second ("no").
 constexpr DesignPoint kBoxOk{319, 265};

@@ -21,6 +21,7 @@
 #include "LogCapture.h"
 #include "ui/input/QLKeyCodes.h"
 #include "game/session/KRPlayerProfileManager.h"
+#include "MenuPoints.h"
 #include "MenuTestSupport.h"
 #include "PictureSixteenWriter.h"
 #include "engine/QLResourceManager.h"
@@ -43,14 +44,16 @@ constexpr int kSettleFrames = 3;
 // closed so that the test fails instead of hanging.
 constexpr int kIdleFrames = 300;
 
-// Design box (467, 264 + 35k)-(620, 290 + 35k) moved by (192, 144).
-QLGeoPoint2D ButtonCentre(int k) { return QLGeoPoint2D(735.0f, 421.0f + 35.0f * k); }
+// A design point of the played tests' table, on this 1024 x 768 screen: the
+// 640 x 480 layout moved by (192, 144).
+QLGeoPoint2D OnScreen(played::DesignPoint p) { return QLGeoPoint2D(p.x + 192.0f, p.y + 144.0f); }
+// The column's design box (467, 264 + 35k)-(620, 290 + 35k) moved likewise,
+// for the ink of a button.
 QLGeoBoundingBox2D ButtonBox(int k) { return QLGeoBoundingBox2D(659.0f, 408.0f + 35 * k, 812.0f, 434.0f + 35 * k); }
 // The movie menu's list box lands at (212, 209); its rows are 10 pixels.
 QLGeoPoint2D MovieRow(int row) { return QLGeoPoint2D(300.0f, 214.0f + 10.0f * row); }
-// Its play and back buttons: three steps below the main menu's first row.
-QLGeoPoint2D MoviePlay() { return QLGeoPoint2D(735.0f, 561.0f); }
-QLGeoPoint2D MovieBack() { return QLGeoPoint2D(735.0f, 596.0f); }
+QLGeoPoint2D MoviePlay() { return OnScreen(played::kMoviesPlay); }
+QLGeoPoint2D MovieBack() { return OnScreen(played::kMoviesBack); }
 QLGeoBoundingBox2D MoviePlayBox() { return QLGeoBoundingBox2D(659.0f, 548.0f, 812.0f, 574.0f); }
 
 class GameMenuTest : public MenuFixture {
@@ -345,7 +348,7 @@ TEST_F(GameMenuTest, AQuickDoubleClickOnAnotherRowPlaysThatRow) {
 
 TEST_F(GameMenuTest, QuitOnTheMapEndsAtOnceWithFalse) {
     WriteCampaign({"one", "two"});
-    Script(kMapColour, {Click(ButtonCentre(5))});
+    Script(kMapColour, {Click(OnScreen(played::kMapQuit))});
     mMenu->muwRequest = KRMenuRequestNone;
     EXPECT_FALSE(RunMap());
     EXPECT_EQ(mMenu->muwRequest, KRMenuRequestNone);
@@ -382,7 +385,7 @@ TEST_F(GameMenuTest, TheFirstButtonLoadsTheNewestSaveOnlyWhenItIsOfTheCurrentLev
         mMenu->muwRequest = KRMenuRequestNone;
         mMenu->mstringSaveGameFile.clear();
         // Restart is disabled while episodes remain: its click does nothing.
-        Script(kMapColour, {Click(ButtonCentre(4)), Click(ButtonCentre(0))});
+        Script(kMapColour, {Click(OnScreen(played::kMapRestart)), Click(OnScreen(played::kMapFirst))});
 
         EXPECT_TRUE(RunMap());
         EXPECT_TRUE(AllStepsRan());
@@ -413,8 +416,8 @@ TEST_F(GameMenuTest, AFinishedCampaignOffersOnlyARestartFromEpisodeZero) {
                                caption = InkIn(row, kDisabledInk);
                                inButton = InkIn(ButtonBox(0), kDisabledInk);
                            },
-                           Click(ButtonCentre(0)),  // disabled: the map stays
-                           Click(ButtonCentre(4)),
+                           Click(OnScreen(played::kMapFirst)),  // disabled: the map stays
+                           Click(OnScreen(played::kMapRestart)),
                        });
     mMenu->mstringSaveGameFile = "Save_001.dat";
     EXPECT_TRUE(RunMap());
@@ -441,7 +444,7 @@ TEST_F(GameMenuTest, AFinishedCampaignGoesOnFromAnEarlierEpisodeMadeCurrent) {
     Ink disabled;
     Script(kMapColour, {
                            [&] { disabled = InkIn(ButtonBox(0), kDisabledInk); },
-                           Click(ButtonCentre(0)),
+                           Click(OnScreen(played::kMapFirst)),
                        });
     mMenu->muwRequest = KRMenuRequestNone;
     mMenu->mstringSaveGameFile.clear();
@@ -451,7 +454,7 @@ TEST_F(GameMenuTest, AFinishedCampaignGoesOnFromAnEarlierEpisodeMadeCurrent) {
     EXPECT_EQ(mMenu->muwRequest, KRMenuRequestNone) << "the current episode from its start";
     EXPECT_EQ(mProfile.mulCurrentLevel, 1u);
     // The restart stays offered.
-    Script(kMapColour, {Click(ButtonCentre(4))});
+    Script(kMapColour, {Click(OnScreen(played::kMapRestart))});
     EXPECT_TRUE(RunMap());
     EXPECT_EQ(mMenu->muwRequest, KRMenuRequestStartLevel);
     EXPECT_EQ(mProfile.mulCurrentLevel, 0u);
@@ -462,7 +465,7 @@ TEST_F(GameMenuTest, TheMarkerStandsAtTheCampaignPointMovedByTheViewOffset) {
     // Point (100, 50) + offset (192, 144).
     const int x = 292, y = 194;
     std::vector<uint16_t> screen;
-    Script(kMapColour, {[&] { screen = Screen(); }, Click(ButtonCentre(5))});
+    Script(kMapColour, {[&] { screen = Screen(); }, Click(OnScreen(played::kMapQuit))});
     EXPECT_FALSE(RunMap());
     ASSERT_EQ(screen.size(), size_t(kWidth) * kHeight);
     auto at = [&](int px, int py) { return screen[size_t(py) * kWidth + size_t(px)]; };
@@ -488,7 +491,7 @@ TEST_F(GameMenuTest, AMapNameLeavingTheDataFolderIsRefusedAndTheMapLeftEmpty) {
         sTick = [&] {
             if (++frames == 5) {
                 marker = ScreenAt(4, kHeight / 2);
-                Click(ButtonCentre(5))();
+                Click(OnScreen(played::kMapQuit))();
             }
         };
         zarsdlfw_frame_hook = [] { sTick(); };
@@ -614,7 +617,7 @@ TEST_F(LevelMenuTest, QuitOverALevelAsksWithItsCaptionThenEndsWithFalse) {
         int ghost = -1;
         uint8_t inMenu = 0;
         uint16_t screenAfterFirst = 0;
-        mLevelSteps = {[&] { before = InkIn(ButtonBox(5), kNormalInk); }, Click(ButtonCentre(5))};
+        mLevelSteps = {[&] { before = InkIn(ButtonBox(5), kNormalInk); }, Click(OnScreen(played::kLevelQuit))};
         Wait(mLevelSteps, 3);
         mLevelSteps.push_back([&] {
             // Away from the button: its caption in the normal look.
@@ -627,7 +630,7 @@ TEST_F(LevelMenuTest, QuitOverALevelAsksWithItsCaptionThenEndsWithFalse) {
             inMenu = in_game_menu;
             screenAfterFirst = mMenu->muwScreen;
         });
-        mLevelSteps.push_back(Click(ButtonCentre(5)));
+        mLevelSteps.push_back(Click(OnScreen(played::kLevelQuit)));
         mMenu->muwRequest = KRMenuRequestNone;
         EXPECT_FALSE(RunLevelMenu(c.code));
         EXPECT_TRUE(AllStepsRan());
@@ -661,10 +664,10 @@ TEST_F(LevelMenuTest, TheMenuKeyResumesInPlayAndInTheBriefingOnly) {
         Wait(mLevelSteps, 5);
         // Still open: quit ends it (twice over a level).
         mLevelSteps.push_back([&] { stayed = true; });
-        mLevelSteps.push_back(Click(ButtonCentre(5)));
+        mLevelSteps.push_back(Click(OnScreen(played::kLevelQuit)));
         if (c.code != KRInGameMenuCodeCampaignMap) {
             Wait(mLevelSteps, 3);
-            mLevelSteps.push_back(Click(ButtonCentre(5)));
+            mLevelSteps.push_back(Click(OnScreen(played::kLevelQuit)));
         }
         mMenu->muwRequest = KRMenuRequestNone;
         bool result = false;
@@ -686,7 +689,7 @@ TEST_F(LevelMenuTest, TheMenuKeyResumesInPlayAndInTheBriefingOnly) {
 TEST_F(LevelMenuTest, ThePanelAndTheObjectiveFrameStandAtTheirBoxes) {
     mProfile.mulCurrentLevel = 1;
     std::vector<uint16_t> screen;
-    mLevelSteps = {[&] { screen = Screen(); }, Click(ButtonCentre(4))};
+    mLevelSteps = {[&] { screen = Screen(); }, Click(OnScreen(played::kLevelRestart))};
     mMenu->mstringSaveGameFile = "Save_004.dat";
     EXPECT_TRUE(RunLevelMenu(KRInGameMenuCodePlay));
     EXPECT_EQ(mMenu->muwRequest, KRMenuRequestStartLevel);
