@@ -71,7 +71,7 @@ void BM_QuickSave(benchmark::State& state) {
     level.Play();
     const std::string path = KRGame::QuickSavePath();
     const std::string reference = KRGame::SaveFolder() + "reference";
-    if (!engine->Serialize(KRGame::kQuickSave, &level.mRecord, true)) return state.SkipWithError("the save failed");
+    if (!engine->WriteSavedGame(KRGame::kQuickSave, &level.mRecord)) return state.SkipWithError("the save failed");
     std::vector<char> bytes = ReadAll(path);
     double snapshot = 0.0, save = 0.0, written = 0.0;
     for (auto _ : state) {
@@ -79,7 +79,7 @@ void BM_QuickSave(benchmark::State& state) {
         engine->PerformSnapshot();
         snapshot += Since(start);
         start = Clock::now();
-        if (!engine->Serialize(KRGame::kQuickSave, &level.mRecord, true)) return state.SkipWithError("the save failed");
+        if (!engine->WriteSavedGame(KRGame::kQuickSave, &level.mRecord)) return state.SkipWithError("the save failed");
         save += Since(start);
         start = Clock::now();
         QLFile::WriteNamed(reference, [&](QLFile& file) {
@@ -105,12 +105,12 @@ void BM_Load(benchmark::State& state) {
     level.Play();
     const std::string name = "bench";
     const std::string path = KRGame::SaveFolder() + name;
-    if (!engine->Serialize(name, &level.mRecord, true)) return state.SkipWithError("the save failed");
+    if (!engine->WriteSavedGame(name, &level.mRecord)) return state.SkipWithError("the save failed");
     std::vector<char> bytes(ReadAll(path).size());
     double load = 0.0, read = 0.0;
     for (auto _ : state) {
         auto start = Clock::now();
-        if (!engine->Serialize(name, &level.mRecord, false)) return state.SkipWithError("the load failed");
+        if (!engine->ReadSavedGame(name, &level.mRecord, KRReadReason::kInGameList)) return state.SkipWithError("the load failed");
         load += Since(start);
         start = Clock::now();
         QLFile::ReadNamed(path, [&](QLFile& file) {

@@ -175,7 +175,7 @@ constexpr int32_t kOlderVersions[] = {294, 281, 280, 277, 272, 268, 264, 257, 25
 
 // The save as the engine writes it under `name`, its bytes.
 Bytes Save(KREngine& engine, const std::string& name) {
-    if (!engine.Serialize(name, &gRecord, true)) std::abort();
+    if (!engine.WriteSavedGame(name, &gRecord)) std::abort();
     return ReadAll(KRGame::SaveFolder() + name);
 }
 
@@ -184,7 +184,7 @@ Bytes Save(KREngine& engine, const std::string& name) {
 std::vector<std::pair<std::string, Bytes>> DamagedSeeds(KREngine& engine, const std::string& name, const Bytes& save) {
     std::vector<KREngine::SavedRow> rows;
     engine.mpSavedRows = &rows;
-    const bool read = engine.Serialize(name, &gRecord, false);
+    const bool read = engine.ReadSavedGame(name, &gRecord, KRReadReason::kInGameList);
     engine.mpSavedRows = nullptr;
     if (!read) std::abort();
     std::vector<std::pair<std::string, Bytes>> seeds;
@@ -336,7 +336,7 @@ void WriteSeeds(KREngine& engine, const std::string& folder, const Bytes& start,
     // Its row ends where the search does.
     std::vector<KREngine::SavedRow> rows;
     engine.mpSavedRows = &rows;
-    const bool read = engine.Serialize(kBase, &gRecord, false);
+    const bool read = engine.ReadSavedGame(kBase, &gRecord, KRReadReason::kInGameList);
     engine.mpSavedRows = nullptr;
     if (!read) std::abort();
     for (const KRElement* element : engine.marrayElements) {
@@ -390,7 +390,7 @@ void WalkRead(KREngine& engine, const std::string& path, bool whole) {
 void RestoreBase(KREngine& engine) {
     if (!gTouched) return;
     gWalkReads = false;
-    if (!engine.Serialize(kBase, &gRecord, false)) std::abort();
+    if (!engine.ReadSavedGame(kBase, &gRecord, KRReadReason::kInGameList)) std::abort();
     gTouched = false;
     const std::vector<std::string> found = LevelReferences(engine);
     if (found != gBaseReferences) {
@@ -452,12 +452,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Started as the game starts a level before its restart point: the
     // AI's start adds hide points whose states every save holds.
     KRGame::StartLevelPlay(engine);
-    if (!engine.Serialize(KRGame::RestartPointName(), nullptr, true)) std::abort();
+    if (!engine.WriteSavedGame(KRGame::RestartPointName(), nullptr)) std::abort();
     const Bytes start = Save(engine, "start");
 #ifdef VARDELLO_FUZZ_GAME_LOAD
     // A good quick save of the level's start, the level's other save that
     // the game's load may go on from when an input fails.
-    if (!engine.Serialize(KRGame::kQuickSave, &gRecord, true)) std::abort();
+    if (!engine.WriteSavedGame(KRGame::kQuickSave, &gRecord)) std::abort();
     if (KRQuickSaveGame* quick = profile.GetQuickSaveGame()) {
         quick->ReflectFromSaveGameFile();
         profile.mulCurrentLevel = quick->mulLevel;
@@ -476,7 +476,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 #endif
     WriteSeeds(engine, CorpusFolder(), start, base);
     KRSavedGameWatch::mpfnReadEnded = WalkRead;
-    if (!engine.Serialize(kBase, &gRecord, false)) std::abort();
+    if (!engine.ReadSavedGame(kBase, &gRecord, KRReadReason::kInGameList)) std::abort();
     gBaseReferences = LevelReferences(engine);
     for (const std::string& line : gBaseReferences)
         if (line.find(": gone") != std::string::npos) std::abort();
@@ -504,10 +504,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gDamagedSave->mbLoadFailed = quick->mbLoadFailed = false;
     if ((last & 2) != 0) quick->MarkLoadFailed();
     // The restart point is whole: the game's load always ends in a level.
-    if (!gGame->LoadSavedGame("fuzz", &gRecord, "fuzz", otherSaves)) std::abort();
+    if (!gGame->LoadSavedGame("fuzz", KRReadReason::kInGameList, &gRecord, "fuzz", otherSaves)) std::abort();
     gGame->mwstrLoadNotice.clear();
 #else
-    engine.Serialize("fuzz", &gRecord, false);
+    engine.ReadSavedGame("fuzz", &gRecord, KRReadReason::kInGameList);
 #endif
     RestoreBase(engine);
     RMIX_update();

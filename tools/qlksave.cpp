@@ -103,10 +103,10 @@ int ReadRows(const std::string& file, const std::string& path, const std::string
     std::vector<KREngine::SavedRow> rows, without;
     engine.mpSavedRows = &rows;
     KRrawInput input{};
-    bool read = engine.Serialize(file, &input, false);
+    bool read = engine.ReadSavedGame(file, &input, KRReadReason::kInGameList);
     if (!read) {
         engine.mpSavedRows = &without;
-        read = engine.Serialize(file, nullptr, false);
+        read = engine.ReadSavedGame(file, nullptr, KRReadReason::kFallback);
         if (read) std::printf("no input record\n");
         // What got further tells more.
         if (read || without.size() > rows.size()) rows = std::move(without);

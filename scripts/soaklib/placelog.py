@@ -2,11 +2,13 @@
 
 The game writes, at its information level, a sentence each time its place
 changes (src/game/KRPlaceLog.cpp): each screen shown, each level loaded,
-started and left, its briefing, and each read of a saved game with its
-outcome and the fallback taken. The soak stamps each line of the program's
-output with the time it came ("SECONDS LINE"). One PlaceLog follows those
-lines, live while the soak plays or from a kept log afterwards: the same
-lines give the place the soak acts on and the session's figures.
+started and left, its briefing, and each read of a saved game with why it
+is made, its outcome and the fallback taken. A read counts for the kind
+its reason names, never for one guessed from its file or the screen
+before it. The soak stamps each line of the program's output with the time
+it came ("SECONDS LINE"). One PlaceLog follows those lines, live while the
+soak plays or from a kept log afterwards: the same lines give the place the
+soak acts on and the session's figures.
 """
 
 import collections
@@ -17,7 +19,8 @@ PLACES = ("start", "screen", "loading", "loaded", "play", "reading", "read", "en
 # The kinds of read, in the order the figures print them.
 KINDS = ("restart", "restart_briefing", "skip_briefing", "quick_load", "ingame_list", "map_list", "play_episode")
 
-# Why the game reads, as its reading line tells it, and the kind it is.
+# Why the game reads, as its reading line tells it, and the kind it is; a
+# fallback, a save read in place of one that failed, is of no kind.
 REASONS = {
     "restart": "restart",
     "restart briefing": "restart_briefing",
@@ -26,11 +29,8 @@ REASONS = {
     "in-game list": "ingame_list",
     "campaign map list": "map_list",
     "play episode": "play_episode",
+    "fallback": None,
 }
-
-# The screens a read from a list or the map can start from; the films, the
-# slide shows, the boxes and the pause come over them.
-_PASSING_SCREENS = re.compile(r'^(the (film|slide show) |a box$|the pause$)')
 
 _SEVERITIES = (("ERROR: FATAL ", "FATAL"), ("CRITICAL: ", "FATAL"), ("ERROR: ", "ERROR"), ("WARN: ", "WARN"))
 _SOURCE = re.compile(r'^(\S+?\(\d+\)): ')
@@ -76,7 +76,8 @@ class PlaceLog:
     `level` the level in play; `briefing` is true from the level's briefing's
     start to its end (a restart point saved as it began plays it on);
     `reads` counts reads begun, `outcome` is the last one's ("whole",
-    "refused", "part"); `told` counts the lines that told anything."""
+    "refused", "part"); `told` counts the lines that told anything;
+    `untold` holds the reading lines without a reason the soak knows."""
 
     def __init__(self, own_save=None):
         # own_save(base name, level): whether the session made that save in
@@ -104,9 +105,7 @@ class PlaceLog:
         self.kinds = collections.Counter()
         self.bad = collections.Counter()
         self.read_files = collections.Counter()
-        self._menu = ""
-        self._parent = ""
-        self._after_failed = False
+        self.untold = []
         self._last_kind = None
         self._read_file = None
         self._pending = ""
@@ -143,10 +142,6 @@ class PlaceLog:
         if text.startswith("On screen: "):
             self._leave(t)
             name = text[len("On screen: "):].removesuffix(".")
-            if not _PASSING_SCREENS.match(name):
-                if name == "the load list":
-                    self._parent = self._menu
-                self._menu = name
             self.where, self.screen = "screen", name
         elif text.startswith('Loading the level "') and text.endswith('" failed.'):
             self._loaded(t)
@@ -165,7 +160,6 @@ class PlaceLog:
                 self._in_level_since = t
             self.play_since = t
             self.where, self.level = "play", _quoted(text)
-            self._after_failed = False
         elif text.startswith('The level "') and '" ends: ' in text:
             self._leave(t)
             self.where = "ended"
@@ -191,14 +185,11 @@ class PlaceLog:
             if self.first_play is not None and self._reading_since is not None:
                 self._loading += t - self._reading_since
             self._reading_since = None
-            if self.outcome != "whole":
-                self._after_failed = True
-                if self._last_kind:
-                    self.bad[self._last_kind] += 1
+            if self.outcome != "whole" and self._last_kind:
+                self.bad[self._last_kind] += 1
             self.where = "read"
         elif text.startswith(("The level goes on as it was", "The game goes on from the saved game",
                               "The level starts again", "Nothing could be read")):
-            self._after_failed = False
             self.where = "read"
         else:
             return
@@ -207,15 +198,20 @@ class PlaceLog:
     def _reading(self, t, text):
         self._leave(t)
         self._reading_since = t
-        # 'Reading the saved game "FILE".' or, with the reason the game
-        # gives, 'Reading the saved game "FILE" for REASON.'
+        # 'Reading the saved game "FILE" for REASON.'
         file = _quoted(text)
-        rest = text[text.find('"', len('Reading the saved game "')) + 1:].strip().removesuffix(".")
-        reason = rest.removeprefix("for ").strip() if rest else None
+        rest = text[text.find('"', len('Reading the saved game "')) + 1:].removesuffix(".")
+        reason = rest.removeprefix(" for ") if rest.startswith(" for ") else None
         base = base_name(file)
         self._read_file = base
         self.read_files[base] += 1
-        kind = self._kind(base, file, reason)
+        if reason not in REASONS:
+            self.untold.append(text)
+        kind = REASONS.get(reason)
+        # A list's read counts over a save the session made in the level,
+        # not over a restart point nor an episode's start.
+        if kind in ("ingame_list", "map_list") and not self.own_save(base, self.level):
+            kind = None
         if kind:
             self.kinds[kind] += 1
         self._last_kind = kind
@@ -224,34 +220,6 @@ class PlaceLog:
         self.reads += 1
         self.outcome = ""
         self.where = "reading"
-
-    def _kind(self, base, file, reason):
-        """The kind of a read; None for a fallback after a failed read and
-        for a read that is not of the kind it claims."""
-        if self._after_failed:
-            return None
-        if reason is not None:
-            kind = REASONS.get(reason)
-        elif self.where == "play":
-            kind = "quick_load" if base.endswith("quicksave") else None
-        elif base.endswith("Briefing_Current"):
-            kind = "restart_briefing"
-        elif "Briefing_Skip_" in base or re.search(r'[Bb]riefing[/\\]', file):
-            kind = "skip_briefing"
-        elif base.endswith("Briefing_Restart") and re.match(r'^the (in-game menu|retry menu|debriefing)',
-                                                              self._menu):
-            kind = "restart"
-        elif self._menu == "the load list":
-            kind = "map_list" if self._parent == "the campaign map" else "ingame_list"
-        elif self._menu == "the campaign map":
-            kind = "play_episode"
-        else:
-            kind = None
-        # A list's read counts over a save the session made in the level,
-        # not over a restart point nor an episode's start.
-        if kind in ("ingame_list", "map_list") and not self.own_save(base, self.level):
-            return None
-        return kind
 
     def _loaded(self, t):
         if self.first_play is not None and self._loading_since is not None:
@@ -332,13 +300,19 @@ EXPLAINED = (
      "the restart point the soak cut does not load"),
     (r'code/Game/KRGame', r'The saved game "[^"]*" could not be loaded, nor the level\'s restart point',
      "neither the save nor the restart point the soak cut loads"),
+    (r'game/[\w/]+', r'Serialization failed', "a class's record ends inside the save the soak cut short"),
+    (r'engine/QLRecordReader', r'.*: not a \d+ x \d+ picture within the file$',
+     "a list shows the thumbnail of a save the soak cut short"),
 )
 
 
 def explained(report, cuts):
     """The reason the soak's cuts (base name to the time of the cut) give for
     a WARN, ERROR or FATAL line; None when they give none."""
-    if report.read is None or not cuts.get(report.read, report.when + 1) <= report.when:
+    # Out of a read, the record reader's line names its file first (a list
+    # reading a save's thumbnail).
+    file = report.read if report.read is not None else base_name(report.message.split(",", 1)[0])
+    if not cuts.get(file, report.when + 1) <= report.when:
         return None
     source = report.source.rpartition("(")[0]
     return next((reason for pattern, message, reason in EXPLAINED

@@ -38,8 +38,12 @@ class Bounds:
         self.quick_save = 60 if tsan else 10
         # For a briefing played to its end.
         self.briefing = 240
-        # For a thrown object to land.
-        self.landing = 3
+        # For a thrown object to land, from the click: the thrower's windup
+        # and the flight, both as long as the game's frames make them.
+        self.landing = 6 if tsan else 3
+        # For the pointer at rest on a throw's aim before the click: the
+        # game shows the flight path after two frames at rest.
+        self.aim_rest = 1.0 if tsan else 0.5
         # For the next line of the log, in back_to_play's steps.
         self.next_line = 5
         # For a box's first button to close it, before its second is tried.

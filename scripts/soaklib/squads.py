@@ -11,11 +11,20 @@ DEMO = os.path.join(os.path.dirname(__file__), "..", "..", "tools", "demo")
 # bar, which the game fixes (Tobin's dynamite, Pellam's flask, Quintaro's
 # stone, Lirae's lumina).
 THROW_SKILLS = {"dynamite": "F2", "flask": "F3", "stone": "F5", "lumina": "F3"}
+# How far each is thrown at most, as the game measures a throw (the map's
+# y counting a third more), which it fixes too.
+THROW_REACH = {"dynamite": 346, "flask": 288, "stone": 461, "lumina": 288}
 
 _PLAYABLE = re.compile(r'^character (-\d+) (\w+) ')
 _CHARACTER = re.compile(r'^character \d+ (\w+) \w+ \d+,\d+\b')
 _TRACK = re.compile(r'^track ((?:\d+,\d+ ?)+)(?: gauge=\d+)?$')
 _CARRIED = re.compile(r'^object 0x[0-9A-Fa-f]+ objects (\w+) 0,0 .*\binactive\b')
+_SIZE = re.compile(r'^size (\d+),(\d+)$')
+_HUNK = re.compile(r'^hunk (\w+)$')
+_AREA = re.compile(r'^area ((?:\d+,\d+ ?)+)$')
+_SEGMENT = re.compile(r'^segment (\d+),(\d+) (\d+),(\d+)$')
+# A footprint: the moves' (x,y corners) or the sight's (x,y,z,height).
+_OBSTACLE = re.compile(r'^obstacle ((?:\d+,\d+(?:,\d+,\d+)? ?)+)')
 
 
 class SquadError(Exception):
@@ -44,17 +53,62 @@ def character_keys(demo=DEMO):
     return keys
 
 
+def _points(text):
+    return [tuple(int(n) for n in point.split(",")[:2]) for point in text.split()]
+
+
+def _inside(polygon, x, y):
+    """Whether a map point lies inside a polygon (even-odd rule)."""
+    inside = False
+    for (ax, ay), (bx, by) in zip(polygon, polygon[1:] + polygon[:1]):
+        if (ay > y) != (by > y) and x < ax + (bx - ax) * (y - ay) / (by - ay):
+            inside = not inside
+    return inside
+
+
+def _crosses(a, b, c, d):
+    """Whether the segments a-b and c-d cross."""
+    def side(p, q, r):
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0])
+    return side(a, b, c) * side(a, b, d) < 0 and side(c, d, a) * side(c, d, b) < 0
+
+
 class Squad:
     """A level's characters (their keys), where each starts (the map point
     of his frame's corner, by key), their throws (a character's key and the
-    skill's key, with the object's name), and the level's tracks (each a
-    list of map points)."""
+    skill's key, with the object's name), the level's tracks (each a list
+    of map points), the map's size, its ground (the walk areas of its first
+    layer) and what stands on it (the walls' segments and the footprints of
+    the obstacles, each a list of map points)."""
 
-    def __init__(self, keys, starts, throws, tracks):
+    def __init__(self, keys, starts, throws, tracks, size=(0, 0), ground=(), walls=()):
         self.keys = keys
         self.starts = starts
         self.throws = throws
         self.tracks = tracks
+        self.size = size
+        self.ground = ground
+        self.walls = walls
+
+    def open_flight(self, start, end, margin=12):
+        """Whether an object thrown from start (a map point) flies to end
+        over open ground: the line and its two sides a margin away stay on
+        the ground and cross nothing standing on it."""
+        (sx, sy), (ex, ey) = start, end
+        length = max(1.0, ((ex - sx) ** 2 + (ey - sy) ** 2) ** 0.5)
+        nx, ny = -(ey - sy) / length * margin, (ex - sx) / length * margin
+        for ox, oy in ((0, 0), (nx, ny), (-nx, -ny)):
+            a, b = (sx + ox, sy + oy), (ex + ox, ey + oy)
+            for step in range(11):
+                x, y = a[0] + (b[0] - a[0]) * step / 10, a[1] + (b[1] - a[1]) * step / 10
+                if not any(_inside(area, x, y) for area in self.ground):
+                    return False
+            for wall in self.walls:
+                if any(_crosses(a, b, p, q) for p, q in zip(wall, wall[1:])):
+                    return False
+                if len(wall) > 2 and (_inside(wall, *a) or _inside(wall, *b)):
+                    return False
+        return True
 
     def track_below(self, x, y):
         """The map y of the first track under (x, y) at the same x; None
@@ -76,7 +130,29 @@ def read_squad(level, demo=DEMO, keys=None):
     keys = keys or character_keys(demo)
     path = os.path.join(demo, level.lower() + ".txt")
     members, starts, throws, tracks, who = [], {}, [], [], None
+    size, ground, walls, hunk, layers = (0, 0), [], [], "", 0
     for line in _lines(path):
+        found = _HUNK.match(line)
+        if found:
+            hunk = found.group(1)
+            continue
+        if hunk == "BGND" and _SIZE.match(line):
+            size = tuple(int(n) for n in _SIZE.match(line).groups())
+            continue
+        if hunk == "MOVE":
+            layers += line == "layer"
+            found = _AREA.match(line)
+            if found and layers == 1:
+                ground.append(_points(found.group(1)))
+            found = _SEGMENT.match(line)
+            if found and layers == 1:
+                n = [int(v) for v in found.groups()]
+                walls.append([(n[0], n[1]), (n[2], n[3])])
+        found = _OBSTACLE.match(line)
+        if found and hunk in ("MOVE", "SGHT"):
+            footprint = _points(found.group(1))
+            walls.append(footprint + footprint[:1])
+            continue
         found = _TRACK.match(line)
         if found:
             tracks.append([tuple(int(n) for n in point.split(",")) for point in found.group(1).split()])
@@ -95,4 +171,4 @@ def read_squad(level, demo=DEMO, keys=None):
             throws.append((keys[who], THROW_SKILLS[found.group(1)], found.group(1)))
     if not members:
         raise SquadError(f"{path} places no character")
-    return Squad(tuple(sorted(members)), starts, tuple(throws), tracks)
+    return Squad(tuple(sorted(members)), starts, tuple(throws), tracks, size, ground, walls)

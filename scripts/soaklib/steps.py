@@ -2,17 +2,33 @@
 a level from wherever the game is, and the deck of steps that read a saved
 game, each one function of the session."""
 
+import math
 import os
+import shutil
 import time
 
-from soaklib import savefile
-from soaklib.xinput import xdo
+from soaklib import savefile, squads
+from soaklib.xinput import SCREEN_HEIGHT, SCREEN_WIDTH, xdo
 
-# A character's feet in his frames; where the view puts the character his
-# key centres it on; how far below his feet a throw onto a track may land.
+# A character's feet in his frames; how far below his feet a throw onto a
+# track may land.
 FEET = (32, 70)
-VIEW_CENTRE = (512, 300)
 TRACK_REACH = 250
+# The bar under the view, which the view's centring leaves out at the
+# map's lower edge.
+BOTTOM_BAR = 40
+# How far a thrown object is aimed, as the game measures a throw's reach
+# (the map's y counts a third more): far enough that it flies a while, and
+# short of the throw's reach by more than the thrower's hand takes from it.
+AIM_NEAREST = 150
+AIM_REACH_SHARE = 0.85
+# Where an aim on the screen is no click on the ground: its edges, which
+# scroll the view, and the skill wheel in the top-left corner.
+AIM_MARGIN = 60
+SKILL_WHEEL = (200, 150)
+# How far from each of the squad a thrown object lands: a stick of
+# dynamite's blast reaches 100.
+SQUAD_CLEAR = 130
 # The thrown objects that lie where they land.
 LYING = ("stone", "lumina")
 
@@ -464,9 +480,61 @@ def step_quick_after_scene(s):
         play_then_quick_load(s)
 
 
+def restart_to_start(s):
+    """A restart, and the level's briefing played to its end: the squad
+    stands where the level places it, still, its stocks full, and the view
+    at the level's zoom."""
+    if not restart_from_menu(s):
+        return False
+    if s.place.level in s.place.with_briefing:
+        s.wait_until(lambda: s.place.briefing or not s.playing(), s.bounds.screen)
+        s.wait_until(lambda: not s.place.briefing or not s.playing(), s.bounds.briefing)
+    s.follow()
+    return s.playing() and not s.place.briefing
+
+
+def view_at_start(squad, who):
+    """The map point at the view's top-left corner once the character's key
+    has centred it on him where he starts: centred on his feet, but kept
+    within the map."""
+    x, y = squad.starts[who]
+    feet_x, feet_y = x + FEET[0], y + FEET[1]
+    width, height = squad.size
+    return (min(max(feet_x - SCREEN_WIDTH // 2, 0), width - SCREEN_WIDTH),
+            min(max(feet_y - SCREEN_HEIGHT // 2, 0), height - (SCREEN_HEIGHT - BOTTOM_BAR)))
+
+
+def open_aims(squad, who, what):
+    """Screen points a character where he starts can throw the object at,
+    the view centred on him: on open ground within the throw's reach and
+    away from the squad, the flight over nothing that stands, and on the
+    screen where a click aims."""
+    x, y = squad.starts[who]
+    feet = (x + FEET[0], y + FEET[1])
+    view = view_at_start(squad, who)
+    aims = []
+    for reach in range(AIM_NEAREST, round(squads.THROW_REACH[what] * AIM_REACH_SHARE) + 1, 15):
+        for degrees in range(0, 360, 10):
+            turn = math.radians(degrees)
+            end = (feet[0] + reach * math.cos(turn), feet[1] + reach * math.sin(turn) / 1.33)
+            sx, sy = round(end[0] - view[0]), round(end[1] - view[1])
+            if not (AIM_MARGIN <= sx < SCREEN_WIDTH - AIM_MARGIN and AIM_MARGIN <= sy < SCREEN_HEIGHT - BOTTOM_BAR
+                    - AIM_MARGIN) or (sx < SKILL_WHEEL[0] and sy < SKILL_WHEEL[1]):
+                continue
+            clear = all(math.hypot(end[0] - mx - FEET[0], (end[1] - my - FEET[1]) * 1.33) >= SQUAD_CLEAR
+                        for mx, my in squad.starts.values())
+            if clear and squad.open_flight(feet, end):
+                aims.append((sx, sy))
+    return aims
+
+
 def throw(s, who, skill, what, x, y):
     """The character throws at a screen point: his key twice centres the view
-    on him, his skill's key, the click."""
+    on him, his skill's key, the pointer at rest on the point until the game
+    shows the flight path (a throw needs it). The click is the caller's."""
+    # The pointer known again, off the corner before the view is centred.
+    s.pointer.home()
+    s.pointer.point(SCREEN_WIDTH // 2, SCREEN_HEIGHT // 2)
     s.pointer.key(who)
     s.random.pause_ms(100, 300)
     s.pointer.key(who)
@@ -474,23 +542,69 @@ def throw(s, who, skill, what, x, y):
     s.say(f"a throw of the {what} (character {who}, skill {skill}) at {x} {y}")
     s.pointer.key(skill)
     s.random.pause_ms(200, 600)
-    s.pointer.point(x, y)
+    s.pointer.point(x, y, settle=s.bounds.aim_rest)
 
 
-def aim_near(s):
-    """A point a little away from the middle of the view, within a throw's
-    reach."""
-    side = 2 * s.random.below(2) - 1
-    return 512 + side * (60 + s.random.below(100)), 240 + s.random.below(120)
+def quick_saves_in_flight(s, what):
+    """The click, then quick saves one after the other until the object has
+    landed: the thrower's windup before it leaves his hand and its flight
+    last so many frames, and a frame that saves lasts long. The game's time
+    goes on between two saves only, so the saves go on until that time
+    adds up to the landing bound. Each quick save is kept aside as it comes;
+    one that holds the object in flight is put back as the quick save, for
+    the quick load to read. False when none held it."""
+    kept = []
+    clicked = time.time()
+    running = 0.0
+    xdo("click", 1)
+    while running < s.bounds.landing and s.alive():
+        mark = time.time()
+        # The key held as long as Pointer.key holds it, in one call: a short
+        # flight (a lumina's) lasts less than the game's time between two
+        # saves of separate calls.
+        xdo("keydown", "F7", "sleep", "0.1", "keyup", "F7")
+        pressed = time.time()
+        # No look at the screen meanwhile: a screenshot would hold the saves
+        # back.
+        while not s.quick_saved_since(mark) and time.time() - pressed < s.bounds.quick_save:
+            time.sleep(0.01)
+        if not s.quick_saved_since(mark):
+            s.say("no quick save came")
+            break
+        copy = os.path.join(s.soak.out, f"thrown-{len(kept)}")
+        shutil.copyfile(s.quick_save_file(), copy)
+        kept.append((time.time() - clicked, copy))
+        gap = s.random.between(0, 150) / 1000
+        time.sleep(gap)
+        running += pressed - mark + gap
+    sizes = [os.path.getsize(copy) for _, copy in kept]
+    s.say(f"{len(kept)} quick saves while the {what} flies, "
+          f"{', '.join(f'{after:.1f} s ({size} bytes)' for (after, _), size in zip(kept, sizes))} after the click")
+    # The save tool reads a save slowly: the largest first, since an object
+    # in flight adds its record and its flight path.
+    for n in sorted(range(len(kept)), key=lambda n: -sizes[n]):
+        after, copy = kept[n]
+        if holds_object_in_flight(s, copy):
+            # A save the game made while the object flew, copied back as
+            # the quick save: the game's own is the last one, made later.
+            shutil.copyfile(copy, s.quick_save_file())
+            s.made_save(s.quick_save_file())
+            s.say(f"quick save {n + 1}, {after:.1f} s after the click, holds the object in flight")
+            return True
+    return False
 
 
 def second_throw(s, who, skill, what):
     """After a thrown object's quick save and load, the same throw again: the
-    object read back and the new one live side by side."""
+    object read back and the new one live side by side. The quick save was
+    made where the character starts."""
     s.follow()
     if not s.playing() or s.place.briefing:
         return
-    x, y = aim_near(s)
+    aims = open_aims(s.soak.squads[s.place.level], who, what)
+    if not aims:
+        return
+    x, y = s.random.choice(aims)
     throw(s, who, skill, what, x, y)
     xdo("click", 1)
     s.say("the second throw")
@@ -499,36 +613,34 @@ def second_throw(s, who, skill, what):
 
 
 def step_quick_thrown(s):
-    # One of the level's characters throws what he carries at a point a
-    # little away; the save is made while it flies; after its quick load, a
-    # second throw.
+    # After a restart (the squad where the level places it, still), one of
+    # the level's characters throws what he carries over open ground; quick
+    # saves are made while it flies; after the quick load of one that holds
+    # it, a second throw.
     s.follow()
     if not s.playing() or s.place.briefing:
         return
     squad = s.soak.squads.get(s.place.level)
-    if squad is None or not squad.throws:
-        s.say(f"nobody in {s.place.level} carries a throw")
+    throws = [t for t in squad.throws if open_aims(squad, t[0], t[2])] if squad else []
+    if not throws:
+        s.say(f"nobody in {s.place.level} carries a throw with open ground before him")
         return
-    who, skill, what = s.random.choice(squad.throws)
+    who, skill, what = s.random.choice(throws)
+    if not restart_to_start(s):
+        return
+    aims = open_aims(squad, who, what)
     # Up to three throws, until a quick save holds the object in flight.
     for _ in range(3):
-        mark = time.time()
-        x, y = aim_near(s)
+        x, y = s.random.choice(aims)
         throw(s, who, skill, what, x, y)
-        # The click and the quick-save key in one call: the object flies for
-        # a second or less.
-        delay = f"0.{1 + s.random.below(5)}"
-        xdo("click", 1, "sleep", delay, "keydown", "F7", "sleep", "0.1", "keyup", "F7")
-        if not quick_save(s, f"while the {what} flies, {delay} s after the click", sent_at=mark):
-            return
+        held = quick_saves_in_flight(s, what)
         s.soak.throws_tried += 1
-        if holds_object_in_flight(s, s.quick_save_file()):
+        if held:
             s.soak.throws_held += 1
-            s.say("the quick save holds the object in flight")
             if play_then_quick_load(s) and len(squad.keys) > 1:
                 second_throw(s, who, skill, what)
             return
-        s.say("the quick save holds nothing in flight")
+        s.say("no quick save holds the object in flight")
         s.follow()
         if not s.playing() or s.place.briefing:
             return
@@ -548,23 +660,19 @@ def step_track_throw(s):
         x, y = squad.starts[who]
         track = squad.track_below(x + FEET[0], y + FEET[1])
         if track is not None and track - (y + FEET[1]) < TRACK_REACH:
-            aims.append((who, skill, what, track - (y + FEET[1])))
+            aims.append((who, skill, what, track))
     if not aims:
         s.say(f"no throw in {s.place.level} reaches a track")
         return
-    who, skill, what, down = s.random.choice(aims)
-    if not restart_from_menu(s):
+    who, skill, what, track = s.random.choice(aims)
+    if not restart_to_start(s):
         return
-    if s.place.level in s.place.with_briefing:
-        s.wait_until(lambda: s.place.briefing or not s.playing(), s.bounds.screen)
-        s.wait_until(lambda: not s.place.briefing or not s.playing(), s.bounds.briefing)
-    s.follow()
-    if not s.playing() or s.place.briefing:
-        return
-    x, y = VIEW_CENTRE[0] + s.random.between(-20, 20), VIEW_CENTRE[1] + round(down)
+    view = view_at_start(squad, who)
+    feet_x = squad.starts[who][0] + FEET[0]
+    x, y = feet_x - view[0] + s.random.between(-20, 20), round(track - view[1])
     throw(s, who, skill, what, x, y)
     xdo("click", 1)
-    s.say(f"onto the track, {round(down)} below the character's feet")
+    s.say(f"onto the track, {round(track - squad.starts[who][1] - FEET[1])} below the character's feet")
     s.wait_until(lambda: not s.playing(), s.bounds.landing)
     s.follow()
     if s.playing() and quick_save(s, f"the {what} lying on the track") and play_then_quick_load(s):

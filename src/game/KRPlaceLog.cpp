@@ -33,7 +33,18 @@ void KRPlaceLog::Play(const std::string& level) {
     mbPlayBegun = true;
 }
 
-void KRPlaceLog::LevelEnds(const std::string& level, const char* why) {
+void KRPlaceLog::Film(const std::string& name) { Screen("the film " + Quoted(name)); }
+
+void KRPlaceLog::SlideShow(const std::string& name) { Screen("the slide show " + Quoted(name)); }
+
+void KRPlaceLog::LevelEnds(const std::string& level, LevelEnd how) {
+    const char* why = "back to the menus";
+    switch (how) {
+        case LevelEnd::kWon: why = "won"; break;
+        case LevelEnd::kStartsAgain: why = "it starts again"; break;
+        case LevelEnd::kOtherLevelSave: why = "for a saved game of another level"; break;
+        case LevelEnd::kBackToTheMenus: break;
+    }
     Tell("ended", "The level \"" + level + "\" ends: " + why + ".");
 }
 
@@ -42,7 +53,20 @@ void KRPlaceLog::Briefing(const std::string& level, bool begins) {
     QLInform("The briefing of the level \"%s\" %s.", level.c_str(), begins ? "begins" : "ends");
 }
 
-void KRPlaceLog::Reading(const std::string& save) { Tell("reading", "Reading the saved game " + Quoted(save) + "."); }
+void KRPlaceLog::Reading(const std::string& save, KRReadReason why) {
+    const char* reason = "fallback";
+    switch (why) {
+        case KRReadReason::kRestart: reason = "restart"; break;
+        case KRReadReason::kRestartBriefing: reason = "restart briefing"; break;
+        case KRReadReason::kSkipBriefing: reason = "skip briefing"; break;
+        case KRReadReason::kQuickLoad: reason = "quick load"; break;
+        case KRReadReason::kInGameList: reason = "in-game list"; break;
+        case KRReadReason::kMapList: reason = "campaign map list"; break;
+        case KRReadReason::kPlayEpisode: reason = "play episode"; break;
+        case KRReadReason::kFallback: reason = "fallback"; break;
+    }
+    Tell("reading", "Reading the saved game " + Quoted(save) + " for " + reason + ".");
+}
 
 void KRPlaceLog::ReadWhole(const std::string& save) {
     Tell("read", "The saved game " + Quoted(save) + " was read whole.");

@@ -10,23 +10,30 @@
 
 #include <string>
 
+#include "game/KRReadReason.h"
+
 class KRPlaceLog {
 public:
     // A screen by the name the player knows it by ("the main menu"); told
     // only when something else was told since.
     static void Screen(const std::string& what);
+    // A film or a slide show, by its data-folder name.
+    static void Film(const std::string& name);
+    static void SlideShow(const std::string& name);
     static void LevelLoading(const std::string& level);
     static void LevelLoaded(const std::string& level, bool loaded);
     // Play in the level: the first call after its load tells that play
     // begins, later ones that it goes on after a screen or a read.
     static void Play(const std::string& level);
-    static void LevelEnds(const std::string& level, const char* why);
+    // How a level's play ends.
+    enum class LevelEnd { kWon, kStartsAgain, kOtherLevelSave, kBackToTheMenus };
+    static void LevelEnds(const std::string& level, LevelEnd how);
     static void Briefing(const std::string& level, bool begins);
-    // A saved game's read: its start, then one outcome. A save is named as
-    // the player's report may carry it: by its name inside the profile's
-    // folder, the game's own files by their data-folder name, never by a
-    // path that holds the player's home folder.
-    static void Reading(const std::string& save);
+    // A saved game's read: its start with why it is read, then one
+    // outcome. A save is named as the player's report may carry it: by its
+    // name inside the profile's folder, the game's own files by their
+    // data-folder name, never by a path that holds the player's home folder.
+    static void Reading(const std::string& save, KRReadReason why);
     static void ReadWhole(const std::string& save);
     static void ReadRefused(const std::string& save);
     static void ReadInPart(const std::string& save);

@@ -27,14 +27,13 @@ bool HasParentComponent(const char* path) {
 }
 
 bool Refuse(const char* path, const char* why) {
-    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "File layer: refused path \"%s\": %s", path, why);
+    zarsdlfw_log_error((std::string("File layer: refused path \"") + path + "\": " + why).c_str());
     return false;
 }
 
 bool NotReplaced(const std::string& path, const char* step) {
     RFILE_last_failure = std::string(step) + " (" + std::strerror(errno) + ")";
-    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "File layer: \"%s\" not replaced: %s", path.c_str(),
-                 RFILE_last_failure.c_str());
+    zarsdlfw_log_error(("File layer: \"" + path + "\" not replaced: " + RFILE_last_failure).c_str());
     return false;
 }
 
@@ -207,8 +206,9 @@ bool RFILE_write_replacing(const char* path, const std::function<bool(RFILE_hand
             replaced = true;
             // The rename itself lasts once the folder is on the disk.
             if (!Sync(FolderOf(target), O_RDONLY | O_DIRECTORY))
-                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "File layer: the folder of \"%s\" cannot be flushed (%s)",
-                            target.c_str(), std::strerror(errno));
+                zarsdlfw_log_warning(("File layer: the folder of \"" + target + "\" cannot be flushed (" +
+                                      std::strerror(errno) + ")")
+                                         .c_str());
         }
     }
     if (!replaced) std::remove(temporary.c_str());

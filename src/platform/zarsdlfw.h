@@ -20,7 +20,10 @@ extern std::string zarsdlfw_pref_path;
 std::string& zarsdlfw_get_pref_path();
 
 // Writes one line to the program's log (SDL's logging) at the severity
-// named.
+// named. A file of the preferences folder is named in it by its name inside
+// that folder (the folder itself as "."), so a player's pasted log carries
+// no home folder; the data folder is the working folder, whose files are
+// named from it already.
 void zarsdlfw_log_error(const char* text);
 void zarsdlfw_log_warning(const char* text);
 void zarsdlfw_log_info(const char* text);

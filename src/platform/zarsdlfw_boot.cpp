@@ -27,7 +27,7 @@ constexpr int32_t kEnglish = 1;
 const char kLanguageFile[] = "language.dat";
 
 void LogLanguageFile(const std::string& path, const char* problem) {
-    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Language file \"%s\": %s", path.c_str(), problem);
+    zarsdlfw_log_warning(("Language file \"" + path + "\": " + problem).c_str());
 }
 
 // Both indices fall back to the first language whose code is English.

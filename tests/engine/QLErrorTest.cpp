@@ -36,9 +36,9 @@ TEST(QLError, DebugEntryPointsDoNothing) {
 TEST(QLError, AnInformationLineIsLoggedWhole) {
     const std::string path = std::string(2000, 'd') + "_Save_3";
     LogCapture log;
-    QLInform("Reading the saved game \"%s\".", path.c_str());
+    QLInform("Reading the saved game \"%s\" for quick load.", path.c_str());
     ASSERT_EQ(log.Size(), 1u);
-    EXPECT_EQ(log.Lines()[0], "Reading the saved game \"" + path + "\".");
+    EXPECT_EQ(log.Lines()[0], "Reading the saved game \"" + path + "\" for quick load.");
 }
 
 }  // namespace

@@ -850,11 +850,15 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
         float zoom = 1.0f;
         bool minimapOpen = false, workerAfter = true;
         bool pellamListed = false, pellamIdle = false;
+        // The level's one character is selected as it starts: his panel.
+        bool pellamSelected = false;
+        uint16_t pannel = 0;
         QLGeoPoint2D pellamAt;
         QLGeoVector2D viewSize;
         std::vector<uint16_t> withPellam, withoutPellam;
         int screenWidth = 1;
-        // The display's widgets, whose looks follow him out of play.
+        // The display's windows and widgets, whose looks follow him out of
+        // play: he leaves the selection, and his panel goes.
         std::vector<QLGeoBoundingBox2D> widgets;
     } seen;
     // The options first, from the campaign map.
@@ -879,9 +883,11 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
         seen.view = engine.mpointView;
         for (const QLFrameWnd* window : {static_cast<const QLFrameWnd*>(&game.mwndCharacterSelection),
                                          static_cast<const QLFrameWnd*>(&game.mPannel),
-                                         static_cast<const QLFrameWnd*>(&game.mwndReloadPannel)})
+                                         static_cast<const QLFrameWnd*>(&game.mwndReloadPannel)}) {
+            seen.widgets.push_back(window->GetBox());
             for (int i = 0; i < window->GetNumberOfWidgets(); ++i)
                 seen.widgets.push_back(window->GetWidget(i)->mboxWidget);
+        }
         // Pellam stands in the first view, idle; on still frames he is
         // taken out of play to see his figure go.
         if (auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam)) {
@@ -890,6 +896,8 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
             seen.pellamIdle = pellam->mpRunningElement == nullptr && sprite.mulAnimation == 0;
             seen.pellamAt = sprite.mPositionMap;
             seen.viewSize = engine.mvViewSize / engine.mfZoom;
+            seen.pellamSelected = engine.mlistSelection.Count() == 1 && engine.mlistSelection.Find(pellam) == 0;
+            seen.pannel = game.muwPannel;
         }
         // Still frames: no storm, the effects out of play.
         engine.mbThunderStorm = 0;
@@ -935,10 +943,12 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
         ClickScreen(map.mMapBox.GetMin().x + 6, map.mMapBox.GetMin().y + 6);
     }));
     // Pellam: selected by a click on his figure, sent to open ground in his
-    // area, run by a double click and stopped by a right click.
+    // area, run by a double click and stopped by a right click. Taken out
+    // of play for the still frame, he left the selection: the click selects
+    // him anew.
     struct Walk {
         bool mapClosed = false, pellamFound = false, groundFound = false;
-        bool selected = false;
+        bool selectedBefore = true, selected = false;
         uint16_t selectionBits = 0, pointerOverGround = 0;
         QLGeoPoint2D from, ground, place, stoppedAt;
         bool placeLegal = false, marked = false, walked = false, stopped = false;
@@ -976,6 +986,7 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
         walk->mapClosed = !KRGame::mpInstance->mMinimap.mbOpen;
         if (pellam == nullptr) return;
         walk->from = pellam->mpSprite->mPositionMap;
+        walk->selectedBefore = KREngine::mpEngine->mlistSelection.Find(pellam) >= 0;
         // A point of his figure, as the selection finds it: the one
         // nearest the middle of those found.
         std::vector<QLGeoPoint2D> found;
@@ -1186,6 +1197,8 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
     // drawn there.
     EXPECT_TRUE(seen.pellamListed);
     EXPECT_TRUE(seen.pellamIdle);
+    EXPECT_TRUE(seen.pellamSelected) << "the level's one character starts selected";
+    EXPECT_EQ(seen.pannel, 2) << "his panel";
     EXPECT_EQ(seen.pellamAt, demo_level::kPellam);
     EXPECT_TRUE(seen.pellamAt.x > seen.view.x && seen.pellamAt.x < seen.view.x + seen.viewSize.x &&
                 seen.pellamAt.y > seen.view.y && seen.pellamAt.y < seen.view.y + seen.viewSize.y)
@@ -1251,6 +1264,7 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
     // Pellam selected, walked, shown at his new place, run and stopped.
     EXPECT_TRUE(walk->mapClosed);
     ASSERT_TRUE(walk->pellamFound) << "no point of his figure takes the selection";
+    EXPECT_FALSE(walk->selectedBefore) << "out of play, he left the selection";
     EXPECT_TRUE(walk->selected) << "the virgin click selects him";
     EXPECT_EQ(walk->selectionBits, 2);
     ASSERT_TRUE(walk->groundFound) << "no open ground of his area on the screen";
@@ -1283,18 +1297,25 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
         << "stopped on the way";
 }
 
-// A point of Pellam's figure, as the selection finds it, on the screen;
-// false when none shows.
+// A point of Pellam's drawn figure inside the level's view (above the
+// bottom bar), on the screen; false when none shows. His figure's own
+// pixels, selected or not: the selection's test answers no for a
+// character already selected.
 bool PellamOnScreen(QLGeoPoint2D& screen) {
-    auto* pellam = dynamic_cast<KRPellam*>(KREngine::mpEngine->mpPellam);
+    const KREngine& engine = *KREngine::mpEngine;
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
     if (pellam == nullptr) return false;
     const QLGeoPoint2D foot = pellam->mpSprite->mPositionMap;
     for (float y = foot.y - 40; y <= foot.y + 10; y += 2)
-        for (float x = foot.x - 10; x <= foot.x + 10; x += 2)
-            if (pellam->IsFocusable(QLGeoPoint2D(x, y), nullptr, KRfocusSelect)) {
-                screen = ScreenOf(QLGeoPoint2D(x, y));
-                return true;
-            }
+        for (float x = foot.x - 10; x <= foot.x + 10; x += 2) {
+            if (!pellam->IsFocusable(QLGeoPoint2D(x, y), nullptr, KRfocusFollow)) continue;
+            const QLGeoPoint2D at = ScreenOf(QLGeoPoint2D(x, y));
+            const bool inView = at.x >= 0 && at.y >= 0 && at.x < engine.mvViewSize.x &&
+                                at.y < engine.mvViewSize.y - KREngine::kBottomBand;
+            if (!inView) continue;
+            screen = at;
+            return true;
+        }
     return false;
 }
 
@@ -1560,7 +1581,7 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     Profile(1, 0, 0);
     struct Intro {
         bool lockedAtStart = false, lines = false, clicked = false, selectedWhileLocked = false;
-        bool ended = false, found = false, selectedAfter = false, briefingForm = false;
+        bool ended = false, found = false, selectedAtEnd = false, selectedAfter = false, briefingForm = false;
         // "Game saved" after the level's own saves: its restart point, the
         // skip data at the intro's end.
         bool savedShownAtStart = true, savedShownAfterIntro = true;
@@ -1610,13 +1631,15 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
             return seen->lines || engine.mbCutSceneEnded;
         },
         [] {}));
+    // He is the level's one character: the intro gives back the selection
+    // it took, and the player commands him with no click on him first.
     steps.push_back(Watch(
-        "the intro ends; a click on Pellam", 6000, [] { return KREngine::mpEngine->mbCutSceneEnded != 0; },
-        [seen] {
+        "the intro ends; Pellam on the screen", 6000, [] { return KREngine::mpEngine->mbCutSceneEnded != 0; },
+        [seen, pellamSelected] {
             seen->ended = KREngine::mpEngine->mbCutSceneEnded != 0 && KREngine::mpEngine->mbUserLocked == 0;
             QLGeoPoint2D at;
             seen->found = PellamOnScreen(at);
-            if (seen->found) ClickScreen(at.x, at.y);
+            seen->selectedAtEnd = pellamSelected();
         }));
     // His first button arms the Colt; over the bottle on the fence post the
     // pointer shows the shot, and clicks fire until the bottle shatters and
@@ -1782,6 +1805,7 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     EXPECT_TRUE(seen->briefingForm);
     EXPECT_TRUE(seen->ended);
     EXPECT_TRUE(seen->found) << "the camera came back to Pellam";
+    EXPECT_TRUE(seen->selectedAtEnd) << "the intro gives his selection back";
     EXPECT_TRUE(seen->selectedAfter);
 }
 
@@ -2167,16 +2191,17 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
         ExpectFitsTheMessageBox(shown);
         // The log tells where the game went, in this order, for a player's
         // report and for scripts/soak: each screen, the level's start and
-        // end, the read with its outcome and the fallback it gave way to.
+        // end, the read with why it was made and its outcome, and the
+        // fallback it gave way to.
         const std::vector<std::pair<std::string, std::string>> told = {
             {"On screen: the main menu.", ""},
             {"On screen: the campaign map.", ""},
             {"Loading the level \"Level_00\".", ""},
             {"The level \"Level_00\" is loaded.", ""},
             {"Play begins in the level \"Level_00\".", ""},
-            {"Reading the saved game \"quicksave\".", ""},
+            {"Reading the saved game \"quicksave\" for quick load.", ""},
             {"The saved game \"quicksave\" was read in part.", ""},
-            {"Reading the saved game \"Briefing_Restart\".", ""},
+            {"Reading the saved game \"Briefing_Restart\" for fallback.", ""},
             {"The saved game \"Briefing_Restart\" was read whole.", ""},
             {"The level starts again from its beginning.", ""},
             {"On screen: a box.", ""},

@@ -181,7 +181,9 @@ TEST_F(RFILETest, ReplacingWriteKeepsTheOldFileUnlessAllWentWell) {
     {
         LogCapture log;
         EXPECT_FALSE(RFILE_write_replacing(path.c_str(), write("third")));
-        EXPECT_EQ(log.Count(path, "the temporary file cannot be created"), 1u);
+        // Named by its name inside the preferences folder, as every line does.
+        EXPECT_EQ(log.Count("\"Saved.Dat\" not replaced", "the temporary file cannot be created"), 1u);
+        EXPECT_EQ(log.Count(mPrefPath), 0u);
         EXPECT_EQ(RFILE_last_failure.rfind("the temporary file cannot be created (", 0), 0u) << RFILE_last_failure;
     }
     std::filesystem::remove(path + ".tmp");
@@ -192,7 +194,8 @@ TEST_F(RFILETest, ReplacingWriteKeepsTheOldFileUnlessAllWentWell) {
     {
         LogCapture log;
         EXPECT_FALSE(RFILE_write_replacing(folder.c_str(), write("text")));
-        EXPECT_EQ(log.Count(folder, "cannot be renamed"), 1u);
+        EXPECT_EQ(log.Count("\"Folder\" not replaced", "cannot be renamed"), 1u);
+        EXPECT_EQ(log.Count(mPrefPath), 0u);
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_FALSE(std::filesystem::exists(folder + ".tmp"));

@@ -2938,10 +2938,10 @@ TEST_F(DemoDataTest, EachDemoLevelsSaveHasASectionForEveryElementAndManager) {
     std::set<uint16_t> kinds;
     ForEachDemoLevel([&](const std::string& name, KREngine& engine) {
         const std::string file = name + "-sections.sav";
-        ASSERT_TRUE(engine.Serialize(file, nullptr, true)) << testing::PrintToString(mLog.Lines());
+        ASSERT_TRUE(engine.WriteSavedGame(file, nullptr)) << testing::PrintToString(mLog.Lines());
         std::vector<KREngine::SavedRow> rows;
         engine.mpSavedRows = &rows;
-        const bool read = engine.Serialize(file, nullptr, false);
+        const bool read = engine.ReadSavedGame(file, nullptr, KRReadReason::kInGameList);
         engine.mpSavedRows = nullptr;
         QLFile::Delete(KRGame::SaveFolder() + file);
         ASSERT_TRUE(read) << testing::PrintToString(mLog.Lines());
@@ -2975,9 +2975,9 @@ TEST_F(DemoDataTest, QlksaveDumpsAPlayedMillYardSaveRowByRow) {
         ASSERT_GT(engine.mlistNPC.Count(), 0);
         for (int tick = 0; tick < 40; ++tick) engine.PerformHourglass();
         KRrawInput record{};
-        ASSERT_TRUE(engine.Serialize(name, &record, true)) << testing::PrintToString(mLog.Lines());
+        ASSERT_TRUE(engine.WriteSavedGame(name, &record)) << testing::PrintToString(mLog.Lines());
         engine.mpSavedRows = &rows;
-        const bool read = engine.Serialize(name, &record, false);
+        const bool read = engine.ReadSavedGame(name, &record, KRReadReason::kInGameList);
         engine.mpSavedRows = nullptr;
         engine.TurnPathFinderOff();
         ASSERT_TRUE(read) << testing::PrintToString(mLog.Lines());

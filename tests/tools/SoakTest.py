@@ -5,8 +5,10 @@ The log is a session of
 "Level_02" with a restart of its briefing, "Play episode" over a save the soak
 cut (read in part, the quick save taken in its place), a load from the
 campaign map's list, and the level's restart point loaded from the in-game
-list. Stamps are seconds; the paths are moved into a player's home."""
+list, each read with the reason the game gives. Stamps are seconds; the
+paths are moved into a player's home."""
 
+import math
 import os
 import sys
 import unittest
@@ -15,7 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
 
-from soaklib import placelog, squads  # noqa: E402
+from soaklib import placelog, squads, steps  # noqa: E402
 
 RECORDED = os.path.join(HERE, "soak", "Level02Session.log")
 # The session's start and its close.
@@ -55,7 +57,7 @@ class RecordedSession(unittest.TestCase):
             ('Loading the level "Level_02"', "loading", "", False),
             ('The level "Level_02" is loaded', "loaded", "", False),
             ("The briefing of the level", "play", "", True),
-            ("Briefing_Current\".", "reading", "", True),
+            ("Briefing_Current\" for restart briefing.", "reading", "", True),
             ("The briefing of the level \"Level_02\" ends", "play", "", False),
             ('The level "Level_02" ends: back to the menus', "ended", "", False),
             ("Save_000.dat\" was read in part", "read", "", False),
@@ -88,6 +90,7 @@ class RecordedSession(unittest.TestCase):
         # restart point from the in-game list no save the session made.
         self.assertEqual(+figures.kinds, {"restart_briefing": 1, "play_episode": 1, "map_list": 1})
         self.assertEqual(+figures.bad, {"play_episode": 1})
+        self.assertEqual(place.untold, [])
 
     def test_following_live_counts_as_reading_afterwards(self):
         text = "".join(self.lines)
@@ -137,20 +140,84 @@ class Lines(unittest.TestCase):
     def test_the_games_reason_for_a_read_decides_its_kind(self):
         cases = [
             ("restart", "Briefing_Restart", "restart"),
+            ("restart briefing", "Briefing_Current", "restart_briefing"),
+            ("skip briefing", "Briefing_Skip_Level_02", "skip_briefing"),
             ("quick load", "quicksave", "quick_load"),
             ("in-game list", "Save_001.dat", "ingame_list"),
-            # A list's read of an episode's start is no load of a save.
+            # A list's read of an episode's start, or of a save the session
+            # made in another level, is no load of a save of this level's.
             ("in-game list", "Briefing_Restart", None),
+            ("campaign map list", "Save_002.dat", None),
             ("campaign map list", "Save_000.dat", "map_list"),
             ("play episode", "Save_000.dat", "play_episode"),
-            ("a fallback", "quicksave", None),
+            # Whatever the file, a fallback is of no kind.
+            ("fallback", "quicksave", None),
+            ("fallback", "Save_001.dat", None),
         ]
+        own = {"Save_000.dat": "Level_02", "Save_001.dat": "Level_02", "Save_002.dat": "Level_01"}
         for reason, file, kind in cases:
             with self.subTest(reason=reason, file=file):
-                place = follower()
+                place = placelog.PlaceLog(own_save=lambda name, level: own.get(name) == level)
                 place.line('1.0 INFO: Play begins in the level "Level_02".')
                 place.line(f'2.0 INFO: Reading the saved game "{file}" for {reason}.')
                 self.assertEqual(+place.kinds, {kind: 1} if kind else {})
+                self.assertEqual(place.untold, [])
+
+    def test_a_read_without_a_known_reason_is_told_of_not_guessed(self):
+        # Each would once have been guessed a kind from its file or the
+        # menu it came from.
+        cases = [
+            ('On screen: the in-game menu.', 'Reading the saved game "Briefing_Restart".'),
+            ('Play goes on in the level "Level_02".', 'Reading the saved game "quicksave".'),
+            ('On screen: the load list.', 'Reading the saved game "Save_001.dat" for the list.'),
+            ('On screen: the campaign map.', 'Reading the saved game "Save_000.dat" for play  episode.'),
+        ]
+        for before, reading in cases:
+            with self.subTest(reading=reading):
+                place = follower()
+                place.line('1.0 INFO: Play begins in the level "Level_02".')
+                place.line(f'2.0 INFO: {before}')
+                place.line(f'3.0 INFO: {reading}')
+                place.line('3.1 INFO: The saved game "x" was read in part.')
+                self.assertEqual((+place.kinds, +place.bad), ({}, {}))
+                self.assertEqual(place.untold, [reading])
+                self.assertEqual((place.where, place.reads), ("read", 1))
+
+    def test_a_class_record_that_fails_inside_a_cut_save(self):
+        # As a cut save's read goes: the reader runs out, the class whose
+        # record it was says so, the read ends in part.
+        lines = ['1.0 INFO: Reading the saved game "Save_000.dat".',
+                 "1.1 WARN: engine/QLRecordReader(173): /home/p/Profile_00_Save_000.dat, AI position, offset 19896: "
+                 "4 bytes wanted, 2 left",
+                 "1.2 WARN: game/npc/KRElementActorNPC(32): Serialization failed",
+                 "1.3 ERROR: game/actors/KRSequenceManager(305): Serialization failed",
+                 "1.4 WARN: engine/QLFile(20): Serialization failed",
+                 '1.5 INFO: The saved game "Save_000.dat" was read in part.',
+                 '1.6 INFO: Play goes on in the level "Level_02".',
+                 "2.0 WARN: game/npc/KRElementActorNPC(32): Serialization failed"]
+        place = follower()
+        for line in lines:
+            place.line(line)
+        explained = [(r.source, placelog.explained(r, {"Save_000.dat": 0.5}) is not None) for r in place.reports]
+        # Outside game/, or after the read, the line has no such reason.
+        self.assertEqual(explained, [("engine/QLRecordReader(173)", True), ("game/npc/KRElementActorNPC(32)", True),
+                                     ("game/actors/KRSequenceManager(305)", True), ("engine/QLFile(20)", False),
+                                     ("game/npc/KRElementActorNPC(32)", False)])
+        # A save the soak did not cut explains none of them.
+        self.assertFalse(any(placelog.explained(r, {"Save_001.dat": 0.5}) for r in place.reports))
+
+    def test_a_cut_saves_thumbnail_read_by_a_list(self):
+        # Out of any read: the campaign map's list reads the thumbnail of
+        # the quick save the soak cut; the line names the file first.
+        line = ("5.0 WARN: engine/QLRecordReader(173): quicksave, thumbnail, offset 31: "
+                "not a 160 x 120 picture within the file")
+        place = follower()
+        place.line(line)
+        report = place.reports[0]
+        cases = [({"quicksave": 4.0}, True), ({"quicksave": 6.0}, False), ({"Save_000.dat": 4.0}, False)]
+        for cuts, told in cases:
+            with self.subTest(cuts=cuts):
+                self.assertEqual(placelog.explained(report, cuts) is not None, told)
 
     def test_fatal_and_error_lines_and_others(self):
         place = follower()
@@ -187,6 +254,31 @@ class DemoSquads(unittest.TestCase):
         # The main line along y 1100, below her feet; none east of its end.
         self.assertEqual(squad.track_below(x + 32, y + 70), 1100)
         self.assertIsNone(squad.track_below(2500, 700))
+
+    def test_throws_from_the_mill_lane_stay_on_it(self):
+        squad = squads.read_squad("Level_02")
+        # The squad starts in the map's lower right corner: the view centred
+        # on a thrower stops at the map's edges, off his feet.
+        self.assertEqual(steps.view_at_start(squad, "5"), (2400 - 1024, 1320 - 600))
+        lane = squad.ground[1]
+        for who, _, what in squad.throws:
+            with self.subTest(what=what):
+                x, y = squad.starts[who]
+                feet = (x + steps.FEET[0], y + steps.FEET[1])
+                view = steps.view_at_start(squad, who)
+                aims = [(ax + view[0], ay + view[1]) for ax, ay in steps.open_aims(squad, who, what)]
+                self.assertTrue(aims)
+                for ax, ay in aims:
+                    # Up or down the lane, within reach, not across its
+                    # fences nor onto the squad.
+                    self.assertTrue(squads._inside(lane, ax, ay), (ax, ay))
+                    self.assertLessEqual(math.hypot(ax - feet[0], (ay - feet[1]) * 1.33), squads.THROW_REACH[what])
+                    for mx, my in squad.starts.values():
+                        self.assertGreaterEqual(math.hypot(ax - mx - 32, (ay - my - 70) * 1.33), 100)
+                # Through the gate into the yard it flies; over the front
+                # wall beside the gate, not.
+                self.assertTrue(squad.open_flight(feet, (1400, 880)))
+                self.assertFalse(squad.open_flight(feet, (1500, 800)))
 
 
 if __name__ == "__main__":

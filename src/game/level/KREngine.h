@@ -26,6 +26,7 @@
 #include "engine/QLList.h"
 #include "engine/QLListAutoDelete.h"
 #include "engine/QLPictureSixteen.h"
+#include "game/KRReadReason.h"
 #include "game/level/KRArmsTraderInterface.h"
 #include "game/level/KRBeacon.h"
 #include "game/level/KRCellIndex.h"
@@ -106,6 +107,8 @@ class KREngine : public VMCoreCustom, public IEngineScript, public KREngineInter
 public:
     static constexpr uint16_t kDefaultKeyColour = 0x03FF;
     static constexpr int kScrollSpeeds = 32;
+    // The characters' bits, in the order every multi-bit operation serves them.
+    static constexpr uint16_t kCharacterBits[6] = {1, 2, 4, 8, 16, 64};
     // Screen rows at the bottom that are never part of the level view.
     static constexpr float kBottomBand = 40.0f;
     static constexpr const char* kCacheStatisticsFile = "cache.csv";
@@ -269,15 +272,16 @@ public:
     // The element list in drawing order (PredEngine); true.
     bool SortForEngine();
 
-    // The saved game (session/KREngineSavedGame.cpp): writes (`save`) or
-    // reads the whole running level as `name`, resolved in the active
-    // profile's save folder unless it exists as given or begins with
-    // "Data\\". Writing replaces the file only once it is whole. Reading
-    // needs the same level loaded; false, reported with the file's name,
-    // for another level's file or a damaged one, which may leave the level
-    // half read (the game loop then reads its restart point). `input` may
-    // be null: its rows are then absent.
-    bool Serialize(const std::string& name, KRrawInput* input, bool save);
+    // The saved game (session/KREngineSavedGame.cpp): writes or reads the
+    // whole running level as `name`, resolved in the active profile's save
+    // folder unless it exists as given or begins with "Data\\". Writing
+    // replaces the file only once it is whole. Reading needs the same level
+    // loaded, and the place log tells `why` with the file's name; false,
+    // reported with the file's name, for another level's file or a damaged
+    // one, which may leave the level half read (the game loop then reads
+    // its restart point). `input` may be null: its rows are then absent.
+    bool WriteSavedGame(const std::string& name, KRrawInput* input);
+    bool ReadSavedGame(const std::string& name, KRrawInput* input, KRReadReason why);
     // The last read failed past its header: what it read stays, and the
     // level is neither the one before it nor the file's. A read that fails
     // sooner (a file missing, another level's) leaves the level as it was.

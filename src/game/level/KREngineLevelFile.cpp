@@ -94,6 +94,21 @@ KRGraphicConfig ActiveGraphicConfig() {
     return KRGraphicConfig();
 }
 
+// A squad of one starts selected, so that the player's first click
+// commands him. Before the script's first events: a script may choose
+// otherwise, and an opening scene that locks the player out gives the
+// selection back when it ends.
+void SelectTheOnlyCharacter(KREngine& engine) {
+    uint16_t only = 0;
+    int present = 0;
+    for (const uint16_t bit : KREngine::kCharacterBits)
+        if (engine.StateIsAvailable(bit)) {
+            only = bit;
+            ++present;
+        }
+    if (present == 1) engine.StateSelectActor(only);
+}
+
 }  // namespace
 
 int KREngine::GetHunkWeight(uint32_t tag) {
@@ -317,6 +332,7 @@ bool KREngine::FinishLevel() {
     // The script's strings come before its first events, which may print them.
     KRScript::LoadStringForScript();
     gLoadingScreen.Close();
+    SelectTheOnlyCharacter(*this);
     if (gGlobalOptions.mbScriptOption) {
         IEngineScript::Initialize(0);
         IEngineScript::Briefing();

@@ -14,9 +14,6 @@
 #include "game/sprite/KRSprite.h"
 
 namespace {
-// The characters' bits in the order every multi-bit operation serves them.
-constexpr uint16_t kCharacterBits[] = {1, 2, 4, 8, 16, 64};
-
 constexpr uint16_t kActionColt = 1;
 constexpr uint16_t kActionSniper = 10;
 // The action state of a character holding its firearm.

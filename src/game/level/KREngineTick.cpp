@@ -90,7 +90,7 @@ int KREngine::PerformHourglass() {
 
     // The no-defeat option.
     if (!gGlobalOptions.mbHourglass) {
-        for (uint16_t bit : {1, 2, 4, 8, 16, 64}) {
+        for (uint16_t bit : kCharacterBits) {
             KRElement* element = KRElementOf(GetCharacter(bit));
             if (element == nullptr) continue;
             if (element->mpSprite->mulPosture == KRpostureDead) {

@@ -271,6 +271,7 @@ bool KRMenu::RequestQuickLoad(const QLInputKeyboardState& keys, uint16_t key) {
     muwRequestedLevel = static_cast<uint16_t>(profile != nullptr ? profile->mulCurrentLevel : 0);
     mstringSaveGameFile = "quicksave";
     muwRequest = KRMenuRequestLoadGame;
+    mLoadReason = KRReadReason::kQuickLoad;
     return true;
 }
 

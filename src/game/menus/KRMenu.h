@@ -134,8 +134,9 @@ public:
     // only load, restart and quit (3). False only when the player quits.
     bool DisplayGameMenu(KRInGameMenuCode code, KRrawInput* rawInput, bool showAllSentences) override;
     // The episodes reached with their saves: true when one was chosen (the
-    // request is then KRMenuRequestLoadGame), false when the player went back.
-    bool DisplayLoadMenu();
+    // request is then KRMenuRequestLoadGame, for `why`: the list over a
+    // level or the campaign map's), false when the player went back.
+    bool DisplayLoadMenu(KRReadReason why);
     // The current episode's own saves: true when a save was written.
     bool DisplaySaveMenu(KRrawInput* rawInput);
     bool DisplayDebriefing(bool victory) override;
@@ -162,6 +163,7 @@ public:
     bool DisplayOptionSound();
     void DisplayOptionShortcut();
     bool GetLoadRequest(std::string& name) const override;
+    KRReadReason GetLoadReason() const override { return mLoadReason; }
     void ClearLoadRequest() override;
     uint16_t GetRequest(uint16_t& level, std::string& file) const override;
     void ClearRequest() override;
@@ -180,6 +182,8 @@ public:
     std::wstring mwstringSaveTitle;
     uint16_t muwRequestedLevel;  // not set by the constructor
     uint16_t muwRequest;  // a KRMenuRequest
+    // Why a load request reads its save, set with each one.
+    KRReadReason mLoadReason = KRReadReason::kInGameList;
     QLList<KRMenuSentence*> mlistSentences;
     // Set whenever the objective list changes; whoever shows it clears it.
     bool mbSentencesChanged = true;

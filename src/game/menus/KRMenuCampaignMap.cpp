@@ -154,6 +154,7 @@ private:
                 mMenu.muwRequestedLevel = static_cast<uint16_t>(latest->mulLevel);
                 mMenu.mstringSaveGameFile = latest->GetFileName();
                 mMenu.muwRequest = KRMenuRequestLoadGame;
+                mMenu.mLoadReason = KRReadReason::kPlayEpisode;
             }
         } else if (IsFrom(source, kOptions)) {
             // A new screen size builds the map again at that size.
@@ -167,7 +168,7 @@ private:
             mFinished = true;
             mResult = false;
         } else if (IsFrom(source, kLoad)) {
-            const bool chosen = mMenu.DisplayLoadMenu();
+            const bool chosen = mMenu.DisplayLoadMenu(KRReadReason::kMapList);
             mMenu.CopyCursorIntoUi(mUi);
             QLThreadedInput::CleanUpInputs();
             if (mMenu.mpThreadedInput != nullptr) mMenu.mpThreadedInput->ClearBackgroundStack();

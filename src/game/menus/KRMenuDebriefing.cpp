@@ -205,7 +205,7 @@ private:
 
     void OnClick(const void* source) {
         if (IsFrom(source, kLoad)) {
-            if (mMenu.DisplayLoadMenu()) {
+            if (mMenu.DisplayLoadMenu(KRReadReason::kInGameList)) {
                 mResult = mFinished = true;
                 return;
             }
@@ -215,7 +215,8 @@ private:
             // be read, the level ends for the menus, which say why.
             KRGame* game = KRGame::mpInstance;
             mResult = game != nullptr &&
-                      game->LoadSavedGame(KRGame::RestartPointName(), nullptr, "STRENG VERBOTEN : Load failed !");
+                      game->LoadSavedGame(KRGame::RestartPointName(), KRReadReason::kRestart, nullptr,
+                                          "STRENG VERBOTEN : Load failed !");
             mFinished = true;
         } else if (IsFrom(source, kGiveUp)) {
             mResult = false;

@@ -261,7 +261,7 @@ private:
             if (mbQuitShown) Finish(false);
             else ShowQuitConfirmation();
         } else if (IsFrom(source, kLoad)) {
-            const bool chosen = mMenu.DisplayLoadMenu();
+            const bool chosen = mMenu.DisplayLoadMenu(KRReadReason::kInGameList);
             CopyCursorIntoUi(mUi);
             QLThreadedInput::CleanUpInputs();
             if (mMenu.mpThreadedInput != nullptr) mMenu.mpThreadedInput->ClearBackgroundStack();

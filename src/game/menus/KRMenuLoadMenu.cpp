@@ -27,12 +27,13 @@ constexpr size_t kEntries = 3;
 
 class KRMenu::LoadMenuScreen : public KRMenu::SaveListScreen {
 public:
-    LoadMenuScreen(KRMenu& menu, KRPlayerProfile& profile)
+    LoadMenuScreen(KRMenu& menu, KRPlayerProfile& profile, KRReadReason why)
         : SaveListScreen(menu, profile, KRMenuScreenLoadMenu,
                          {{kListFonts[2], QLFontRenderer::kNoAlpha},
                           {kListFonts[1], QLFontRenderer::kNoAlpha},
                           {kListFonts[0], QLFontRenderer::kNoAlpha},
-                          {kEntriesFont, 0}}) {
+                          {kEntriesFont, 0}}),
+          mWhy(why) {
         AddList(230, 160, true);
         AddButtons(kCaptions);
         FillRows();
@@ -79,16 +80,19 @@ private:
         mMenu.muwRequestedLevel = static_cast<uint16_t>(entry->mulLevel & 0xFFFF);
         mMenu.mstringSaveGameFile = entry->GetFileName();
         mMenu.muwRequest = KRMenuRequestLoadGame;
+        mMenu.mLoadReason = mWhy;
         mResult = true;
         mFinished = true;
     }
 
     void DrawOverlay() override { DrawSummary(mFonts.Renderer(kEntries)); }
+
+    const KRReadReason mWhy;
 };
 
-bool KRMenu::DisplayLoadMenu() {
+bool KRMenu::DisplayLoadMenu(KRReadReason why) {
     KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
     if (profile == nullptr) return false;
-    LoadMenuScreen screen(*this, *profile);
+    LoadMenuScreen screen(*this, *profile, why);
     return screen.Run();
 }

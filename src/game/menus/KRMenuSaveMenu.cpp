@@ -140,7 +140,7 @@ private:
         mMenu.mwstringSaveTitle = title;
         mMenu.muwRequest = KRMenuRequestSaveTitle;
         KREngine* engine = KREngine::mpEngine;
-        const bool written = engine != nullptr && engine->Serialize(save->GetFileName(), mpRawInput, true);
+        const bool written = engine != nullptr && engine->WriteSavedGame(save->GetFileName(), mpRawInput);
         if (mMenu.muwRequest == KRMenuRequestSaveTitle) mMenu.muwRequest = KRMenuRequestNone;
         if (!written) {
             QLError(false, kMenuSource, __LINE__, "The game could not be saved as \"%s\"; no save was replaced",

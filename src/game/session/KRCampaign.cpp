@@ -382,7 +382,7 @@ bool KRCampaign::PlayCinematic(const std::string& name, bool) {
         Toolbox::DoesWeSwitchToDesktop(keys);
         return stop;
     };
-    if (!name.empty()) KRPlaceLog::Screen("the film \"" + name + "\"");
+    if (!name.empty()) KRPlaceLog::Film(name);
     if (name.empty() || !IsDataName(name) || !QLFilmPlayer::Play(path, stopRequested)) {
         QLError(false, kSource, __LINE__, "Unable to access cinematic %s", name.c_str());
         return false;
@@ -457,7 +457,7 @@ bool KRCampaign::PlaySlide(const std::string& name, uint16_t delay) {
         return false;
     }
 
-    KRPlaceLog::Screen("the slide show \"" + name + "\"");
+    KRPlaceLog::SlideShow(name);
     QLInputMouseState mouse;
     QLInputKeyboardState keys;
     draw->Fill(0, nullptr, 0, 0);

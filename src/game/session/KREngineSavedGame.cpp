@@ -2,6 +2,7 @@
 // one walk over its rows. The engine's own rows are read through bounded
 // record readers; each part above the engine reads its own section.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -207,31 +208,46 @@ bool KREngine::SerializeWideString(QLFile& file, std::wstring& text) const {
 }
 
 bool KREngine::SaveStateBeforeBriefing() {
-    const bool saved = Serialize(GetBriefingDirectory() + "Current", nullptr, true);
+    const bool saved = WriteSavedGame(GetBriefingDirectory() + "Current", nullptr);
     // The level keeps it for itself: the player did not save.
     mbSavedMessage = 0;
     return saved;
 }
 
 bool KREngine::RestoreBriefing() {
-    return Serialize(GetBriefingDirectory() + "Current", nullptr, false);
+    return ReadSavedGame(GetBriefingDirectory() + "Current", nullptr, KRReadReason::kRestartBriefing);
 }
 
-bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool save) {
+namespace {
+// The path finder's worker must not search the graph a read replaces; a
+// write holds it as well.
+bool WithFinderSuspended(KRPathFinder* finder, const std::function<bool()>& transfer) {
+    const bool suspended = finder != nullptr && finder->GetStatus() != KRPathFinder::kOff;
+    if (suspended) finder->Suspend();
+    const bool done = transfer();
+    if (suspended && finder->GetStatus() == KRPathFinder::kSuspended) finder->Resume();
+    return done;
+}
+}  // namespace
+
+bool KREngine::WriteSavedGame(const std::string& givenName, KRrawInput* input) {
     mbSavedMessage = mbLoadedMessage = 0;
     marrayRainTiles.Resize(0);
     const std::string name = SavedGamePath(givenName);
-
-    // The path finder's worker must not search the graph a read replaces.
-    KRPathFinder* finder = mpPathFinder;
-    const bool suspended = finder != nullptr && finder->GetStatus() != KRPathFinder::kOff;
-    if (suspended) finder->Suspend();
-    bool done = false;
-    if (save) {
+    return WithFinderSuspended(mpPathFinder, [&] {
         if (mpSequenceManager) mpSequenceManager->FridayEveningCleanUp();
-        done = QLFile::WriteNamed(name, [this, input](QLFile& file) { return TransferSavedGame(file, input); });
+        const bool done =
+            QLFile::WriteNamed(name, [this, input](QLFile& file) { return TransferSavedGame(file, input); });
         if (!done) QLError(false, kSource, __LINE__, "Unable to write the saved game '%s'", name.c_str());
-    } else {
+        return done;
+    });
+}
+
+bool KREngine::ReadSavedGame(const std::string& givenName, KRrawInput* input, KRReadReason why) {
+    mbSavedMessage = mbLoadedMessage = 0;
+    marrayRainTiles.Resize(0);
+    const std::string name = SavedGamePath(givenName);
+    return WithFinderSuspended(mpPathFinder, [&] {
         muwHint = 0;
         mbLevelHalfRead = false;
         // A read starts clean: nothing an earlier one deferred is resolved
@@ -240,9 +256,10 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
         const IdCounters before = TakeIdCounters();
         mSavedHeader = {};
         const std::string logName = SavedGameLogName(name);
-        KRPlaceLog::Reading(logName);
+        KRPlaceLog::Reading(logName, why);
         // Read whole with one read; the sections' records are then read
         // from memory.
+        bool done = false;
         QLFile file;
         const int error = file.OpenWhole(name);
         if (error != QLFile::kNoError) {
@@ -262,9 +279,8 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
         mNPCsByMapPoint.Clear();
         mNPCsByBodyPoint.Clear();
         if (KRSavedGameWatch::mpfnReadEnded != nullptr) KRSavedGameWatch::mpfnReadEnded(*this, name, done);
-    }
-    if (suspended && finder->GetStatus() == KRPathFinder::kSuspended) finder->Resume();
-    return done;
+        return done;
+    });
 }
 
 // Marks where a row or section begins when the read is mapped; the

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/KRReadReason.h"
 #include "game/level/KRMinimap.h"
 #include "game/level/QLFramePannelFX.h"
 #include "game/level/KRrawInput.h"
@@ -140,7 +141,10 @@ public:
     // sentences of the menus' strings (mwstrLoadNotice, shown once the level
     // has been drawn); the engine's own reason goes to the log only. False,
     // with the sentence in mwstrLoadFailure, when nothing could be read.
-    bool LoadSavedGame(const std::string& name, KRrawInput* record, const char* failure, bool otherSaves = false);
+    // The place log tells `reason` for the first read, and each save or
+    // restart point read in its place as a fallback.
+    bool LoadSavedGame(const std::string& name, KRReadReason reason, KRrawInput* record, const char* failure,
+                       bool otherSaves = false);
     // The restart point in place of a file of the level's own that failed
     // half read (the briefing's): the player is told the level starts
     // again. False as LoadSavedGame.

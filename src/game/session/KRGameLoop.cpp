@@ -184,10 +184,11 @@ uint32_t KRGame::GameLoop() {
 }
 
 uint32_t KRGame::LeaveLevel(uint32_t result) const {
-    KRPlaceLog::LevelEnds(mstrLevelName, result == kWon             ? "won"
-                                         : result == kRestart       ? "it starts again"
-                                         : result == kLoadOtherLevel ? "for a saved game of another level"
-                                                                     : "back to the menus");
+    using End = KRPlaceLog::LevelEnd;
+    KRPlaceLog::LevelEnds(mstrLevelName, result == kWon              ? End::kWon
+                                         : result == kRestart        ? End::kStartsAgain
+                                         : result == kLoadOtherLevel ? End::kOtherLevelSave
+                                                                     : End::kBackToTheMenus);
     return result;
 }
 
@@ -218,7 +219,7 @@ KRGame::LoopResult KRGame::PrepareLoop(LoopState& s) {
     StartLevelPlay(*mpEngine);
     // The restart point, then a save the menus asked to load.
     mpEngine->PerformSnapshot();
-    if (!mpEngine->Serialize(RestartPointName(), nullptr, true))
+    if (!mpEngine->WriteSavedGame(RestartPointName(), nullptr))
         QLError(false, kSource, __LINE__, "The restart point of \"%s\" could not be written", mstrLevelName.c_str());
     // The player did not save: no "Game saved".
     mpEngine->mbSavedMessage = 0;
@@ -228,8 +229,9 @@ KRGame::LoopResult KRGame::PrepareLoop(LoopState& s) {
             menu->ClearLoadRequest();
             // The restart point holds no input record: it is read without one.
             // A save that fails gives way to the level's next newest one.
-            if (!LoadSavedGame(pending.empty() ? RestartPointName() : pending, pending.empty() ? nullptr : &s.record,
-                               "STRENG VERBOTEN : Load failed !", !pending.empty()))
+            if (!LoadSavedGame(pending.empty() ? RestartPointName() : pending, menu->GetLoadReason(),
+                               pending.empty() ? nullptr : &s.record, "STRENG VERBOTEN : Load failed !",
+                               !pending.empty()))
                 return {true, EndLoop(kToMenus)};
             // The translator takes the toggles the save holds (the
             // selection marks), as after a load in play.
@@ -394,7 +396,7 @@ KRGame::LoopResult KRGame::SaveSkipData(LoopState& s) {
     // A generating run writes the data folder's copy; a player's goes to the
     // save folder, as the restart point does.
     const std::string written = gGlobalOptions.mbGenerateSkipData ? skipData : SkipDataSaveName(skipData);
-    if (!mpEngine->Serialize(written, &s.record, true))
+    if (!mpEngine->WriteSavedGame(written, &s.record))
         QLError(false, kSource, __LINE__, "The skip data \"%s\" could not be written", skipData.c_str());
     mpEngine->mbSavedMessage = 0;
     if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
@@ -412,7 +414,7 @@ void KRGame::QuickSave(LoopState& s, bool zooming) {
     s.record.mubKey27Released = 0;
     if (dialogueOn || zooming) return;
     mpEngine->PerformSnapshot();
-    if (!mpEngine->Serialize(kQuickSave, &s.record, true))
+    if (!mpEngine->WriteSavedGame(kQuickSave, &s.record))
         QLError(false, kSource, __LINE__, "STRENG VERBOTEN : QuickSave failed !");
 }
 
@@ -425,7 +427,7 @@ KRGame::LoopResult KRGame::QuickLoad(LoopState& s, bool zooming) {
     gGlobalOptions.mbQuickLoad = 0;
     if (!commandLine && !QLFile::Exists(QuickSavePath())) return {};
     RestoreInterfaceForDead(s.record);
-    if (!LoadSavedGame(kQuickSave, &s.record,
+    if (!LoadSavedGame(kQuickSave, KRReadReason::kQuickLoad, &s.record,
                        commandLine ? "STRENG VERBOTEN : Command line QuickLoad failed !"
                                    : "STRENG VERBOTEN : QuickSave failed !"))
         return {true, EndLoop(kToMenus)};
@@ -806,10 +808,13 @@ KRGame::LoopResult KRGame::ActOnMenuRequest(LoopState& s, uint16_t episode, bool
                 if (mpSound != nullptr) mpSound->SuspendSound();
                 return {true, load ? kLoadOtherLevel : kRestart};
             }
-            menu->ClearRequest();
-            // The restart point holds no input record: it is read without one.
+            // A load is read for the reason its request tells, an episode's
+            // start chosen in a list too; the restart point holds no input
+            // record: it is read without one.
             const bool named = load && !file.empty();
-            if (!LoadSavedGame(named ? file : RestartPointName(), named ? &s.record : nullptr,
+            const KRReadReason why = load ? menu->GetLoadReason() : KRReadReason::kRestart;
+            menu->ClearRequest();
+            if (!LoadSavedGame(named ? file : RestartPointName(), why, named ? &s.record : nullptr,
                                "STRENG VERBOTEN : Load failed !"))
                 return {true, kToMenus};
             // The selection marks show again after a restart, and after a
@@ -826,7 +831,8 @@ KRGame::LoopResult KRGame::ActOnMenuRequest(LoopState& s, uint16_t episode, bool
                 QLError(false, kSource, __LINE__, "No skip data found, name was %s", mpEngine->mstrSavedText.c_str());
                 break;
             }
-            if (!LoadSavedGame(skipData, &s.record, "STRENG VERBOTEN : Load failed !")) return {true, kToMenus};
+            if (!LoadSavedGame(skipData, KRReadReason::kSkipBriefing, &s.record, "STRENG VERBOTEN : Load failed !"))
+                return {true, kToMenus};
             ResetInput(&s.record, &s.mouse, &s.keys);
             s.resyncCursor = true;
             break;

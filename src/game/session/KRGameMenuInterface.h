@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "game/KRReadReason.h"
+
 class KRrawInput;
 class QLFile;
 
@@ -53,6 +55,9 @@ public:
     // The pending request to load a saved game (1): its file name, empty
     // for the restart point; the request stays until ClearLoadRequest.
     virtual bool GetLoadRequest(std::string& name) const = 0;
+    // Why the last load request (1) reads its save: the list it was chosen
+    // in, the quick-load key or "Play episode".
+    virtual KRReadReason GetLoadReason() const = 0;
     virtual void ClearLoadRequest() = 0;
     // The pending request (a KRMenuRequest) with the level and the file it
     // names; ClearRequest writes KRMenuRequestNone back.

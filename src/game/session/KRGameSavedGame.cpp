@@ -202,18 +202,19 @@ KRDynamicSaveGame* KRGame::LoadOtherSavedGame(const std::string& failed, KRrawIn
     if (profile == nullptr) return nullptr;
     for (KRDynamicSaveGame* save : profile->GetLoadableSaveGames(profile->mulCurrentLevel)) {
         if (save->GetFileName() == failed) continue;
-        if (mpEngine->Serialize(save->GetFileName(), record, false)) return save;
+        if (mpEngine->ReadSavedGame(save->GetFileName(), record, KRReadReason::kFallback)) return save;
         RefuseSavedGame(save->GetFileName(), failure);
         ++refused;
     }
     return nullptr;
 }
 
-bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const char* failure, bool otherSaves) {
+bool KRGame::LoadSavedGame(const std::string& name, KRReadReason reason, KRrawInput* record, const char* failure,
+                           bool otherSaves) {
     if (mpEngine == nullptr) return false;
     // The engine logs why it failed; the player is told in sentences of the
     // menus' strings below.
-    if (mpEngine->Serialize(name, record, false)) return true;
+    if (mpEngine->ReadSavedGame(name, record, reason)) return true;
     // Refused at its header, the file changed nothing of the level.
     const bool untouched = !mpEngine->mbLevelHalfRead;
     const SaveRefusal why = RefuseSavedGame(name, failure);
@@ -268,7 +269,7 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
     }
     // The box names the save tried first, and says when the level's others
     // failed as well.
-    if (mpEngine->Serialize(RestartPointName(), nullptr, false)) {
+    if (mpEngine->ReadSavedGame(RestartPointName(), nullptr, KRReadReason::kFallback)) {
         KRPlaceLog::StartsAgain();
         mwstrLoadNotice = Notice(
             [&refused, others](const auto& names) {
@@ -303,7 +304,7 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
 }
 
 bool KRGame::RestartInPlaceOfHalfRead(const char* failure) {
-    if (!LoadSavedGame(RestartPointName(), nullptr, failure)) return false;
+    if (!LoadSavedGame(RestartPointName(), KRReadReason::kFallback, nullptr, failure)) return false;
     KRPlaceLog::StartsAgain();
     mwstrLoadNotice = Sentence(kRestartLabel, kRestartEnglish);
     return true;

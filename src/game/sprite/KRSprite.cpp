@@ -485,6 +485,11 @@ bool KRSprite::Serialize(QLFile& file) {
           Transfer(file, mulLastOrderID) && mboxScreen.Serialize(file)))
         return false;
     if (file.mbRead) {
+        // The file holds neither the progression nor whether the row has
+        // wrapped: the row read is taken as one on its first pass, as a row
+        // that starts is, so a fall read on its last frame holds it.
+        meProgression = KRframeProgressionLoop;
+        mbRowLoops = false;
         QLRecordReader reader(file, "sprite replacements");
         uint32_t count = 0;
         if (!reader.Read(count) || !reader.CheckCount(count, 8, "replacements")) return false;
@@ -858,6 +863,8 @@ void KRSprite::PushState() {
     muwSavedFrame = muwFrame;
     muwSavedWait = muwWait;
     mulSavedAnimation = mulAnimation;
+    meSavedProgression = meProgression;
+    mbSavedRowLoops = mbRowLoops;
 }
 
 void KRSprite::PopState() {
@@ -865,6 +872,8 @@ void KRSprite::PopState() {
     muwFrame = muwSavedFrame;
     muwWait = muwSavedWait;
     mulAnimation = mulSavedAnimation;
+    meProgression = meSavedProgression;
+    mbRowLoops = mbSavedRowLoops;
 }
 
 void KRSprite::ReplaceAnim(uint32_t replaced, uint32_t by) {

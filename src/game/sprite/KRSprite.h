@@ -214,6 +214,8 @@ public:
     uint16_t muwSavedFrame = 0;
     uint16_t muwSavedWait = 0;
     uint32_t mulSavedAnimation = kNoAnimation;
+    KRframeProgression meSavedProgression = KRframeProgressionLoop;
+    bool mbSavedRowLoops = false;
     uint32_t mulLastOrderID = 0xFFFF;
     uint16_t muwRow = 0;
     uint16_t muwFrame = 0;

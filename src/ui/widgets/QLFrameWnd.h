@@ -39,6 +39,7 @@ public:
     // Replaces the box; the widgets stay where they are.
     virtual void SetCustomBox(const QLGeoBoundingBox2D& box);
     virtual QLGeoPoint2D GetOrigin() const;
+    const QLGeoBoundingBox2D& GetBox() const { return mboxWindow; }
     // 0 when added; the widget must be created. A widget belongs to one
     // window once: a second add, here or elsewhere, is refused with -1.
     virtual int AddWidget(QLWidget* widget);

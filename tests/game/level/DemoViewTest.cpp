@@ -2260,10 +2260,10 @@ TEST_F(TobinWallViewTest, AQuickSaveAndLoadKeepsTheWallOpen) {
         ~Borrowed() { game.mpEngine = nullptr; }
     } borrowed{game};
     mpLevel->log.Clear();
-    ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame(name, nullptr)) << testing::PrintToString(mpLevel->log.Lines());
     mpPatch->ForceReset();
     ASSERT_EQ(mpPatch->mbApplied, 0);
-    ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame(name, nullptr, KRReadReason::kInGameList)) << testing::PrintToString(mpLevel->log.Lines());
     // Written in the save folder, none in the demo folder.
     EXPECT_TRUE(QLFile::Delete(KRGame::SaveFolder() + name));
     EXPECT_FALSE(QLFile::Exists(name)) << "a save in the demo folder";
@@ -2834,8 +2834,8 @@ TEST_F(QuintaroViewTest, AQuickSaveAndLoadKeepsBothBodies) {
         ~Borrowed() { game.mpEngine = nullptr; }
     } borrowed{game};
     mpLevel->log.Clear();
-    ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
-    ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame(name, nullptr)) << testing::PrintToString(mpLevel->log.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame(name, nullptr, KRReadReason::kInGameList)) << testing::PrintToString(mpLevel->log.Lines());
     // Written in the save folder, none in the demo folder.
     EXPECT_TRUE(QLFile::Delete(KRGame::SaveFolder() + name));
     EXPECT_FALSE(QLFile::Exists(name)) << "a save in the demo folder";
@@ -3276,8 +3276,8 @@ TEST_F(AnimalsKegViewTest, TheKegsFuseSendsTheFlockFleeingAndASaveMidFlightKeeps
         ~Borrowed() { game.mpEngine = nullptr; }
     } borrowed{game};
     mpLevel->log.Clear();
-    ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
-    ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame(name, nullptr)) << testing::PrintToString(mpLevel->log.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame(name, nullptr, KRReadReason::kInGameList)) << testing::PrintToString(mpLevel->log.Lines());
     QLFile::Delete(KRGame::SaveFolder() + name);
     const std::vector<Kept> loaded = keep();
     ASSERT_EQ(loaded.size(), saved.size());
@@ -4326,10 +4326,10 @@ TEST_F(RailwayTrainViewTest, AQuickSaveAndLoadKeepsTheRunningTrain) {
         ~Borrowed() { game.mpEngine = nullptr; }
     } borrowed{game};
     mpLevel->log.Clear();
-    ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame(name, nullptr)) << testing::PrintToString(mpLevel->log.Lines());
     TrainTicks(50, [] { return false; });
     ASSERT_NE(TrainAt(), at) << "moved on before the load";
-    ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame(name, nullptr, KRReadReason::kInGameList)) << testing::PrintToString(mpLevel->log.Lines());
     QLFile::Delete(KRGame::SaveFolder() + name);
     train = Train();
     ASSERT_NE(train, nullptr);
@@ -4649,8 +4649,8 @@ TEST_F(HorsesRideViewTest, AQuickSaveAndLoadWhileRidingKeepsRiderAndHorseTogethe
         KRGame& game;
         ~Borrowed() { game.mpEngine = nullptr; }
     } borrowed{game};
-    ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
-    ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame(name, nullptr)) << testing::PrintToString(mpLevel->log.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame(name, nullptr, KRReadReason::kInGameList)) << testing::PrintToString(mpLevel->log.Lines());
     QLFile::Delete(KRGame::SaveFolder() + name);
     // The loaded elements are new: the guards are found again.
     mGuards.clear();

@@ -130,7 +130,7 @@ protected:
         return RunScreen([this] { return mMenu->DisplaySaveMenu(nullptr); });
     }
     bool RunLoad() {
-        return RunScreen([this] { return mMenu->DisplayLoadMenu(); });
+        return RunScreen([this] { return mMenu->DisplayLoadMenu(KRReadReason::kInGameList); });
     }
     // The load screen's script runs whole and asks to load `level` from
     // `file` (empty for an episode start).
@@ -268,7 +268,7 @@ TEST_F(MenuSavesTest, TheDebriefingsEndByKeyOrByTheQuickLoad) {
         EXPECT_TRUE(RunScreen([this] { return mMenu->DisplayDebriefing(true); }));
         EXPECT_EQ(log.Count("Index is out of range for victory condition"), 1u);
     }
-    ASSERT_TRUE(mGame->mpEngine->Serialize("quicksave", nullptr, true));
+    ASSERT_TRUE(mGame->mpEngine->WriteSavedGame("quicksave", nullptr));
     KRGameInputTranslator::mpInstance->mauwKeys[28] = kKeyP;
     mProfile->mulCurrentLevel = 0;
     mMenu->muwRequest = KRMenuRequestNone;
@@ -617,7 +617,7 @@ TEST_F(MenuSavesTest, TheBriefingMenuSkipsWithSkipDataAndRestartsTheBriefing) {
     EXPECT_EQ(mMenu->muwRequest, KRMenuRequestNone);
 
     // With the skip data the game loop writes: the skip asks for it.
-    ASSERT_TRUE(engine.Serialize(SkipDataSaveName(engine.mstrSavedText), nullptr, true));
+    ASSERT_TRUE(engine.WriteSavedGame(SkipDataSaveName(engine.mstrSavedText), nullptr));
     ASSERT_FALSE(FindSkipData(engine.mstrSavedText).empty());
     Script({{KRMenuScreenGameMenu,
              [&] {
@@ -662,7 +662,7 @@ TEST_F(MenuSavesTest, ARestartWhoseFileFailsHalfReadFallsBackOrEndsTheLevel) {
     };
     const std::string restart = SavedGamePath(KRGame::RestartPointName());
     const std::string current = SavedGamePath(GetBriefingDirectory() + "Current");
-    ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
+    ASSERT_TRUE(engine.WriteSavedGame(KRGame::RestartPointName(), nullptr));
     moveBy(20.0f);
     ASSERT_TRUE(engine.SaveStateBeforeBriefing());
     Bytes restartBytes, currentBytes;
@@ -731,7 +731,7 @@ TEST_F(MenuSavesTest, TheRetryMenusQuickLoadKeyLoadsTheQuickSave) {
     EXPECT_TRUE(AllRan());
     EXPECT_EQ(mMenu->muwRequest, KRMenuRequestNone);
 
-    ASSERT_TRUE(mGame->mpEngine->Serialize("quicksave", nullptr, true));
+    ASSERT_TRUE(mGame->mpEngine->WriteSavedGame("quicksave", nullptr));
     Script({{KRMenuScreenGameMenu, Keys({SDL_SCANCODE_P})}});
     EXPECT_TRUE(RunGameMenu(KRInGameMenuCodeRetry));
     EXPECT_EQ(mMenu->muwRequest, KRMenuRequestLoadGame);
@@ -809,7 +809,7 @@ TEST_F(MenuSavesTest, TheDefeatButtonsStandAtTheirBoxesAt1024By640) {
     EXPECT_TRUE(AllRan());
     // The restart button's corner: the level reloads from its restart point.
     mMenu->muwRequest = KRMenuRequestNone;
-    ASSERT_TRUE(mGame->mpEngine->Serialize(GetBriefingDirectory() + "Restart", nullptr, true));
+    ASSERT_TRUE(mGame->mpEngine->WriteSavedGame(GetBriefingDirectory() + "Restart", nullptr));
     Script({{KRMenuScreenDebriefing, at(656, 486)}});
     EXPECT_TRUE(RunScreen([this] { return mMenu->DisplayDebriefing(false); }));
     EXPECT_TRUE(AllRan());

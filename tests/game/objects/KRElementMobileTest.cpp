@@ -630,13 +630,14 @@ TEST(KRElementMobileSound, ALocomotiveMakesItsSourcesOnlyWithTheSoundOn) {
         KRElementMobile train;
         train.mbLocomotive = 1;
         train.InitializeSound();
-        for (KRSoundSource* source : {train.mpRunningSoundA, train.mpRunningSoundB, train.mpBrakeSound}) {
+        for (const KRElementMobile::SoundField& field : KRElementMobile::SoundFields()) {
+            KRSoundSource* source = train.*field.source;
             if (!on) {
-                EXPECT_EQ(source, nullptr);
+                EXPECT_EQ(source, nullptr) << field.name;
                 continue;
             }
-            ASSERT_NE(source, nullptr);
-            EXPECT_GE(sound.mpSourceManager->GetIDForSoundSource(source), 0) << "held by the manager";
+            ASSERT_NE(source, nullptr) << field.name;
+            EXPECT_GE(sound.mpSourceManager->GetIDForSoundSource(source), 0) << field.name << " held by the manager";
         }
     }
     sound.mbActive = 0;

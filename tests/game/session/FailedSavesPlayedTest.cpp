@@ -133,6 +133,16 @@ void ExpectNames(const std::wstring& box, const std::vector<std::wstring>& parts
     EXPECT_TRUE(rest.empty());
 }
 
+// The lines, of every severity, that name the preferences folder, which
+// holds the player's home: a file in it is named by its name inside it.
+std::vector<std::string> HomeNamed(const LogCapture& log, const std::string& pref) {
+    const std::string folder = pref.substr(0, pref.size() - 1);
+    std::vector<std::string> lines;
+    for (const std::string& line : log.Lines())
+        if (line.find(folder) != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
 // The screen as the frame left it, row by row.
 struct ScreenCopy {
     int width = 0, height = 0;
@@ -277,19 +287,23 @@ TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) 
         // The log tells each change of place once, naming each save by its
         // name in the profile's folder, the player's folders nowhere.
         const std::vector<std::string> told = mLog.LinesAt(SDL_LOG_PRIORITY_INFO);
-        const auto read = std::find(told.begin(), told.end(), "Reading the saved game \"Save_001.dat\".");
+        // "Play episode" reads the newest save, and the one read in its place
+        // is a fallback.
+        const auto read =
+            std::find(told.begin(), told.end(), "Reading the saved game \"Save_001.dat\" for play episode.");
         ASSERT_GE(told.end() - read, 9) << testing::PrintToString(told);
         EXPECT_EQ(std::vector<std::string>(read, read + 9),
-                  (std::vector<std::string>{"Reading the saved game \"Save_001.dat\".",
+                  (std::vector<std::string>{"Reading the saved game \"Save_001.dat\" for play episode.",
                                             "The saved game \"Save_001.dat\" was read in part.",
-                                            "Reading the saved game \"Save_000.dat\".",
+                                            "Reading the saved game \"Save_000.dat\" for fallback.",
                                             "The saved game \"Save_000.dat\" was read whole.",
                                             "The game goes on from the saved game \"Save_000.dat\".",
                                             "Play begins in the level \"Level_00\".", "On screen: a box.",
                                             "Play goes on in the level \"Level_00\".",
                                             "On screen: the in-game menu."}))
             << testing::PrintToString(told);
-        for (const std::string& line : told) EXPECT_EQ(line.find(mPrefPath), std::string::npos) << line;
+        EXPECT_GE(mLog.Count("Profile_00_Save_001.dat, "), 1u) << "the reader names the file it stops in";
+        EXPECT_EQ(HomeNamed(mLog, mPrefPath), std::vector<std::string>{});
     }
 }
 
@@ -414,6 +428,11 @@ TEST_F(FailedSavesPlayedTest, TheMainMenuSaysWhyNothingCouldBeLoadedInThePlayers
                                  {TakeTheBox("the main menu's box: OK", box), QuitFromMainMenu()}}));
         ExpectNames(box, c.box, c.named ? std::vector<std::string>{kWideTitle} : std::vector<std::string>{});
         EXPECT_EQ(mLog.Count(c.logged), 1u) << testing::PrintToString(mLog.Lines());
+        if (c.saves > 0) {
+            EXPECT_EQ(mLog.Count("Unable to write the saved game 'Profile_00_Briefing_Restart'"), 1u)
+                << testing::PrintToString(mLog.Lines());
+        }
+        EXPECT_EQ(HomeNamed(mLog, mPrefPath), std::vector<std::string>{});
     }
 }
 

@@ -82,15 +82,15 @@ protected:
     std::vector<KREngine::SavedRow> ReadRows(KREngine& engine, const std::string& name, KRrawInput* input) {
         std::vector<KREngine::SavedRow> rows;
         engine.mpSavedRows = &rows;
-        EXPECT_TRUE(engine.Serialize(name, input, false)) << name;
+        EXPECT_TRUE(engine.ReadSavedGame(name, input, KRReadReason::kInGameList)) << name;
         engine.mpSavedRows = nullptr;
         return rows;
     }
     // Saved as the game saves under `name`, the restart point beside it;
     // the save's rows.
     std::vector<KREngine::SavedRow> SaveWithRestartPoint(KREngine& engine, const std::string& name) {
-        EXPECT_TRUE(engine.Serialize(name, &mRecord, true));
-        EXPECT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
+        EXPECT_TRUE(engine.WriteSavedGame(name, &mRecord));
+        EXPECT_TRUE(engine.WriteSavedGame(KRGame::RestartPointName(), nullptr));
         return ReadRows(engine, name, &mRecord);
     }
     // Saved as "unthrown" before anything is thrown.
@@ -133,14 +133,14 @@ protected:
     void ReadCutAndFallBack(KREngine& engine, const Bytes& save, uint64_t cut, KRElement* made = nullptr,
                             const char* what = "") {
         WriteCut(save, cut);
-        EXPECT_FALSE(engine.Serialize("cut", &mRecord, false));
+        EXPECT_FALSE(engine.ReadSavedGame("cut", &mRecord, KRReadReason::kInGameList));
         if (made != nullptr) {
             EXPECT_EQ(std::find(engine.marrayElements.begin(), engine.marrayElements.end(), made),
                       engine.marrayElements.end())
                 << "the read deleted " << what;
         }
         EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
-        ASSERT_TRUE(mGame->LoadSavedGame("cut", &mRecord, "STRENG VERBOTEN : Load failed !"));
+        ASSERT_TRUE(mGame->LoadSavedGame("cut", KRReadReason::kInGameList, &mRecord, "STRENG VERBOTEN : Load failed !"));
         EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
     }
 
@@ -179,14 +179,14 @@ protected:
 TEST_F(KREngineFailedReadTest, ACutSaveGivesWayToTheRestartPointWithNothingOfItsOwn) {
     KREngine& engine = Level("Level_01");
     WalkPellam(engine, 0);
-    ASSERT_TRUE(engine.Serialize("start", nullptr, true));
+    ASSERT_TRUE(engine.WriteSavedGame("start", nullptr));
     for (int tick = 0; tick < 12; ++tick) engine.PerformHourglass();
-    ASSERT_TRUE(engine.Serialize("played", &mRecord, true));
-    ASSERT_TRUE(engine.Serialize("start", nullptr, false));
+    ASSERT_TRUE(engine.WriteSavedGame("played", &mRecord));
+    ASSERT_TRUE(engine.ReadSavedGame("start", nullptr, KRReadReason::kInGameList));
     for (int tick = 0; tick < 7; ++tick) engine.PerformHourglass();
     ASSERT_FALSE(engine.mpSequenceManager->mlstToGo.IsEmpty()) << "the animals' commands wait to go";
-    ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
-    ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, false));
+    ASSERT_TRUE(engine.WriteSavedGame(KRGame::RestartPointName(), nullptr));
+    ASSERT_TRUE(engine.ReadSavedGame(KRGame::RestartPointName(), nullptr, KRReadReason::kRestart));
     const std::vector<std::string> restart = LevelReferences(engine);
 
     const Bytes played = Saved("played");
@@ -200,7 +200,7 @@ TEST_F(KREngineFailedReadTest, ACutSaveGivesWayToTheRestartPointWithNothingOfIts
             // Refused in its header, the file changed nothing: the level
             // goes on as it was.
             const std::vector<std::string> before = LevelReferences(engine);
-            ASSERT_TRUE(mGame->LoadSavedGame("cut", &mRecord, "STRENG VERBOTEN : Load failed !"));
+            ASSERT_TRUE(mGame->LoadSavedGame("cut", KRReadReason::kInGameList, &mRecord, "STRENG VERBOTEN : Load failed !"));
             ASSERT_TRUE(SameReferences(LevelReferences(engine), row.mstrName == "header" ? before : restart));
         }
     }
@@ -230,7 +230,7 @@ TEST_F(KREngineFailedReadTest, PlayAfterAFailedReadLeavesTheNextReadNothingToWri
     auto* queued = new KRpathRequest(*request);
     queued->muwSizeIndex = actor->mpSprite->GetPathFinderIndex(actor->mpRunningElement->meSubjectPosture);
     ASSERT_TRUE(engine.mpPathFinder->AddPathRequest(queued));
-    ASSERT_TRUE(engine.Serialize("good", &mRecord, true));
+    ASSERT_TRUE(engine.WriteSavedGame("good", &mRecord));
     const std::vector<KREngine::SavedRow> rows = ReadRows(engine, "good", &mRecord);
     const std::vector<std::string> good = LevelReferences(engine);
     ASSERT_EQ(engine.mlstFailedPathRequests.Count(), 1);
@@ -241,12 +241,12 @@ TEST_F(KREngineFailedReadTest, PlayAfterAFailedReadLeavesTheNextReadNothingToWri
         SCOPED_TRACE(row);
         WriteCut(bytes, MiddleOf(rows, row));
         const Counters before = TakeCounters();
-        EXPECT_FALSE(engine.Serialize("cut", &mRecord, false));
+        EXPECT_FALSE(engine.ReadSavedGame("cut", &mRecord, KRReadReason::kInGameList));
         EXPECT_TRUE(engine.mbLevelHalfRead);
         EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
         EXPECT_TRUE(TakeCounters() == before) << "the identifier counters as before the read";
         for (int tick = 0; tick < 110; ++tick) engine.PerformHourglass();
-        ASSERT_TRUE(engine.Serialize("good", &mRecord, false));
+        ASSERT_TRUE(engine.ReadSavedGame("good", &mRecord, KRReadReason::kInGameList));
         EXPECT_TRUE(SameReferences(LevelReferences(engine), good));
     }
 }
@@ -275,10 +275,10 @@ TEST_F(KREngineFailedReadTest, ACreationCounterPastEveryHandleIsRefused) {
         Bytes save = bytes;
         for (int i = 0; i < 4; ++i) save[at + i] = static_cast<uint8_t>(damaged >> (8 * i));
         ASSERT_TRUE(WriteFileBytes(Path("damaged"), save));
-        EXPECT_FALSE(engine.Serialize("damaged", &mRecord, false));
+        EXPECT_FALSE(engine.ReadSavedGame("damaged", &mRecord, KRReadReason::kInGameList));
         EXPECT_EQ(mLog.Count("the creation counter is past every handle"), 1u);
         EXPECT_LE(gulCreationCounter, VMHandleRegistry::kMaxNumber);
-        ASSERT_TRUE(engine.Serialize("good", &mRecord, false));
+        ASSERT_TRUE(engine.ReadSavedGame("good", &mRecord, KRReadReason::kInGameList));
         EXPECT_TRUE(SameReferences(LevelReferences(engine), good));
         mLog.Clear();
     }
@@ -312,15 +312,15 @@ TEST_F(KREngineFailedReadTest, TheCameraWaiterGoesWithItsSequence) {
 
     // Deleted by a read cut between the sequences and the waiter's row.
     travel();
-    ASSERT_TRUE(engine.Serialize("waiting", &mRecord, true));
+    ASSERT_TRUE(engine.WriteSavedGame("waiting", &mRecord));
     const std::vector<KREngine::SavedRow> rows = ReadRows(engine, "waiting", &mRecord);
     const std::vector<std::string> waiting = LevelReferences(engine);
     ASSERT_NE(engine.mpCameraWaiter, nullptr);
     WriteCut(Saved("waiting"), MiddleOf(rows, "dialogue"));
-    EXPECT_FALSE(engine.Serialize("cut", &mRecord, false));
+    EXPECT_FALSE(engine.ReadSavedGame("cut", &mRecord, KRReadReason::kInGameList));
     EXPECT_EQ(engine.mpCameraWaiter, nullptr);
     ArriveCamera(engine);
-    ASSERT_TRUE(engine.Serialize("waiting", &mRecord, false));
+    ASSERT_TRUE(engine.ReadSavedGame("waiting", &mRecord, KRReadReason::kInGameList));
     EXPECT_TRUE(SameReferences(LevelReferences(engine), waiting));
 }
 
@@ -345,12 +345,12 @@ TEST_F(KREngineFailedReadTest, AFailedRequestsTargetMadeInPlayIsTheOneTheReadMak
     request->mGoal = (*made)->mpSprite->mPositionMap;
     request->mulFailureTick = engine.mulTick;
     engine.mlstFailedPathRequests.InsertLast(request);
-    ASSERT_TRUE(engine.Serialize("thrown", &mRecord, true));
+    ASSERT_TRUE(engine.WriteSavedGame("thrown", &mRecord));
     const std::vector<std::string> saved = LevelReferences(engine);
 
-    ASSERT_TRUE(engine.Serialize("thrown", &mRecord, false));
+    ASSERT_TRUE(engine.ReadSavedGame("thrown", &mRecord, KRReadReason::kInGameList));
     EXPECT_TRUE(SameReferences(LevelReferences(engine), saved));
-    EXPECT_TRUE(engine.Serialize("again", &mRecord, true));
+    EXPECT_TRUE(engine.WriteSavedGame("again", &mRecord));
 }
 
 // Tobin's stick of dynamite saved under a creation number among the
@@ -365,7 +365,7 @@ TEST_F(KREngineFailedReadTest, AMadeElementNumberedAmongTheLevelsIsRefused) {
     SaveUnthrown(engine);
     const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
     tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
-    ASSERT_TRUE(engine.Serialize("thrown", &mRecord, true));
+    ASSERT_TRUE(engine.WriteSavedGame("thrown", &mRecord));
     const std::vector<KREngine::SavedRow> rows = ReadRows(engine, "thrown", &mRecord);
     const auto created = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.mstrName == "created elements"; });
     ASSERT_NE(created, rows.end());
@@ -376,10 +376,10 @@ TEST_F(KREngineFailedReadTest, AMadeElementNumberedAmongTheLevelsIsRefused) {
     for (size_t i = 0; i < 4; ++i) save[number + i] = i == 0 ? 1 : 0;
     ASSERT_TRUE(WriteFileBytes(Path("numbered"), save));
 
-    ASSERT_TRUE(mGame->LoadSavedGame("numbered", &mRecord, "STRENG VERBOTEN : Load failed !"));
+    ASSERT_TRUE(mGame->LoadSavedGame("numbered", KRReadReason::kInGameList, &mRecord, "STRENG VERBOTEN : Load failed !"));
     EXPECT_FALSE(mGame->mwstrLoadNotice.empty()) << "refused, and the restart point read in its place";
-    EXPECT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, false));
-    EXPECT_TRUE(engine.Serialize("thrown", &mRecord, false));
+    EXPECT_TRUE(engine.ReadSavedGame(KRGame::RestartPointName(), nullptr, KRReadReason::kRestart));
+    EXPECT_TRUE(engine.ReadSavedGame("thrown", &mRecord, KRReadReason::kInGameList));
 }
 
 // Saved before anything is thrown; then Tobin throws a stick of dynamite
@@ -462,8 +462,8 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoSequenceAimedAtWhatItDeleted) 
 // the file holds none, and the NPC it loads was never struck.
 TEST_F(KREngineFailedReadTest, AReadLeavesNoNpcTheAttackerOfPlayAfterTheSave) {
     KREngine& engine = Level("Level_02");
-    ASSERT_TRUE(engine.Serialize("unstruck", &mRecord, true));
-    ASSERT_TRUE(engine.Serialize("unstruck", &mRecord, false));
+    ASSERT_TRUE(engine.WriteSavedGame("unstruck", &mRecord));
+    ASSERT_TRUE(engine.ReadSavedGame("unstruck", &mRecord, KRReadReason::kInGameList));
     const std::vector<std::string> unstruck = LevelReferences(engine);
     const auto npc = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(), [](KRElement* e) {
         const auto* n = dynamic_cast<KRElementActorNPC*>(e);
@@ -474,7 +474,7 @@ TEST_F(KREngineFailedReadTest, AReadLeavesNoNpcTheAttackerOfPlayAfterTheSave) {
     struck->GotHit(1, engine.mpTobin, false);
     ASSERT_EQ(struck->mpAttacker, KRElementOf(engine.mpTobin)) << "struck, and still standing";
 
-    ASSERT_TRUE(engine.Serialize("unstruck", &mRecord, false));
+    ASSERT_TRUE(engine.ReadSavedGame("unstruck", &mRecord, KRReadReason::kInGameList));
     EXPECT_EQ(struck->mpAttacker, nullptr);
     EXPECT_TRUE(SameReferences(LevelReferences(engine), unstruck));
 }
@@ -558,9 +558,9 @@ protected:
         for (int tick = 0; tick < 3; ++tick) engine.PerformHourglass();
         ASSERT_FALSE(trail->mlistFuseSounds.IsEmpty());
         trail->mlistFuseSounds.InsertLast(extra != nullptr ? extra : trail->mlistFuseSounds[0]);
-        ASSERT_TRUE(engine.Serialize("fuses", &mRecord, true));
+        ASSERT_TRUE(engine.WriteSavedGame("fuses", &mRecord));
         trail->mlistFuseSounds.Delete(trail->mlistFuseSounds.Count() - 1);
-        ASSERT_TRUE(engine.Serialize("fuses", &mRecord, false));
+        ASSERT_TRUE(engine.ReadSavedGame("fuses", &mRecord, KRReadReason::kInGameList));
         int ticks = 0;
         for (; ticks < 400 && trail->mbBurning; ++ticks) engine.PerformHourglass();
         ASSERT_EQ(trail->mbBurning, 0) << "the burn ends";
@@ -602,10 +602,10 @@ TEST_F(KREngineWholeReadFuseTest, AVehicleNamingAClaimedSourceReadsItAsNone) {
     KRSoundSource* const brake = train.mpBrakeSound;
     train.mpRunningSoundB = engine.mpSound->GetClockSource();
     train.mpBrakeSound = running;
-    ASSERT_TRUE(engine.Serialize("claimed", &mRecord, true));
+    ASSERT_TRUE(engine.WriteSavedGame("claimed", &mRecord));
     train.mpRunningSoundB = second;
     train.mpBrakeSound = brake;
-    ASSERT_TRUE(engine.Serialize("claimed", &mRecord, false));
+    ASSERT_TRUE(engine.ReadSavedGame("claimed", &mRecord, KRReadReason::kInGameList));
     EXPECT_NE(train.mpRunningSoundA, nullptr);
     EXPECT_EQ(train.mpRunningSoundB, nullptr);
     EXPECT_EQ(train.mpBrakeSound, nullptr);

@@ -205,7 +205,7 @@ TEST_F(KREngineSavedGameTest, ALoadedLevelIsTheSavedOne) {
     };
     markForDevelopers();
     const uint16_t pannel = game.muwPannel, action = game.muwAction;
-    ASSERT_TRUE(engine.Serialize("first", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame("first", &mRecord)) << testing::PrintToString(mLog.Lines());
     EXPECT_TRUE(engine.mlistBadPolyLines.IsEmpty());
     EXPECT_TRUE(engine.mlistThunder.IsEmpty());
     EXPECT_EQ(engine.mpCameraWaiter, nullptr);
@@ -225,7 +225,7 @@ TEST_F(KREngineSavedGameTest, ALoadedLevelIsTheSavedOne) {
 
     engine.mstrHint = L"kept";
     markForDevelopers();
-    ASSERT_TRUE(engine.Serialize("first", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame("first", &mRecord, KRReadReason::kInGameList)) << testing::PrintToString(mLog.Lines());
     EXPECT_TRUE(engine.mlistBadPolyLines.IsEmpty());
     EXPECT_TRUE(engine.mlistThunder.IsEmpty());
     EXPECT_EQ(engine.mstrHint, L"kept");
@@ -246,7 +246,7 @@ TEST_F(KREngineSavedGameTest, ALoadedLevelIsTheSavedOne) {
     std::vector<int> draws;
     for (int i = 0; i < 4; ++i) draws.push_back(vardrand());
 
-    ASSERT_TRUE(engine.Serialize("second", &mRecord, true));
+    ASSERT_TRUE(engine.WriteSavedGame("second", &mRecord));
     // The same file but for the thumbnail (read back into the engine, so
     // written again packed) and the time stamp after it.
     const Bytes first = ReadAll(Path("first"));
@@ -272,7 +272,7 @@ TEST_F(KREngineSavedGameTest, ALoadedLevelIsTheSavedOne) {
                                     << around(first, differ) << "\n"
                                     << around(second, differ - stamp + stamp2);
 
-    ASSERT_TRUE(engine.Serialize("first", &mRecord, false));
+    ASSERT_TRUE(engine.ReadSavedGame("first", &mRecord, KRReadReason::kInGameList));
     for (int draw : draws) EXPECT_EQ(vardrand(), draw);
     EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 0u) << testing::PrintToString(mLog.Lines());
 }
@@ -301,11 +301,11 @@ TEST_F(KREngineSavedGameTest, ABlownWallStaysBlownThroughASave) {
     for (int tick = 0; tick < 100 && !patch->mbApplied; ++tick) engine.PerformHourglass();
     ASSERT_EQ(patch->mbApplied, 1);
     const std::vector<uint16_t> blown = SurfacePixelsOf(mManager, engine.mulLevelPictureSurface);
-    ASSERT_TRUE(engine.Serialize("wall", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame("wall", &mRecord)) << testing::PrintToString(mLog.Lines());
 
     patch->ForceReset();
     EXPECT_NE(SurfacePixelsOf(mManager, engine.mulLevelPictureSurface), blown);
-    ASSERT_TRUE(engine.Serialize("wall", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame("wall", &mRecord, KRReadReason::kInGameList)) << testing::PrintToString(mLog.Lines());
     ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 2);
     patch = engine.mpFastFindGrid->mArrayPatches[0];
     EXPECT_EQ(patch->mbApplied, 1);
@@ -320,17 +320,17 @@ TEST_F(KREngineSavedGameTest, ABlownWallStaysBlownThroughASave) {
 TEST_F(KREngineSavedGameTest, DamagedFilesAreRefused) {
     KREngine& engine = PlayLevel();
     KRGame& game = *mGame;
-    ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
+    ASSERT_TRUE(engine.WriteSavedGame(KRGame::RestartPointName(), nullptr));
     const QLGeoPoint2D restart = engine.mpPellam->mpSprite->mPositionMap;
     for (int tick = 0; tick < 20; ++tick) engine.PerformHourglass();
-    ASSERT_TRUE(engine.Serialize("good", &mRecord, true));
+    ASSERT_TRUE(engine.WriteSavedGame("good", &mRecord));
     const Bytes good = ReadAll(Path("good"));
     const auto variants = DamagedSavedGames(good);
     ASSERT_GT(variants.size(), 10u);
     for (const auto& [what, bytes] : variants) {
         SCOPED_TRACE(what);
         WriteAll(Path("bad"), bytes);
-        EXPECT_FALSE(engine.Serialize("bad", &mRecord, false));
+        EXPECT_FALSE(engine.ReadSavedGame("bad", &mRecord, KRReadReason::kInGameList));
     }
 
     // Another level's file: nothing of it is read.
@@ -342,32 +342,32 @@ TEST_F(KREngineSavedGameTest, DamagedFilesAreRefused) {
     WriteAll(Path("other"), other);
     engine.mbSavedMessage = 1;
     const uint32_t tick = engine.mulTick;
-    EXPECT_FALSE(engine.Serialize("other", &mRecord, false));
+    EXPECT_FALSE(engine.ReadSavedGame("other", &mRecord, KRReadReason::kInGameList));
     EXPECT_EQ(engine.mulTick, tick);
     EXPECT_EQ(engine.mbSavedMessage, 0);
 
     // A damaged quick save read from the game gives the restart point.
     WriteAll(Path(KRGame::kQuickSave), Bytes(good.begin(), good.begin() + good.size() / 2));
     mLog.Clear();
-    EXPECT_TRUE(game.LoadSavedGame(KRGame::kQuickSave, &mRecord, "STRENG VERBOTEN : QuickSave failed !"));
+    EXPECT_TRUE(game.LoadSavedGame(KRGame::kQuickSave, KRReadReason::kQuickLoad, &mRecord, "STRENG VERBOTEN : QuickSave failed !"));
     EXPECT_EQ(engine.mpPellam->mpSprite->mPositionMap, restart);
     EXPECT_EQ(mLog.Count("STRENG VERBOTEN : QuickSave failed !"), 1u);
     // Named as the player knows it.
     EXPECT_EQ(game.mwstrLoadNotice,
               L"The saved game \"Quick Save\" is damaged or cut short. The level starts again from its beginning.");
     // Another level's file is named as such, and the level goes on as it was.
-    EXPECT_TRUE(game.LoadSavedGame("other", &mRecord, "STRENG VERBOTEN : Load failed !"));
+    EXPECT_TRUE(game.LoadSavedGame("other", KRReadReason::kInGameList, &mRecord, "STRENG VERBOTEN : Load failed !"));
     EXPECT_EQ(engine.mpPellam->mpSprite->mPositionMap, restart);
     EXPECT_EQ(game.mwstrLoadNotice, L"The saved game \"other\" belongs to another level and was not loaded.");
     EXPECT_EQ(mLog.Count("Load failed ! ('other' belongs to another level)"), 1u);
     // Neither readable: the game says so and goes back to the menus.
     WriteAll(Path(KRGame::RestartPointName()), Bytes(good.begin(), good.begin() + 40));
-    EXPECT_FALSE(game.LoadSavedGame(KRGame::kQuickSave, &mRecord, "STRENG VERBOTEN : QuickSave failed !"));
+    EXPECT_FALSE(game.LoadSavedGame(KRGame::kQuickSave, KRReadReason::kQuickLoad, &mRecord, "STRENG VERBOTEN : QuickSave failed !"));
     EXPECT_EQ(game.mwstrLoadFailure, L"The saved game \"Quick Save\" could not be loaded, and the level could not be "
                                      L"started again from its beginning.");
     EXPECT_EQ(mLog.Count("The saved game \"quicksave\" could not be loaded, nor the level's restart point"), 1u);
     // The restart point itself: the level is named.
-    EXPECT_FALSE(game.LoadSavedGame(KRGame::RestartPointName(), nullptr, "STRENG VERBOTEN : Load failed !"));
+    EXPECT_FALSE(game.LoadSavedGame(KRGame::RestartPointName(), KRReadReason::kRestart, nullptr, "STRENG VERBOTEN : Load failed !"));
     EXPECT_EQ(game.mwstrLoadFailure, L"The level \"Level_01\" could not be started again from its beginning.");
 }
 
@@ -383,10 +383,10 @@ TEST_F(KREngineSavedGameTest, DamagedFilesAreRefused) {
 TEST_F(KREngineSavedGameTest, EveryReaderTakesTheHeadersStartAlike) {
     KREngine& engine = PlayLevel();
     KRGame& game = *mGame;
-    ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
+    ASSERT_TRUE(engine.WriteSavedGame(KRGame::RestartPointName(), nullptr));
     const uint32_t restart = engine.mulTick;
     for (int tick = 0; tick < 20; ++tick) engine.PerformHourglass();
-    ASSERT_TRUE(engine.Serialize("good", &mRecord, true));
+    ASSERT_TRUE(engine.WriteSavedGame("good", &mRecord));
     const uint32_t saved = engine.mulTick;
     const Bytes good = ReadAll(Path("good"));
     // The magic, the version, the name's length 9, "Level_01" and its zero.
@@ -444,18 +444,18 @@ TEST_F(KREngineSavedGameTest, EveryReaderTakesTheHeadersStartAlike) {
         WriteAll(Path(KRGame::kQuickSave), c.bytes);
         // The saved level, played on a little.
         const auto played = [&engine, this] {
-            ASSERT_TRUE(engine.Serialize("good", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+            ASSERT_TRUE(engine.ReadSavedGame("good", &mRecord, KRReadReason::kInGameList)) << testing::PrintToString(mLog.Lines());
             for (int tick = 0; tick < 3; ++tick) engine.PerformHourglass();
             mLog.Clear();
         };
         played();
-        EXPECT_EQ(engine.Serialize(KRGame::kQuickSave, &mRecord, false), c.engineReads);
+        EXPECT_EQ(engine.ReadSavedGame(KRGame::kQuickSave, &mRecord, KRReadReason::kQuickLoad), c.engineReads);
         EXPECT_EQ(engine.mulTick, c.engineReads ? saved : saved + 3) << "refused before the level's rows";
         EXPECT_EQ(mLog.Count("older version number 294"), c.warned ? 1u : 0u);
 
         played();
         game.mwstrLoadNotice.clear();
-        EXPECT_TRUE(game.LoadSavedGame(KRGame::kQuickSave, &mRecord, "STRENG VERBOTEN : QuickSave failed !"));
+        EXPECT_TRUE(game.LoadSavedGame(KRGame::kQuickSave, KRReadReason::kQuickLoad, &mRecord, "STRENG VERBOTEN : QuickSave failed !"));
         EXPECT_EQ(engine.mulTick, c.load == kLoaded ? saved : c.load == kGoesOn ? saved + 3 : restart);
         EXPECT_EQ(game.mwstrLoadNotice, c.notice);
 
@@ -471,11 +471,11 @@ TEST_F(KREngineSavedGameTest, EveryReaderTakesTheHeadersStartAlike) {
     // A level lost by the tick cannot go on: a file refused at its header
     // gives way to the restart point there, whose read clears the verdict.
     WriteAll(Path(KRGame::kQuickSave), Truncated(good, 9));
-    ASSERT_TRUE(engine.Serialize("good", &mRecord, false));
+    ASSERT_TRUE(engine.ReadSavedGame("good", &mRecord, KRReadReason::kInGameList));
     engine.mbLostNow = 1;
     ASSERT_EQ(engine.PerformHourglass(), 1) << "lost";
     game.mwstrLoadNotice.clear();
-    EXPECT_TRUE(game.LoadSavedGame(KRGame::kQuickSave, &mRecord, "STRENG VERBOTEN : Load failed !"));
+    EXPECT_TRUE(game.LoadSavedGame(KRGame::kQuickSave, KRReadReason::kQuickLoad, &mRecord, "STRENG VERBOTEN : Load failed !"));
     EXPECT_EQ(engine.mulTick, restart);
     EXPECT_EQ(game.mwstrLoadNotice, damaged + restarts);
     EXPECT_EQ(engine.PerformHourglass(), 0) << "the level goes on from its start";
@@ -492,20 +492,20 @@ TEST_F(KREngineSavedGameTest, OwnSavesStayInTheProfilesFolder) {
     for (const char* name : {"quicksave", "briefing_restart"}) WriteAll(name, stranger);
     KREngine& engine = PlayLevel();
     KRGame& game = *mGame;
-    ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame(KRGame::RestartPointName(), nullptr)) << testing::PrintToString(mLog.Lines());
     const uint32_t restart = engine.mulTick;
     for (int tick = 0; tick < 5; ++tick) engine.PerformHourglass();
-    ASSERT_TRUE(engine.Serialize(KRGame::kQuickSave, &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame(KRGame::kQuickSave, &mRecord)) << testing::PrintToString(mLog.Lines());
     const uint32_t quick = engine.mulTick;
     ASSERT_NE(quick, restart);
     for (int tick = 0; tick < 5; ++tick) engine.PerformHourglass();
 
     EXPECT_TRUE(std::filesystem::exists(Path(KRGame::kQuickSave)));
     EXPECT_TRUE(std::filesystem::exists(Path(KRGame::RestartPointName())));
-    EXPECT_TRUE(game.LoadSavedGame(KRGame::kQuickSave, &mRecord, "STRENG VERBOTEN : QuickSave failed !"))
+    EXPECT_TRUE(game.LoadSavedGame(KRGame::kQuickSave, KRReadReason::kQuickLoad, &mRecord, "STRENG VERBOTEN : QuickSave failed !"))
         << testing::PrintToString(mLog.Lines());
     EXPECT_EQ(engine.mulTick, quick);
-    EXPECT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, false)) << testing::PrintToString(mLog.Lines());
+    EXPECT_TRUE(engine.ReadSavedGame(KRGame::RestartPointName(), nullptr, KRReadReason::kRestart)) << testing::PrintToString(mLog.Lines());
     EXPECT_EQ(engine.mulTick, restart);
     for (const char* name : {"quicksave", "briefing_restart"}) EXPECT_EQ(ReadAll(name), stranger) << name;
 }
@@ -603,7 +603,7 @@ TEST_F(KREngineSavedGameTest, TheLevelsNPCIsRestoredFieldByField) {
     KRArtificialIntelligence::QueueStimulus(hint);
     const Bytes saved = Section(npc);
     const QLGeoPoint2D at = npc.mpSprite->mPositionMap;
-    ASSERT_TRUE(engine.Serialize("npc", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame("npc", &mRecord)) << testing::PrintToString(mLog.Lines());
 
     for (int tick = 0; tick < 20; ++tick) engine.PerformHourglass();
     npc.mView.mpTargetElement = nullptr;
@@ -616,7 +616,7 @@ TEST_F(KREngineSavedGameTest, TheLevelsNPCIsRestoredFieldByField) {
     npc.mpSprite->SetPositionMap(QLGeoPoint2D(300.0f, 300.0f));
     KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
 
-    ASSERT_TRUE(engine.Serialize("npc", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame("npc", &mRecord, KRReadReason::kInGameList)) << testing::PrintToString(mLog.Lines());
     EXPECT_EQ(Section(npc), saved) << "the NPC's record differs after the load";
     EXPECT_EQ(npc.mView.mpTargetElement, engine.mpPellam);
     ASSERT_EQ(npc.mlistWatchedSoldiers.Count(), 1);
@@ -672,7 +672,7 @@ TEST_F(KREngineSavedGameTest, OlderVersionsReadTheirRows) {
         engine.mlistJumpTrajectory.InsertLast(new KRpointTrajectory{QLGeoPoint3D(10.0f, 20.0f, 30.0f), 4});
         engine.mlistJumpTrajectory.InsertLast(new KRpointTrajectory{QLGeoPoint3D(15.5f, 21.0f, 0.0f), 6});
         game.muwQuickBlink[3] = 4;
-        ASSERT_TRUE(engine.Serialize("old", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+        ASSERT_TRUE(engine.WriteSavedGame("old", &mRecord)) << testing::PrintToString(mLog.Lines());
         engine.mlSaveVersion = 295;
         engine.mulWatchActionMode = 1;
         engine.mpointCameraTargetCentre = otherCentre;
@@ -684,7 +684,7 @@ TEST_F(KREngineSavedGameTest, OlderVersionsReadTheirRows) {
 
         std::vector<KREngine::SavedRow> rows;
         engine.mpSavedRows = &rows;
-        const bool read = engine.Serialize("old", &mRecord, false);
+        const bool read = engine.ReadSavedGame("old", &mRecord, KRReadReason::kInGameList);
         engine.mpSavedRows = nullptr;
         ASSERT_TRUE(read) << testing::PrintToString(mLog.Lines());
         const auto has = [&](const char* name) {
@@ -716,10 +716,10 @@ TEST_F(KREngineSavedGameTest, OlderVersionsReadTheirRows) {
 // one before it ends, covering the file from its first byte to its last.
 TEST_F(KREngineSavedGameTest, TheReadMapCoversTheFile) {
     KREngine& engine = PlayLevel();
-    ASSERT_TRUE(engine.Serialize("mapped", &mRecord, true));
+    ASSERT_TRUE(engine.WriteSavedGame("mapped", &mRecord));
     std::vector<KREngine::SavedRow> rows;
     engine.mpSavedRows = &rows;
-    ASSERT_TRUE(engine.Serialize("mapped", &mRecord, false));
+    ASSERT_TRUE(engine.ReadSavedGame("mapped", &mRecord, KRReadReason::kInGameList));
     engine.mpSavedRows = nullptr;
     const uint64_t size = ReadAll(Path("mapped")).size();
     ASSERT_GT(rows.size(), 20u);
@@ -742,7 +742,7 @@ TEST_F(KREngineSavedGameTest, TheReadMapCoversTheFile) {
     WriteAll(Path("cut"), cut);
     rows.clear();
     engine.mpSavedRows = &rows;
-    EXPECT_FALSE(engine.Serialize("cut", &mRecord, false));
+    EXPECT_FALSE(engine.ReadSavedGame("cut", &mRecord, KRReadReason::kInGameList));
     engine.mpSavedRows = nullptr;
     ASSERT_FALSE(rows.empty());
     EXPECT_LE(rows.back().mullOffset, cut.size());
@@ -760,10 +760,10 @@ TEST_F(KREngineSavedGameTest, TheRowsListingGoesOnPastAnElementItCannotPlace) {
     ASSERT_NE(tobin, nullptr);
     const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
     tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
-    ASSERT_TRUE(engine.Serialize("unplaced", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame("unplaced", &mRecord)) << testing::PrintToString(mLog.Lines());
     std::vector<KREngine::SavedRow> rows;
     engine.mpSavedRows = &rows;
-    ASSERT_TRUE(engine.Serialize("unplaced", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame("unplaced", &mRecord, KRReadReason::kInGameList)) << testing::PrintToString(mLog.Lines());
     const auto created = std::find_if(rows.begin(), rows.end(),
                                       [](const auto& row) { return row.mstrName == "created elements"; });
     ASSERT_NE(created, rows.end());
@@ -777,7 +777,7 @@ TEST_F(KREngineSavedGameTest, TheRowsListingGoesOnPastAnElementItCannotPlace) {
     WriteAll(Path("unplaced"), bytes);
 
     rows.clear();
-    const bool read = engine.Serialize("unplaced", &mRecord, false);
+    const bool read = engine.ReadSavedGame("unplaced", &mRecord, KRReadReason::kInGameList);
     engine.mpSavedRows = nullptr;
     EXPECT_TRUE(read);
     const auto note = std::find_if(rows.begin(), rows.end(), [](const auto& row) {
@@ -787,7 +787,7 @@ TEST_F(KREngineSavedGameTest, TheRowsListingGoesOnPastAnElementItCannotPlace) {
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back().mstrName, "path finder");
     // The game itself refuses the file.
-    EXPECT_FALSE(engine.Serialize("unplaced", &mRecord, false));
+    EXPECT_FALSE(engine.ReadSavedGame("unplaced", &mRecord, KRReadReason::kInGameList));
 }
 
 // Level_02's scarecrow, out of the level in Pellam's kit, in a file that
@@ -805,10 +805,10 @@ TEST_F(KREngineSavedGameTest, AnObjectOutOfTheLevelSavedWithNoAnimationTakesItsF
             scarecrow = object;
     ASSERT_NE(scarecrow, nullptr);
     ASSERT_FALSE(scarecrow->IsInPlay());
-    ASSERT_TRUE(engine.Serialize("no animation", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame("no animation", &mRecord)) << testing::PrintToString(mLog.Lines());
     std::vector<KREngine::SavedRow> rows;
     engine.mpSavedRows = &rows;
-    ASSERT_TRUE(engine.Serialize("no animation", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame("no animation", &mRecord, KRReadReason::kInGameList)) << testing::PrintToString(mLog.Lines());
     engine.mpSavedRows = nullptr;
     const std::string name = "element " + std::to_string(scarecrow->mulCreationID) + " ";
     const auto row =
@@ -827,13 +827,13 @@ TEST_F(KREngineSavedGameTest, AnObjectOutOfTheLevelSavedWithNoAnimationTakesItsF
     const uint32_t other = 7;
     std::memcpy(&bytes[at], &other, 4);
     WriteAll(Path("no animation"), bytes);
-    ASSERT_TRUE(engine.Serialize("no animation", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame("no animation", &mRecord, KRReadReason::kInGameList)) << testing::PrintToString(mLog.Lines());
     ASSERT_EQ(scarecrow->GetObjectAnimation(), other);
     const uint32_t none = KRSprite::kNoAnimation;
     std::memcpy(&bytes[at], &none, 4);
     WriteAll(Path("no animation"), bytes);
 
-    ASSERT_TRUE(engine.Serialize("no animation", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame("no animation", &mRecord, KRReadReason::kInGameList)) << testing::PrintToString(mLog.Lines());
     EXPECT_EQ(scarecrow->GetObjectAnimation(), 123u);
 }
 
@@ -891,7 +891,7 @@ TEST_F(KREngineSavedGameTest, ACivilianAndAVillainKeepTheirAIThroughALoad) {
     villain->mposPost = KRposition{420.0f, 260.0f, nullptr, 0};
     villain->mlistTrail.InsertLast(new KRposition{300.0f, 200.0f, nullptr, 0});
     villain->mubTiredness = 60;
-    ASSERT_TRUE(engine.Serialize("brains", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame("brains", &mRecord)) << testing::PrintToString(mLog.Lines());
     // The AI names elements by their place in the engine's list, which the
     // save leaves in the engine's order, as the load does.
     const Bytes civilianSaved = Section(*civilian);
@@ -911,7 +911,7 @@ TEST_F(KREngineSavedGameTest, ACivilianAndAVillainKeepTheirAIThroughALoad) {
     villain->muwTaskPriority = 0;
     villain->mubTiredness = 0;
 
-    ASSERT_TRUE(engine.Serialize("brains", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame("brains", &mRecord, KRReadReason::kInGameList)) << testing::PrintToString(mLog.Lines());
     EXPECT_EQ(Section(*civilian), civilianSaved) << "the civilian's record differs after the load";
     EXPECT_EQ(Section(*villain), villainSaved) << "the villain's record differs after the load";
     EXPECT_EQ(civilian->mulSubstate, 131u);
@@ -956,14 +956,14 @@ TEST_F(KREngineSavedGameTest, BrannockKeepsHisBodyHeldObjectAndFlagsThroughALoad
     brannock->mpCarriedBody = guard;
     brannock->mpHeldObject = bottle;
     brannock->mubHasKnife = 0;
-    ASSERT_TRUE(engine.Serialize("brannock", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame("brannock", &mRecord)) << testing::PrintToString(mLog.Lines());
     const Bytes saved = Section(*brannock);
 
     brannock->mpCarriedBody = nullptr;
     brannock->mpHeldObject = nullptr;
     brannock->mubHasKnife = 1;
     brannock->mubHasWatch = 0;
-    ASSERT_TRUE(engine.Serialize("brannock", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame("brannock", &mRecord, KRReadReason::kInGameList)) << testing::PrintToString(mLog.Lines());
     // His own layer comes back byte for byte (the player character's
     // noise part follows his sprite once read).
     const Bytes loaded = Section(*brannock);
@@ -989,13 +989,13 @@ TEST_F(KREngineSavedGameTest, YsoldeKeepsHerCardsAndCreepingThroughALoad) {
     ASSERT_NE(card, nullptr);
     ysolde->mswCardCount = 2;
     ysolde->mbReallyCreeping = 1;
-    ASSERT_TRUE(engine.Serialize("ysolde", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame("ysolde", &mRecord)) << testing::PrintToString(mLog.Lines());
     const Bytes saved = Section(*ysolde);
 
     ysolde->mswCardCount = 5;
     ysolde->mbReallyCreeping = 0;
     ysolde->mbCreepMode = 0;
-    ASSERT_TRUE(engine.Serialize("ysolde", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame("ysolde", &mRecord, KRReadReason::kInGameList)) << testing::PrintToString(mLog.Lines());
     const Bytes loaded = Section(*ysolde);
     ASSERT_GE(loaded.size(), static_cast<size_t>(KRYsolde::kRecordSize));
     EXPECT_TRUE(std::equal(loaded.begin(), loaded.begin() + KRYsolde::kRecordSize, saved.begin()));
@@ -1031,14 +1031,14 @@ TEST_F(KREngineSavedGameTest, QuintaroKeepsHisTwoBodiesAndStocksThroughALoad) {
     quintaro->mpSecondBody = guards[1];
     quintaro->mswStoneCount = 3;
     quintaro->mswBottleCount = 1;
-    ASSERT_TRUE(engine.Serialize("quintaro", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame("quintaro", &mRecord)) << testing::PrintToString(mLog.Lines());
     const Bytes saved = Section(*quintaro);
 
     quintaro->mpCarriedBody = nullptr;
     quintaro->mpSecondBody = nullptr;
     quintaro->mswStoneCount = 0;
     quintaro->mswBottleCount = 0;
-    ASSERT_TRUE(engine.Serialize("quintaro", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame("quintaro", &mRecord, KRReadReason::kInGameList)) << testing::PrintToString(mLog.Lines());
     const Bytes loaded = Section(*quintaro);
     ASSERT_GE(loaded.size(), static_cast<size_t>(KRQuintaro::kRecordSize));
     EXPECT_TRUE(std::equal(loaded.begin(), loaded.begin() + KRQuintaro::kRecordSize, saved.begin()));
@@ -1096,12 +1096,12 @@ TEST_F(KREngineSavedGameTest, ARunningTrainComesBackWhereItWas) {
     const QLGeoVector2D jolt = train->marrayJoltOffsets[1];
     const QLGeoBoundingBox2D box = train->mSectorMoving.mBoundingBox;
     ASSERT_NE(at, QLGeoPoint2D(300, 300));
-    ASSERT_TRUE(engine.Serialize("train", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame("train", &mRecord)) << testing::PrintToString(mLog.Lines());
 
     for (int tick = 0; tick < 20; ++tick) engine.PerformHourglass();
     train->mfSpeed = 7.0f;
     ASSERT_NE(train->mpSprite->mPositionMap, at);
-    ASSERT_TRUE(engine.Serialize("train", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame("train", &mRecord, KRReadReason::kInGameList)) << testing::PrintToString(mLog.Lines());
     EXPECT_EQ(train->mpSprite->mPositionMap, at);
     EXPECT_EQ(train->marrayParts[1]->mpSprite->mPositionMap, part);
     EXPECT_EQ(train->marrayJoltOffsets[1].x, jolt.x);
@@ -1131,7 +1131,7 @@ TEST_F(KREngineSavedGameTest, ARiderAndHisHorseStayTogetherThroughALoad) {
     horse->mpAwaitedRider = pellam;
     horse->mbUserInputPossible = 0;
     horse->muwFleeCooldown = 40;
-    ASSERT_TRUE(engine.Serialize("horse", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame("horse", &mRecord)) << testing::PrintToString(mLog.Lines());
     const Bytes saved = Section(*horse);
 
     horse->mpRider = nullptr;
@@ -1141,7 +1141,7 @@ TEST_F(KREngineSavedGameTest, ARiderAndHisHorseStayTogetherThroughALoad) {
     horse->mpAwaitedRider = nullptr;
     horse->mbUserInputPossible = 1;
     horse->muwFleeCooldown = 0;
-    ASSERT_TRUE(engine.Serialize("horse", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame("horse", &mRecord, KRReadReason::kInGameList)) << testing::PrintToString(mLog.Lines());
     // The horse's layer comes back byte for byte, to its end marker.
     constexpr size_t kHorseLayer = 5 + 16 + 1 + 4 + 2 + 2 + 16 + 2;
     const Bytes loaded = Section(*horse);
@@ -1162,8 +1162,8 @@ TEST_F(KREngineSavedGameTest, ARiderAndHisHorseStayTogetherThroughALoad) {
     horse->mpFollower = nullptr;
     follower->mpFollower = third;
     third->mpFollower = follower;
-    ASSERT_TRUE(engine.Serialize("circle", &mRecord, true)) << testing::PrintToString(mLog.Lines());
-    ASSERT_TRUE(engine.Serialize("circle", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.WriteSavedGame("circle", &mRecord)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.ReadSavedGame("circle", &mRecord, KRReadReason::kInGameList)) << testing::PrintToString(mLog.Lines());
     EXPECT_TRUE(follower->mpFollower == nullptr || third->mpFollower == nullptr) << "no circle is read";
     EXPECT_TRUE(follower->mpFollower == third || third->mpFollower == follower) << "the rest of the line stays";
     ASSERT_EQ(pellam->mpHorse, horse);
@@ -1268,7 +1268,7 @@ void ExpectSamePicture(const LevelPicture& expected, const LevelPicture& actual,
 std::vector<KREngine::SavedRow> SavedRowsOf(KREngine& engine, KRrawInput* record, const std::string& name) {
     std::vector<KREngine::SavedRow> rows;
     engine.mpSavedRows = &rows;
-    EXPECT_TRUE(engine.Serialize(name, record, false)) << name;
+    EXPECT_TRUE(engine.ReadSavedGame(name, record, KRReadReason::kInGameList)) << name;
     engine.mpSavedRows = nullptr;
     return rows;
 }
@@ -1399,6 +1399,7 @@ public:
         name = file;
         return false;
     }
+    KRReadReason GetLoadReason() const override { return KRReadReason::kInGameList; }
     void ClearLoadRequest() override {}
     uint16_t GetRequest(uint16_t& requestedLevel, std::string& requestedFile) const override {
         requestedLevel = 0;  // the profile's level: the one being played
@@ -1575,7 +1576,7 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
         menu.answers = {
             {KRMenuRequestNone,
              [&engine, &quickDifference](KRrawInput* record) {
-                 ASSERT_TRUE(engine.Serialize("again", record, true));
+                 ASSERT_TRUE(engine.WriteSavedGame("again", record));
                  quickDifference = DifferingRows(engine, record, KRGame::kQuickSave, "again");
              }},
             {KRMenuRequestNone,
@@ -1583,13 +1584,13 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
                  KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
                  KRCustomSaveGame* save = profile->AddCustomSaveGame(profile->mulCurrentLevel);
                  namedFile = save->GetFileName();
-                 EXPECT_TRUE(engine.Serialize(namedFile, record, true));
+                 EXPECT_TRUE(engine.WriteSavedGame(namedFile, record));
                  menu.file.clear();
              }},
             {KRMenuRequestLoadGame, [&menu, &namedFile](KRrawInput*) { menu.file = namedFile; }},
             {KRMenuRequestNone,
              [&engine, &namedFile, &namedDifference](KRrawInput* record) {
-                 ASSERT_TRUE(engine.Serialize("again", record, true));
+                 ASSERT_TRUE(engine.WriteSavedGame("again", record));
                  namedDifference = DifferingRows(engine, record, namedFile, "again");
              }},
             {KRMenuRequestStartLevel, [&menu](KRrawInput*) { menu.file.clear(); }},
@@ -1624,11 +1625,11 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
                  // What changes over the halted frames alone, with no load:
                  // only what the drawing pass moves (see DrawnFrameState).
                  KRrawInput control{};
-                 ASSERT_TRUE(engine.Serialize("control", &control, true));
+                 ASSERT_TRUE(engine.WriteSavedGame("control", &control));
                  // With the drawn frames' state as it was at the save, not
                  // a byte of the game has moved: the tick is halted.
                  drawnAtSave.Swap(engine);
-                 const bool written = engine.Serialize("still", &control, true);
+                 const bool written = engine.WriteSavedGame("still", &control);
                  drawnAtSave.Swap(engine);
                  ASSERT_TRUE(written);
                  // Comparing reads the saves back into the engine, and a read
@@ -1759,6 +1760,7 @@ public:
         name = file;
         return true;
     }
+    KRReadReason GetLoadReason() const override { return KRReadReason::kMapList; }
     void ClearLoadRequest() override { taken = true; }
     bool taken = false;
 };

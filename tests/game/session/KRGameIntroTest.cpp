@@ -166,6 +166,7 @@ public:
     bool SerializeObjectives(QLFile&) override { return true; }
     bool TakeSaveTitle(std::wstring&) override { return false; }
     bool GetLoadRequest(std::string&) const override { return false; }
+    KRReadReason GetLoadReason() const override { return KRReadReason::kInGameList; }
     void ClearLoadRequest() override {}
     uint16_t GetRequest(uint16_t& level, std::string& file) const override {
         level = 0;

@@ -182,8 +182,13 @@ TEST_F(KRGameTest, TheGlobalKeysSelectTheSquadOrNobody) {
     game.mpEngine->mpBrannock = brannock.get();
     KRrawInput record;
     record.mubKey11Released = 1;
+    // Pellam, the level's one character, stands selected from its start:
+    // the key adds Brannock after him.
+    ASSERT_TRUE(game.mpEngine->StateIsSelected(2));
     EXPECT_TRUE(game.ProcessGlobalKey(record));
-    EXPECT_TRUE(game.mpEngine->StateIsSelected(1));
+    EXPECT_TRUE(game.mpEngine->StateIsSelected(brannock.get()));
+    EXPECT_TRUE(game.mpEngine->StateIsSelected(2));
+    EXPECT_EQ(game.mpEngine->mlistSelection.Count(), 2);
     EXPECT_EQ(brannock->mLines, std::vector<uint16_t>{0});
     record = KRrawInput{};
     record.mubKey12Released = 1;
@@ -488,6 +493,7 @@ public:
         name = file;
         return request == KRMenuRequestLoadGame;
     }
+    KRReadReason GetLoadReason() const override { return KRReadReason::kInGameList; }
     void ClearLoadRequest() override {
         if (request == KRMenuRequestLoadGame) request = KRMenuRequestNone;
     }
@@ -599,7 +605,7 @@ TEST_F(KRGameTest, TheMenusRequestsDecideHowTheLevelGoesOn) {
         if (c.skipData) {
             KRrawInput record;
             // A bare name is written into the save folder.
-            ASSERT_TRUE(game.mpEngine->Serialize("skipdata", &record, true));
+            ASSERT_TRUE(game.mpEngine->WriteSavedGame("skipdata", &record));
             skipData = KRGame::SaveFolder() + "skipdata";
             mLog.Clear();
         }

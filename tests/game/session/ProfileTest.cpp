@@ -45,6 +45,11 @@ protected:
         }
     }
     std::string Archive() const { return mPrefPath + "Profiles"; }
+    // Lines that name the preferences folder, which holds the player's home:
+    // a file in it is named by its name inside it.
+    static size_t HomeNamed(const LogCapture& log, const std::string& pref) {
+        return log.Count(pref.substr(0, pref.size() - 1));
+    }
     Bytes ArchiveBytes() const {
         Bytes bytes;
         ReadFileBytes(Archive(), bytes);
@@ -226,7 +231,9 @@ TEST_F(ProfileTest, ProfilesReadFromADamagedArchiveAreSavedAtOnce) {
         KRPlayerProfileManager manager;
         EXPECT_TRUE(manager.Load());
         EXPECT_EQ(manager.GetProfileCount(), 2u);
-        EXPECT_EQ(log.Count("The profile archive '" + Archive() + "' is damaged: 2 of 3 profiles could be read."), 1u);
+        EXPECT_EQ(log.Count("The profile archive 'Profiles' is damaged: 2 of 3 profiles could be read."), 1u);
+        EXPECT_EQ(log.Count("The old profile archive is kept as 'Profiles.bak'."), 1u);
+        EXPECT_EQ(HomeNamed(log, mPrefPath), 0u) << testing::PrintToString(log.Lines());
     }
     Bytes aside;
     ASSERT_TRUE(ReadFileBytes(Archive() + ".bak", aside));
@@ -245,7 +252,8 @@ TEST_F(ProfileTest, MessagesSayWhatHappenedAndWhy) {
     {
         LogCapture log;
         ASSERT_TRUE(mManager->Load());
-        EXPECT_EQ(log.Count("No profile archive yet at '" + Archive() + "'"), 1u);
+        EXPECT_EQ(log.Count("No profile archive yet at 'Profiles'"), 1u);
+        EXPECT_EQ(HomeNamed(log, mPrefPath), 0u) << testing::PrintToString(log.Lines());
         EXPECT_EQ(log.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << "a first start is not an error";
     }
     fs::remove(Archive());
@@ -253,9 +261,9 @@ TEST_F(ProfileTest, MessagesSayWhatHappenedAndWhy) {
     {
         LogCapture log;
         EXPECT_FALSE(mManager->Save());
-        EXPECT_EQ(log.Count("Unable to save the profile archive '" + mPrefPath + "missing/Profiles'",
-                            "(No such file or directory)"),
+        EXPECT_EQ(log.Count("Unable to save the profile archive 'missing/Profiles'", "(No such file or directory)"),
                   1u);
+        EXPECT_EQ(HomeNamed(log, mPrefPath), 0u) << testing::PrintToString(log.Lines());
         EXPECT_EQ(log.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 1u) << "only the file layer's own failure is an error";
     }
 }
@@ -291,7 +299,8 @@ TEST_F(ProfileTest, AFailedWriteLeavesThePreviousArchive) {
     {
         LogCapture log;
         EXPECT_FALSE(mManager->Save());
-        EXPECT_EQ(log.Count("Unable to save the profile archive '" + Archive() + "'",
+        EXPECT_EQ(HomeNamed(log, mPrefPath), 0u) << testing::PrintToString(log.Lines());
+        EXPECT_EQ(log.Count("Unable to save the profile archive 'Profiles'",
                             "the temporary file cannot be created ("),
                   1u);
     }

@@ -224,9 +224,9 @@ TEST_F(QuickLoadPlayedTest, AQuickSaveCutInItsHeaderLeavesTheLevelRunning) {
 
 // A saved game of the railway yard the game wrote when it drew a knifed
 // outlaw facing north end on, so that he looked upright at his post while
-// the game took him for a body. Loaded from the campaign map's load list,
-// the outlaw Brannock stabbed by the platform's east steps is dead, his
-// fall played out, and drawn lying across the view.
+// the game took him for a body. Loaded from the campaign map's load list
+// (the log says so), the outlaw Brannock stabbed by the platform's east
+// steps is dead, his fall played out, and drawn lying across the view.
 TEST_F(QuickLoadPlayedTest, TheKnifedOutlawOfAnOldSaveLiesOnTheGround) {
     Campaign(1, {{"Level_03", "e.bik", Episode::kDemoLevel}});
     Profile(1, 0, 0, {{0, "Save_000.dat"}});
@@ -263,6 +263,8 @@ TEST_F(QuickLoadPlayedTest, TheKnifedOutlawOfAnOldSaveLiesOnTheGround) {
     Run(1, std::move(steps));
 
     ASSERT_EQ(*loaded, "Save_000.dat");
+    EXPECT_EQ(mLog.Count("Reading the saved game \"Save_000.dat\" for campaign map list."), 1u)
+        << testing::PrintToString(mLog.LinesAt(SDL_LOG_PRIORITY_INFO));
     EXPECT_GT(east->x, 1500.0f) << "by the platform's east steps";
     EXPECT_LE(east->life, 0);
     EXPECT_EQ(east->posture, 14u) << "dead";

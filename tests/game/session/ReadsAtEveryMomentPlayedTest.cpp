@@ -10,7 +10,9 @@
 // left (LevelReferences.h), walked as the engine's read ends, must be those
 // the file gives read alone into a fresh level, and a read that failed on
 // the way (a cut save) may leave none that names what is gone: nothing the
-// moment held outlives the read.
+// moment held outlives the read. The log tells why each read is made: what
+// the player did, and a fallback for the restart point a cut save gives way
+// to.
 #include <SDL.h>
 
 #include <gtest/gtest.h>
@@ -84,6 +86,22 @@ const char* Name(Read read) {
         case Read::kDebriefingRestart: return "the debriefing's restart";
     }
     return "";
+}
+
+// Why the log says each read from the read's input to its first frame is
+// made: a cut save gives way to the restart point.
+std::vector<std::string> ReasonsOf(Read read, bool intro) {
+    switch (read) {
+        case Read::kRestartBriefing: return {"restart briefing"};
+        case Read::kSkipBriefing: return {"skip briefing"};
+        case Read::kLoadList: return {"in-game list"};
+        case Read::kCutSave: return {intro ? "in-game list" : "quick load", "fallback"};
+        case Read::kQuickLoad: return {"quick load"};
+        case Read::kRestart:
+        case Read::kDebriefingRestart: return {"restart"};
+        case Read::kMapLoad: return {"play episode"};
+    }
+    return {};
 }
 
 // The file a read gives the level, and whether it holds an input record.
@@ -254,6 +272,7 @@ struct ReadsAt {
 // What one read left, seen at its first frame.
 struct ReadSeen {
     std::string what;
+    std::vector<std::string> reasons;  // what the log should say each read is for
     bool atMoment = false;  // the moment held just before the read
     bool read = false;      // the read's first frame came
     bool ended = false;     // the intro ended and 200 ticks more were played
@@ -261,7 +280,23 @@ struct ReadSeen {
     Bytes bytes;                          // the file the last whole read took
     std::vector<std::string> references;  // as the last whole read ended
     std::vector<std::string> gone;        // what a failed read left naming what is gone
+    size_t logFrom = 0, logTo = 0;        // the log's lines from the read's input to its first frame
 };
+
+// Why the reading lines among the lines say their reads are made.
+std::vector<std::string> ToldReasons(const std::vector<std::string>& lines, size_t from, size_t to) {
+    const std::string reading = "Reading the saved game \"";
+    std::vector<std::string> reasons;
+    for (size_t i = from; i < to && i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (!line.starts_with(reading)) continue;
+        const size_t told = line.find("\" for ", reading.size());
+        reasons.push_back(told == std::string::npos || !line.ends_with(".")
+                              ? "(none)"
+                              : line.substr(told + 6, line.size() - told - 7));
+    }
+    return reasons;
+}
 
 class ReadsAtEveryMomentPlayedTest : public PlayedGameTest {
 protected:
@@ -307,6 +342,7 @@ protected:
             EXPECT_FALSE(seen->references.empty()) << "a whole read before the read's first frame";
             EXPECT_EQ(seen->gone, std::vector<std::string>{}) << "left by a failed read";
             EXPECT_TRUE(seen->ended) << "the intro ended and the level played on";
+            EXPECT_EQ(ToldReasons(mLog.Lines(), seen->logFrom, seen->logTo), seen->reasons);
         }
     }
 
@@ -316,6 +352,7 @@ private:
     void AppendRead(std::vector<Step>& steps, const Moment& moment, Read read) {
         auto seen = std::make_shared<ReadSeen>();
         seen->what = moment.name + ", " + Name(read);
+        seen->reasons = ReasonsOf(read, moment.intro);
         mSeen.push_back(seen);
         // Reached by play, a quick load's key goes down with the moment's
         // last step.
@@ -340,10 +377,12 @@ private:
         const std::function<bool()> holds = moment.holds;
         // The moment seen, and the file the read will take named (the skip
         // data by the name the intro holds), as the read's input goes in.
-        const auto start = [seen, holds, read](std::function<void()> act) {
-            return [seen, holds, read, act = std::move(act)] {
+        const LogCapture* log = &mLog;
+        const auto start = [seen, holds, read, log](std::function<void()> act) {
+            return [seen, holds, read, log, act = std::move(act)] {
                 seen->atMoment = holds();
                 seen->file = FileOf(read);
+                seen->logFrom = log->Size();
                 Watch(seen);
                 act();
             };
@@ -440,8 +479,9 @@ private:
         }
         const bool intro = mIntro;
         // The read's first frame: the reads are no longer watched.
-        steps.push_back(AfterFrames(seen->what + ": read", 1, [seen] {
+        steps.push_back(AfterFrames(seen->what + ": read", 1, [seen, log] {
             seen->read = true;
+            seen->logTo = log->Size();
             Watch(nullptr);
         }));
         steps.push_back(Until(seen->what + ": the intro ends", 3000, [intro] { return PlayerHasControl(intro); }));
@@ -496,7 +536,7 @@ private:
             SCOPED_TRACE(seen->what);
             ASSERT_TRUE(WriteFileBytes(KRGame::SaveFolder() + "alone", seen->bytes));
             KRrawInput record{};
-            ASSERT_TRUE(engine.Serialize("alone", seen->file.record ? &record : nullptr, false))
+            ASSERT_TRUE(engine.ReadSavedGame("alone", seen->file.record ? &record : nullptr, KRReadReason::kInGameList))
                 << mLog.Lines().back();
             EXPECT_TRUE(SameReferences(seen->references, LevelReferences(engine)));
         }

@@ -138,6 +138,8 @@ struct Row {
     // The next row goes on from this one's state: no right click between
     // them (one would end Tobin's laying of his trail).
     bool goesOn = false;
+    // The character is selected already, as the level starts: no key.
+    bool selected = false;
 };
 
 // --- targets -----------------------------------------------------------------------
@@ -544,11 +546,13 @@ const Row kRows[] = {
          return play.Lying(kScarecrow) != nullptr && who->mpRunningElement == nullptr && who->GetPosture() == 2;
      }),
      300},
-    // Level_01 as a new player meets it: Pellam picks up the flask supply,
-    // then one click on his scarecrow, lying beyond the rock, takes him
-    // round the rock to it.
-    {"Pellam picks up the flask supply", "Level_01", 13, kPellam, {{{}, ObjectOf(kFlaskSupply)}}, KRpointerCarry,
-     Grown([](const Play&, KRElementActorPC* who) { return float(As<KRPellam>(who).mswFlasks); }), 600},
+    // Level_01 as a new player meets it: Pellam, its one character, is
+    // selected from the start, so the level's first click, on the flask
+    // supply, walks him there to pick it up. Then one click on his
+    // scarecrow, lying beyond the rock, takes him round the rock to it.
+    {"Pellam, alone in Level_01, picks up the flask supply at the level's first click", "Level_01", 13, kPellam,
+     {{{}, ObjectOf(kFlaskSupply)}}, KRpointerCarry,
+     Grown([](const Play&, KRElementActorPC* who) { return float(As<KRPellam>(who).mswFlasks); }), 600, false, true},
     {"Pellam walks from the flask supply round the rock to his scarecrow at one click", "Level_01", 13, kPellam,
      {{{}, ObjectOf(kScarecrow)}}, KRpointerCarry,
      When([](const Play& play, KRElementActorPC*) { return play.Lying(kScarecrow) == nullptr; }), 900},
@@ -669,7 +673,7 @@ private:
         switch (mPhase) {
             case Phase::kSelect:
                 if (mWaited < 3) return;
-                Tap(row.who);
+                if (!row.selected) Tap(row.who);
                 mKey = 0;
                 Go(Phase::kKeys);
                 return;

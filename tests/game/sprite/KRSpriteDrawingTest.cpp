@@ -13,12 +13,14 @@
 #include "../../engine/DrawTestSupport.h"
 #include "LevelWriter.h"
 #include "engine/QLDisBox2D.h"
+#include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
 #include "game/spatial/KRMask.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRspriteRenderingInfo.h"
 #include "game/sprite/KRspriteScript.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 
@@ -214,6 +216,58 @@ TEST_F(KRSpriteDrawingTest, DrawnAheadARowOnItsLastFrameDrawsItsLast) {
         EXPECT_EQ(mSprite.muwFrame, 2);
         EXPECT_EQ(drawn, kLying) << "at rest, tick " << i;
     }
+}
+
+// A fall saved on its last frame, before the tick that reports its end, is
+// read back into the sprite after its row went round (the row then known to
+// loop): drawn ahead, it shows the body on the ground from the read to the
+// end, as the fall that was saved did, never standing up for those ticks.
+TEST_F(KRSpriteDrawingTest, AFallReadOnItsLastFrameDrawsItsLastAhead) {
+    constexpr uint32_t kFall = 33;
+    constexpr uint16_t kStanding = O, kGoingDown = 0x07E0, kLying = 0x1234;
+    const uint16_t first = Frame(1, 1, {kStanding});
+    Frame(1, 1, {kGoingDown});
+    Frame(1, 1, {kLying});
+    Row({first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2)});
+    // The body lies a few ticks before the end is reported.
+    const uint16_t durations[] = {1, 1, 4};
+    for (int f = 0; f < 3; ++f) mSprite.marrayRows[0]->marrayDurations[f] = durations[f];
+    mSprite.marrayRowOfAnimation[kFall] = 0;
+    const uint32_t surface = mManager.CreateSurface(1, 1, 16);
+    auto drawn = [&] {
+        EXPECT_TRUE(Render(surface, KRspriteRenderingInfo::kNextFrame));
+        return Pixel(surface, 0, 0);
+    };
+    int result = KRSprite::kStarted;
+    for (int i = 0; i < 20 && mSprite.muwFrame != 2; ++i)
+        result = mSprite.PerformAction(nullptr, kFall, KRframeProgressionLoop, false);
+    ASSERT_EQ(mSprite.muwFrame, 2);
+    ASSERT_NE(result, KRSprite::kEnded) << "saved before its end";
+    EXPECT_EQ(drawn(), kLying);
+    const std::string path = zarsdlfw_get_pref_path() + "sprite_mid_fall.sav";
+    // The game reads through its paths, the first of them none.
+    const bool added = QLFile::AddAlternatePath("") == QLFile::kNoError;
+    {
+        QLFile file(path, QLFile::kWriteNew);
+        ASSERT_TRUE(mSprite.Serialize(file));
+    }
+    // Played on, the row ends and goes round.
+    for (int i = 0; i < 20 && mSprite.muwFrame != 1; ++i)
+        mSprite.PerformAction(nullptr, kFall, KRframeProgressionLoop, false);
+    ASSERT_EQ(mSprite.muwFrame, 1);
+    {
+        QLFile file(path, QLFile::kRead);
+        ASSERT_TRUE(mSprite.Serialize(file));
+    }
+    QLFile::Delete(path);
+    if (added) QLFile::RemoveAlternatePath("");
+    ASSERT_EQ(mSprite.muwFrame, 2);
+    EXPECT_EQ(drawn(), kLying) << "drawn right after the read";
+    for (int i = 0; i < 20 && result != KRSprite::kEnded; ++i) {
+        result = mSprite.PerformAction(nullptr, kFall, KRframeProgressionLoop, false);
+        EXPECT_EQ(drawn(), kLying) << "tick " << i << " after the read";
+    }
+    EXPECT_EQ(result, KRSprite::kEnded);
 }
 
 // A loop drawn a frame ahead, as an NPC's walk or idle is, played by each
