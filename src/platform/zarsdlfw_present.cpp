@@ -10,6 +10,7 @@
 
 uint8_t zarsdlfw_window_damaged = 1;
 uint64_t zarsdlfw_skipped_presents = 0;
+uint32_t zarsdlfw_frames_per_show = 1;
 
 namespace {
 
@@ -27,6 +28,15 @@ struct Shown {
     std::vector<uint16_t> scratch;  // this frame's picture, read for the comparison
 };
 Shown gShown;
+uint32_t gUnshownFrames = 0;  // since the last frame that could show
+
+// An unpresented frame step: events, mixer, pace.
+bool Unpresented() {
+    ++zarsdlfw_skipped_presents;
+    const bool going_on = zarsdlfw_sdl_frame_unpresented();
+    zarsdlfw_rest_frame();
+    return going_on;
+}
 
 // Reads the texture's picture into the scratch copy and tells whether the
 // window already shows it. A real GPU's read waits for the frame's drawing,
@@ -48,12 +58,10 @@ bool AlreadyShown(const zarsdlfw_render_target_t& target) {
 
 bool zarsdlfw_sdl_frame_if_changed(const zarsdlfw_render_target_t& target) {
     if (target.texture == 0) return zarsdlfw_sdl_frame(target, nullptr, true);
-    if (AlreadyShown(target)) {
-        ++zarsdlfw_skipped_presents;
-        const bool going_on = zarsdlfw_sdl_frame_unpresented();
-        zarsdlfw_rest_frame();
-        return going_on;
-    }
+    // Left before the read-back: reading the texture costs as much again.
+    if (++gUnshownFrames < zarsdlfw_frames_per_show) return Unpresented();
+    gUnshownFrames = 0;
+    if (AlreadyShown(target)) return Unpresented();
     // What is read now is what the window will show; window events pumped
     // by this step damage it again.
     gShown.pixels.swap(gShown.scratch);

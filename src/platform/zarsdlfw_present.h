@@ -14,10 +14,17 @@
 extern uint8_t zarsdlfw_window_damaged;
 // Frames that zarsdlfw_sdl_frame_if_changed left unpresented, since start-up.
 extern uint64_t zarsdlfw_skipped_presents;
+// zarsdlfw_sdl_frame_if_changed shows at most one frame in this many; the
+// others stay in their texture only. 1 for the game. A program that reads
+// what is drawn, never the window (the test programs that play), raises
+// it: on a software driver the window's blit and swap cost more than the
+// drawing.
+extern uint32_t zarsdlfw_frames_per_show;
 
 // The frame step of zarsdlfw_sdl_frame for `render_target`'s texture through
 // BLIT, presenting only when the texture's pixels, its size or the window
-// differ from the last frame this presented, or the window was damaged.
+// differ from the last frame this presented, or the window was damaged,
+// and only one frame in zarsdlfw_frames_per_show.
 // An unpresented frame pumps the events, updates the mixer and waits out the
 // rest of its 1/60 s frame, as a presenting one does. False when a quit
 // request arrived.

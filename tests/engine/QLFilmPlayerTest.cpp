@@ -17,6 +17,7 @@
 #include "DataFolderTest.h"
 #include "FilmWriter.h"
 #include "LogCapture.h"
+#include "ZarsdlfwTestSupport.h"
 #include "engine/QLDrawManager.h"
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw.h"
@@ -137,6 +138,7 @@ void PacedSleepUntil(int64_t micros) { gPacedMicros = std::max(gPacedMicros, mic
 // film, with sound or without, plays at once and shows every picture after
 // the black screen.
 TEST_F(QLFilmPlayerTest, AFilmKeepsTimeWithTheShellsClockAndTheMixersFrames) {
+    const ShowEveryFrame shown;  // the count below includes the black screen's frame
     const zarsdlfw_clock_t paced{PacedNow, PacedSleepUntil};
     zarsdlfw_set_clock(&paced);
     RMIX_mix_at_updates(RMIX_OUTPUT_RATE / 25);

@@ -87,6 +87,13 @@ protected:
         return zarsdlfw_presented_frames != before;
     }
 
+    // A new picture for every step.
+    void Change() {
+        mPicture[kPictureWidth * kPictureHeight - 1] ^= 0x0001;  // the last texel's lowest bit
+        zarsdlfw_upload_texture_565(mTexture, kPictureWidth, kPictureHeight, mPicture.data());
+    }
+
+    ShowEveryFrame mShown;
     std::vector<uint16_t> mPicture;
     uint32_t mTexture = 0;
 };
@@ -100,8 +107,7 @@ TEST_F(PresentIfChanged, PresentsOnlyANewPictureOrAWindowThatMayHaveLostIt) {
     EXPECT_EQ(gPresentHooks, hooks + 1) << "an unpresented frame is still a frame step";
     EXPECT_GE(gPresentNow - start, ZARSDLFW_FRAME_MICROS) << "and keeps the 60 Hz pace";
 
-    mPicture[kPictureWidth * kPictureHeight - 1] ^= 0x0001;  // the last texel's lowest bit
-    zarsdlfw_upload_texture_565(mTexture, kPictureWidth, kPictureHeight, mPicture.data());
+    Change();
     EXPECT_TRUE(Step()) << "one texel changed";
     EXPECT_FALSE(Step());
 
@@ -127,6 +133,23 @@ TEST_F(PresentIfChanged, PresentsOnlyANewPictureOrAWindowThatMayHaveLostIt) {
 
     zarsdlfw_forget_presented();
     EXPECT_TRUE(Step()) << "once forgotten";
+}
+
+// A program that reads only what is drawn shows one frame in N: the others
+// are frame steps (hook, pace) that leave the window as it was.
+TEST_F(PresentIfChanged, ShowsOneFrameInAsManyAsAsked) {
+    zarsdlfw_frames_per_show = 3;
+    std::vector<bool> shown;
+    for (int i = 0; i < 7; ++i) {
+        Change();
+        const int hooks = gPresentHooks;
+        shown.push_back(Step());
+        EXPECT_EQ(gPresentHooks, hooks + 1);
+    }
+    EXPECT_EQ(shown, (std::vector<bool>{false, false, true, false, false, true, false}));
+    EXPECT_FALSE(Step());
+    EXPECT_TRUE(Step()) << "the last picture, at the next frame that may show";
+    EXPECT_FALSE(Step() || Step() || Step()) << "the same picture, even at a frame that may show";
 }
 
 }  // namespace

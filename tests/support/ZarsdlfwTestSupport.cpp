@@ -20,6 +20,7 @@ public:
         ASSERT_TRUE(ShellStart::Start("test", VARDELLO_SOURCE_DATA,
                                       std::vector<std::string>(kShellWords, kShellWords + kShellWordCount)))
             << "the shell did not start; GL tests need a display (xvfb-run)";
+        zarsdlfw_frames_per_show = kFramesPerShow;
     }
     void TearDown() override { ShellStart::Stop(); }
 };

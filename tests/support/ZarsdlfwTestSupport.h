@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_present.h"
 
 struct Rgba {
     uint8_t r, g, b, a;
@@ -17,6 +18,21 @@ struct Rgba {
 inline std::ostream& operator<<(std::ostream& out, const Rgba& p) {
     return out << "(" << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << ", " << int(p.a) << ")";
 }
+
+// The test shell shows one frame in kFramesPerShow: the tests read what is
+// drawn, not the window. A test of the window itself holds this while it
+// runs, so that every frame may show.
+constexpr uint32_t kFramesPerShow = 8;
+class ShowEveryFrame {
+public:
+    ShowEveryFrame() : mWas(zarsdlfw_frames_per_show) { zarsdlfw_frames_per_show = 1; }
+    ~ShowEveryFrame() { zarsdlfw_frames_per_show = mWas; }
+    ShowEveryFrame(const ShowEveryFrame&) = delete;
+    ShowEveryFrame& operator=(const ShowEveryFrame&) = delete;
+
+private:
+    uint32_t mWas;
+};
 
 // The words the test shell is started with.
 extern const char* const kShellWords[];
