@@ -267,7 +267,7 @@ class DemoSquads(unittest.TestCase):
         for who, _, what in squad.throws:
             with self.subTest(what=what):
                 x, y = squad.starts[who]
-                feet = (x + steps.FEET[0], y + steps.FEET[1])
+                feet = (x + squad.feet[0], y + squad.feet[1])
                 view = steps.view_at_start(squad, who)
                 aims = [(ax + view[0], ay + view[1]) for ax, ay in steps.open_aims(squad, who, what)]
                 self.assertTrue(aims)
@@ -275,7 +275,7 @@ class DemoSquads(unittest.TestCase):
                     # Up or down the lane, within reach, not across its
                     # fences nor onto the squad.
                     self.assertTrue(squads._inside(lane, ax, ay), (ax, ay))
-                    self.assertLessEqual(math.hypot(ax - feet[0], (ay - feet[1]) * 1.33), squads.THROW_REACH[what])
+                    self.assertLessEqual(math.hypot(ax - feet[0], (ay - feet[1]) * 1.33), squad.reach[what])
                     for mx, my in squad.starts.values():
                         self.assertGreaterEqual(math.hypot(ax - mx - 32, (ay - my - 70) * 1.33), 100)
                 # Through the gate into the yard it flies; over the front
