@@ -301,8 +301,8 @@ EXPLAINED = (
     (r'code/Game/KRGame', r'The saved game "[^"]*" could not be loaded, nor the level\'s restart point',
      "neither the save nor the restart point the soak cut loads"),
     (r'game/[\w/]+', r'Serialization failed', "a class's record ends inside the save the soak cut short"),
-    (r'engine/QLRecordReader', r'.*: not a \d+ x \d+ picture within the file$',
-     "a list shows the thumbnail of a save the soak cut short"),
+    (r'engine/QLRecordReader', r'.*: (not a \d+ x \d+ picture within the file|the \d+-byte body runs past the end '
+     r'of the data \(\d+ bytes left\))$', "a list shows the thumbnail of a save the soak cut short"),
 )
 
 

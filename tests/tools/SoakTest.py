@@ -230,16 +230,19 @@ class Lines(unittest.TestCase):
 
     def test_a_cut_saves_thumbnail_read_by_a_list(self):
         # Out of any read: the campaign map's list reads the thumbnail of
-        # the quick save the soak cut; the line names the file first.
-        line = ("5.0 WARN: engine/QLRecordReader(173): quicksave, thumbnail, offset 31: "
-                "not a 160 x 120 picture within the file")
-        place = follower()
-        place.line(line)
-        report = place.reports[0]
-        cases = [({"quicksave": 4.0}, True), ({"quicksave": 6.0}, False), ({"Save_000.dat": 4.0}, False)]
-        for cuts, told in cases:
-            with self.subTest(cuts=cuts):
-                self.assertEqual(placelog.explained(report, cuts) is not None, told)
+        # the quick save the soak cut, or the in-game list that of a save
+        # cut inside its thumbnail; the line names the file first.
+        for line in ("5.0 WARN: engine/QLRecordReader(173): quicksave, thumbnail, offset 31: "
+                     "not a 160 x 120 picture within the file",
+                     "5.0 WARN: engine/QLRecordReader(173): quicksave, thumbnail header, offset 31: "
+                     "the 10237-byte body runs past the end of the data (227 bytes left)"):
+            place = follower()
+            place.line(line)
+            report = place.reports[0]
+            cases = [({"quicksave": 4.0}, True), ({"quicksave": 6.0}, False), ({"Save_000.dat": 4.0}, False)]
+            for cuts, told in cases:
+                with self.subTest(line=line, cuts=cuts):
+                    self.assertEqual(placelog.explained(report, cuts) is not None, told)
 
     def test_fatal_and_error_lines_and_others(self):
         place = follower()
