@@ -4,7 +4,8 @@
 //                                     without a window and reads the save into it,
 //                                     printing each row's and section's offset and length;
 //                                     an element made in play whose template the level
-//                                     lacks is listed as not placed, read by a stand-in
+//                                     lacks is listed as not placed, read by a stand-in;
+//                                     and, before the rows, each element a track holds
 //   qlksave damaged FILE OUT_PREFIX   OUT_PREFIX-cut0, -cut64, ..., -magic, -marker, -title
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +20,13 @@
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
+#include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRrawInput.h"
+#include "game/objects/KRElementMobile.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
+#include "game/spatial/KRSectorRailroad.h"
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw.h"
 #include "script/QLSimpleVirtualMachine.h"
@@ -112,6 +116,13 @@ int ReadRows(const std::string& file, const std::string& path, const std::string
         if (read || without.size() > rows.size()) rows = std::move(without);
     }
     engine.mpSavedRows = nullptr;
+    // What lies in a train's way, as the save gave it back.
+    if (read)
+        for (const KRElementMobile* mobile : engine.marrayMobiles)
+            if (const KRSectorRailroad* track = mobile->GetRailroadSector())
+                for (const KRElement* element : track->mlistOccupants)
+                    std::printf("on the track: element %u (kind %u)\n", static_cast<unsigned>(element->mulCreationID),
+                                static_cast<unsigned>(element->muwKind));
     std::printf("%10s %10s  %s\n", "offset", "length", "row");
     for (const KREngine::SavedRow& row : rows)
         std::printf("%10llu %10llu  %s\n", static_cast<unsigned long long>(row.mullOffset),

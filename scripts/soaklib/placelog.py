@@ -301,18 +301,43 @@ EXPLAINED = (
     (r'code/Game/KRGame', r'The saved game "[^"]*" could not be loaded, nor the level\'s restart point',
      "neither the save nor the restart point the soak cut loads"),
     (r'game/[\w/]+', r'Serialization failed', "a class's record ends inside the save the soak cut short"),
-    (r'engine/QLRecordReader', r'.*: not a \d+ x \d+ picture within the file$',
-     "a list shows the thumbnail of a save the soak cut short"),
+    (r'engine/QLRecordReader', r'.*: (not a \d+ x \d+ picture within the file|the \d+-byte body runs past the end '
+     r'of the data \(\d+ bytes left\))$', "a list shows the thumbnail of a save the soak cut short"),
 )
 
 
+class Cuts:
+    """The files the soak cut, by base name: each cut lasts from its time
+    until the file is written whole again (by the game or the soak)."""
+
+    def __init__(self, cut_at=None):
+        # Base name to a list of [cut, rewritten or None].
+        self._spans = collections.defaultdict(list)
+        for name, when in (cut_at or {}).items():
+            self.cut(name, when)
+
+    def cut(self, name, when):
+        self._spans[name].append([when, None])
+
+    def rewritten(self, name, when):
+        for span in self._spans.get(name, ()):
+            if span[1] is None:
+                span[1] = when
+
+    def covers(self, name, when):
+        """Whether the file was cut, and not written again, at that time."""
+        return any(cut <= when and (whole is None or when < whole) for cut, whole in self._spans.get(name, ()))
+
+
 def explained(report, cuts):
-    """The reason the soak's cuts (base name to the time of the cut) give for
-    a WARN, ERROR or FATAL line; None when they give none."""
+    """The reason the soak's cuts (Cuts, or base name to the time of the
+    cut) give for a WARN, ERROR or FATAL line; None when they give none."""
+    if not isinstance(cuts, Cuts):
+        cuts = Cuts(cuts)
     # Out of a read, the record reader's line names its file first (a list
     # reading a save's thumbnail).
     file = report.read if report.read is not None else base_name(report.message.split(",", 1)[0])
-    if not cuts.get(file, report.when + 1) <= report.when:
+    if not cuts.covers(file, report.when):
         return None
     source = report.source.rpartition("(")[0]
     return next((reason for pattern, message, reason in EXPLAINED

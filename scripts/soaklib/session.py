@@ -180,8 +180,15 @@ class Session:
         # many of them came from the save list.
         self.own_saves = {}
         self.saves_made = 0
-        # The files the soak cut, by base name, with the time of the cut.
-        self.cuts = {}
+        # The files the soak cut, by base name, each with the time of its cut
+        # and of the write that made it whole again; the cut files still
+        # watched for that write, with their size and time once cut.
+        self.cuts = placelog.Cuts()
+        self._cut_files = {}
+        # The throws onto a track: the steps taken, and whether a save held
+        # the object there.
+        self.track_tries = 0
+        self.track_held = False
         self.place = placelog.PlaceLog(own_save=lambda name, level: self.own_saves.get(name) == level)
         self.process = None
         self.start = time.time()
@@ -249,6 +256,7 @@ class Session:
         """Kills what is left of the program; its exit status as a shell
         gives it, and whether the soak killed it."""
         self.closed = time.time()
+        self.check_cuts()
         killed = self.alive()
         if killed:
             self.process.kill()
@@ -313,6 +321,7 @@ class Session:
         if now < self._next_look:
             return
         self._next_look = now + self.LOOK_EVERY
+        self.check_cuts()
         current = screen_sum(self._screen_path)
         self.follow()
         # A screenshot that failed tells nothing: the clock goes on. A new
@@ -338,26 +347,80 @@ class Session:
     # -------------------------------------------------------------- the profile's files
 
     def profile_files(self):
-        return [f for f in glob.glob(os.path.join(self.prefs, "Profile_*")) if os.path.isfile(f)]
+        """The profile's files; not the one the game writes a save to before
+        it takes the save's name (NAME.tmp)."""
+        return [f for f in glob.glob(os.path.join(self.prefs, "Profile_*"))
+                if not f.endswith(".tmp") and os.path.isfile(f)]
+
+    @staticmethod
+    def size_of(file):
+        """The file's size; None when it is gone (the game replaces a save
+        by renaming its new copy onto it)."""
+        try:
+            return os.path.getsize(file)
+        except FileNotFoundError:
+            return None
+
+    @staticmethod
+    def _newest(files):
+        """The newest of the files that are still there; None for none."""
+        times = []
+        for f in files:
+            try:
+                times.append((os.path.getmtime(f), f))
+            except FileNotFoundError:
+                continue
+        return max(times)[1] if times else None
 
     def quick_save_file(self):
-        files = glob.glob(os.path.join(self.prefs, "Profile_*_quicksave"))
-        return max(files, key=os.path.getmtime) if files else None
+        return self._newest(glob.glob(os.path.join(self.prefs, "Profile_*_quicksave")))
 
     def quick_saved_since(self, mark):
         file = self.quick_save_file()
-        return file is not None and os.path.getmtime(file) > mark
+        if file is None:
+            return False
+        try:
+            return os.path.getmtime(file) > mark
+        except FileNotFoundError:
+            return False
 
     def newest_own_save(self):
         """The newest save the player made in the profile."""
-        files = [f for f in self.profile_files()
-                 if "_Briefing_" not in f and not f.endswith("_quicksave") and "Profiles" not in os.path.basename(f)]
-        return max(files, key=os.path.getmtime) if files else None
+        return self._newest([f for f in self.profile_files() if "_Briefing_" not in f
+                             and not f.endswith("_quicksave") and "Profiles" not in os.path.basename(f)])
 
     def cut(self, file, size):
-        """Damage of the soak's own: the file cut to size bytes."""
-        os.truncate(file, size)
-        self.cuts[placelog.base_name(file)] = time.time()
+        """Damage of the soak's own: the file cut to size bytes; false when
+        the file is gone."""
+        try:
+            os.truncate(file, size)
+            stat = os.stat(file)
+        except FileNotFoundError:
+            self.say(f"{os.path.basename(file)} is gone before its cut")
+            return False
+        self.cuts.cut(placelog.base_name(file), time.time())
+        self._cut_files[file] = (stat.st_size, stat.st_mtime_ns)
+        return True
+
+    def check_cuts(self):
+        """A cut file the game wrote again since (its size or its time
+        changed) is whole again: its cut explains nothing after that."""
+        for file, seen in list(self._cut_files.items()):
+            try:
+                stat = os.stat(file)
+            except FileNotFoundError:
+                continue
+            if (stat.st_size, stat.st_mtime_ns) != seen:
+                self.cuts.rewritten(placelog.base_name(file), stat.st_mtime)
+                del self._cut_files[file]
+
+    def copy_into(self, source, file):
+        """The soak's own write of a profile's file: a cut of it is
+        forgotten."""
+        self.check_cuts()
+        shutil.copyfile(source, file)
+        self.cuts.rewritten(placelog.base_name(file), time.time())
+        self._cut_files.pop(file, None)
 
     def made_save(self, file):
         """A save the session made, in the level in play."""

@@ -2,23 +2,28 @@
 descriptions (tools/demo/level_NN.txt, which the build makes the levels
 from) and the characters' catalog (tools/demo/characters.txt)."""
 
+import math
 import os
 import re
 
-DEMO = os.path.join(os.path.dirname(__file__), "..", "..", "tools", "demo")
+ROOT = os.path.join(os.path.dirname(__file__), "..", "..")
+DEMO = os.path.join(ROOT, "tools", "demo")
+# The characters' classes, whose named constants give each throw's skill key
+# and reach.
+CHARACTERS = os.path.join(ROOT, "src", "game", "characters")
+# The frames the demo's characters are drawn in: where the feet stand.
+SPRITE_ART = os.path.join(ROOT, "tools", "sprite_art.cpp")
 
-# The skill key of each object thrown: its place on the character's skill
-# bar, which the game fixes (Tobin's dynamite, Pellam's flask, Quintaro's
-# stone, Lirae's lumina).
-THROW_SKILLS = {"dynamite": "F2", "flask": "F3", "stone": "F5", "lumina": "F3"}
-# How far each is thrown at most, as the game measures a throw (the map's
-# y counting a third more), which it fixes too.
-THROW_REACH = {"dynamite": 346, "flask": 288, "stone": 461, "lumina": 288}
+# The carried objects the soak throws: the ones that fly to a point aimed
+# at (a peanut goes to an animal, a snake or a scarecrow is set down).
+THROWN = ("dynamite", "flask", "stone", "lumina")
 
+_PLAYABLE = re.compile(r'^character (-\d+) (\w+) ')
 _PLAYABLE = re.compile(r'^character (-\d+) (\w+) ')
 _CHARACTER = re.compile(r'^character \d+ (\w+) \w+ \d+,\d+\b')
 _TRACK = re.compile(r'^track ((?:\d+,\d+ ?)+)(?: gauge=\d+)?$')
-_CARRIED = re.compile(r'^object 0x[0-9A-Fa-f]+ objects (\w+) 0,0 .*\binactive\b')
+_CARRIED = re.compile(r'^object 0x([0-9A-Fa-f]+) objects (\w+) 0,0 .*\binactive\b')
+_QUANTITY = re.compile(r'\bquantity=(\d+)\b')
 _SIZE = re.compile(r'^size (\d+),(\d+)$')
 _HUNK = re.compile(r'^hunk (\w+)$')
 _AREA = re.compile(r'^area ((?:\d+,\d+ ?)+)$')
@@ -37,6 +42,42 @@ def _lines(path):
             return text.read().splitlines()
     except OSError as error:
         raise SquadError(f"{path} cannot be read: {error.strerror}") from error
+
+
+def named_constant(path, name):
+    """The value of a named constant in a source file ("kFeetX = 32" or
+    "static constexpr float kFlaskRange = 288.25f;"); SquadError when the
+    file or the name is not there, so that a renamed constant stops the
+    soak instead of leaving it a stale copy."""
+    text = "\n".join(_lines(path))
+    found = re.search(rf'\b{name}\s*=\s*(-?\d+(?:\.\d+)?)f?\b', text)
+    if not found:
+        raise SquadError(f"{path} names no constant {name}")
+    return float(found.group(1))
+
+
+def feet():
+    """Where a character's feet stand in his frames (the frames' hot spot),
+    from the point of the frame's corner the levels place him by."""
+    return (round(named_constant(SPRITE_ART, "kFeetX")), round(named_constant(SPRITE_ART, "kFeetY")))
+
+
+def throw_of(character, what, source=CHARACTERS):
+    """The skill key and the reach of a character's throw of an object, from
+    his class: its action flag N is the skill key FN, and its reach is the
+    object's range (squared, or as a length), else the character's one throw
+    range, as the game measures a throw (the map's y counting a third
+    more)."""
+    path = os.path.join(source, f"KR{character.capitalize()}.h")
+    name = what.capitalize()
+    skill = f"F{int(named_constant(path, f'kAction{name}'))}"
+    for constant, length in ((f"k{name}RangeSquared", math.sqrt), (f"k{name}Range", float),
+                             ("kThrowRange", float)):
+        try:
+            return skill, length(named_constant(path, constant))
+        except SquadError:
+            continue
+    raise SquadError(f"{path} names no range for the {what} (k{name}RangeSquared, k{name}Range nor kThrowRange)")
 
 
 def character_keys(demo=DEMO):
@@ -79,9 +120,13 @@ class Squad:
     skill's key, with the object's name), the level's tracks (each a list
     of map points), the map's size, its ground (the walk areas of its first
     layer) and what stands on it (the walls' segments and the footprints of
-    the obstacles, each a list of map points)."""
+    the obstacles, each a list of map points), each object's reach, and how
+    many of it each thrower carries at the level's start (by his key and
+    its name), where his feet stand in his frame, and each object's kind
+    (the kind of what is made of it in play)."""
 
-    def __init__(self, keys, starts, throws, tracks, size=(0, 0), ground=(), walls=()):
+    def __init__(self, keys, starts, throws, tracks, size=(0, 0), ground=(), walls=(), reach=None, stock=None,
+                 feet=(0, 0), kinds=None):
         self.keys = keys
         self.starts = starts
         self.throws = throws
@@ -89,6 +134,10 @@ class Squad:
         self.size = size
         self.ground = ground
         self.walls = walls
+        self.reach = reach or {}
+        self.stock = stock or {}
+        self.feet = feet
+        self.kinds = kinds or {}
 
     def open_flight(self, start, end, margin=12):
         """Whether an object thrown from start (a map point) flies to end
@@ -123,13 +172,15 @@ class Squad:
         return min(below) if below else None
 
 
-def read_squad(level, demo=DEMO, keys=None):
+def read_squad(level, demo=DEMO, keys=None, source=CHARACTERS):
     """The squad of a level ("Level_02"), from its description: each
     character, and the objects in his bag (placed at 0,0, out of the level)
-    listed after him."""
+    listed after him, their skill keys and reaches from the characters'
+    classes in source."""
     keys = keys or character_keys(demo)
     path = os.path.join(demo, level.lower() + ".txt")
     members, starts, throws, tracks, who = [], {}, [], [], None
+    reach, stock, kinds = {}, {}, {}
     size, ground, walls, hunk, layers = (0, 0), [], [], "", 0
     for line in _lines(path):
         found = _HUNK.match(line)
@@ -167,8 +218,14 @@ def read_squad(level, demo=DEMO, keys=None):
             starts[keys[who]] = (int(x), int(y))
             continue
         found = _CARRIED.match(line)
-        if found and who and found.group(1) in THROW_SKILLS:
-            throws.append((keys[who], THROW_SKILLS[found.group(1)], found.group(1)))
+        if found and who and found.group(2) in THROWN:
+            what = found.group(2)
+            kinds[what] = int(found.group(1), 16)
+            skill, reach[what] = throw_of(who, what, source)
+            throws.append((keys[who], skill, what))
+            quantity = _QUANTITY.search(line)
+            stock[(keys[who], what)] = int(quantity.group(1)) if quantity else 1
     if not members:
         raise SquadError(f"{path} places no character")
-    return Squad(tuple(sorted(members)), starts, tuple(throws), tracks, size, ground, walls)
+    return Squad(tuple(sorted(members)), starts, tuple(throws), tracks, size, ground, walls, reach, stock, feet(),
+                 kinds)

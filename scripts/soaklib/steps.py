@@ -7,13 +7,21 @@ import os
 import shutil
 import time
 
-from soaklib import savefile, squads
+from soaklib import savefile
 from soaklib.xinput import SCREEN_HEIGHT, SCREEN_WIDTH, xdo
 
-# A character's feet in his frames; how far below his feet a throw onto a
-# track may land.
-FEET = (32, 70)
+# How far below a character's feet a throw onto a track may land: in
+# "Level_03" (tools/demo/level_03.txt) Lirae starts 95 above the main line
+# and her lumina reaches it; Quintaro starts 432 above it, and his stone,
+# aimed that far down the screen, lands short of it or off the view.
 TRACK_REACH = 250
+# Quick saves after a throw onto the track, until one holds the object
+# there: it may still be bouncing, or roll off, at the first.
+TRACK_SAVES = 2
+# How many times a session takes the track's step before the deck's: the
+# first step comes a minute into play, so both come in the session's first
+# third, and a second try covers a throw that fell short.
+TRACK_TRIES = 2
 # The bar under the view, which the view's centring leaves out at the
 # map's lower edge.
 BOTTOM_BAR = 40
@@ -84,9 +92,10 @@ def somewhere(s):
     return x, 170 + r.below(300)
 
 
-def play_step(s):
+def play_step(s, quick_save_key=True):
     """One random step of play. The quick-load key is left to the steps that
-    quick save first."""
+    quick save first; without quick_save_key, the quick-save key is left
+    out too (a quick save that is about to be loaded stays as it was)."""
     r, p = s.random, s.pointer
     roll = r.below(100)
     x, y = somewhere(s)
@@ -177,9 +186,12 @@ def play_step(s):
             xdo("keydown", "Shift_L")
             p.key("Print")
             xdo("keyup", "Shift_L")
-        else:
+        elif quick_save_key:
             s.say("quick save")
             p.key("F7")
+        else:
+            s.say("screenshot")
+            p.key("Print")
 
 
 # ---------------------------------------------------------------- waits on places
@@ -286,9 +298,10 @@ def quick_save(s, why, sent_at=None):
 
 
 def play_then_quick_load(s):
-    """A few steps of play, then the quick-load key, and the read."""
+    """A few steps of play, then the quick-load key, and the read; no quick
+    save among the steps, which would replace the one the caller made."""
     for _ in range(1 + s.random.below(6)):
-        play_step(s)
+        play_step(s, quick_save_key=False)
         s.random.pause_ms(100, 700)
     s.follow()
     # The quick-load key does nothing during the opening scene.
@@ -441,8 +454,15 @@ def load_row(s, saves_only):
 def holds_object_in_flight(s, file):
     """Whether a save holds an object on its flight path, by the save
     tool's listing of its rows."""
-    rows = savefile.dump(s.soak.tools["qlksave"], file, s.soak.demo, s.bounds.tool)
+    rows = savefile.dump(s.soak.tools["qlksave"], file, s.soak.demo, s.bounds.tool, say=s.say)
     return rows is not None and bool(rows.in_flight())
+
+
+def holds_object_on_track(s, file, kind):
+    """Whether a save holds an object of that kind (one made in play) on a
+    track, by the save tool's listing of what the tracks hold."""
+    rows = savefile.dump(s.soak.tools["qlksave"], file, s.soak.demo, s.bounds.tool, say=s.say)
+    return rows is not None and kind in rows.on_track()
 
 
 # ---------------------------------------------------------------- the deck
@@ -503,7 +523,7 @@ def view_at_start(squad, who):
     has centred it on him where he starts: centred on his feet, but kept
     within the map."""
     x, y = squad.starts[who]
-    feet_x, feet_y = x + FEET[0], y + FEET[1]
+    feet_x, feet_y = x + squad.feet[0], y + squad.feet[1]
     width, height = squad.size
     return (min(max(feet_x - SCREEN_WIDTH // 2, 0), width - SCREEN_WIDTH),
             min(max(feet_y - SCREEN_HEIGHT // 2, 0), height - (SCREEN_HEIGHT - BOTTOM_BAR)))
@@ -515,10 +535,10 @@ def open_aims(squad, who, what):
     away from the squad, the flight over nothing that stands, and on the
     screen where a click aims."""
     x, y = squad.starts[who]
-    feet = (x + FEET[0], y + FEET[1])
+    feet = (x + squad.feet[0], y + squad.feet[1])
     view = view_at_start(squad, who)
     aims = []
-    for reach in range(AIM_NEAREST, round(squads.THROW_REACH[what] * AIM_REACH_SHARE) + 1, 15):
+    for reach in range(AIM_NEAREST, round(squad.reach[what] * AIM_REACH_SHARE) + 1, 15):
         for degrees in range(0, 360, 10):
             turn = math.radians(degrees)
             end = (feet[0] + reach * math.cos(turn), feet[1] + reach * math.sin(turn) / 1.33)
@@ -526,7 +546,7 @@ def open_aims(squad, who, what):
             if not (AIM_MARGIN <= sx < SCREEN_WIDTH - AIM_MARGIN and AIM_MARGIN <= sy < SCREEN_HEIGHT - BOTTOM_BAR
                     - AIM_MARGIN) or (sx < SKILL_WHEEL[0] and sy < SKILL_WHEEL[1]):
                 continue
-            clear = all(math.hypot(end[0] - mx - FEET[0], (end[1] - my - FEET[1]) * 1.33) >= SQUAD_CLEAR
+            clear = all(math.hypot(end[0] - mx - squad.feet[0], (end[1] - my - squad.feet[1]) * 1.33) >= SQUAD_CLEAR
                         for mx, my in squad.starts.values())
             if clear and squad.open_flight(feet, end):
                 aims.append((sx, sy))
@@ -592,29 +612,50 @@ def quick_saves_in_flight(s, what):
         if holds_object_in_flight(s, copy):
             # A save the game made while the object flew, copied back as
             # the quick save: the game's own is the last one, made later.
-            shutil.copyfile(copy, s.quick_save_file())
+            s.copy_into(copy, s.quick_save_file())
             s.made_save(s.quick_save_file())
             s.say(f"quick save {n + 1}, {after:.1f} s after the click, holds the object in flight")
             return True
     return False
 
 
-def second_throw(s, who, skill, what):
-    """After a thrown object's quick save and load, the same throw again: the
+def second_thrower(squad, spent):
+    """Who throws again after objects were spent (by the thrower's key and
+    the object's name): the one who threw, when he has one left, else
+    another of the squad who has; his key, the skill's key, the object and
+    the aims over open ground. None when nobody has one left."""
+    left = [t for t in squad.throws if squad.stock.get((t[0], t[2]), 0) > spent.get((t[0], t[2]), 0)]
+    left.sort(key=lambda t: (t[0], t[2]) not in spent)
+    for who, skill, what in left:
+        aims = open_aims(squad, who, what)
+        if aims:
+            return who, skill, what, aims
+    return None
+
+
+def second_throw(s, squad, spent):
+    """After a thrown object's quick save and load, a second throw: the
     object read back and the new one live side by side. The quick save was
-    made where the character starts."""
+    made where the squad starts; spent counts the objects thrown before it
+    (by the thrower's key and the object's name). The thrower throws again
+    when he has one left, else another of the squad who has. Counted, and
+    true, once thrown."""
     s.follow()
     if not s.playing() or s.place.briefing:
-        return
-    aims = open_aims(s.soak.squads[s.place.level], who, what)
-    if not aims:
-        return
+        return False
+    chosen = second_thrower(squad, spent)
+    if chosen is None:
+        s.say("nobody in the squad has an object left to throw over open ground")
+        return False
+    who, skill, what, aims = chosen
     x, y = s.random.choice(aims)
     throw(s, who, skill, what, x, y)
     xdo("click", 1)
     s.say("the second throw")
+    s.soak.second_throws += 1
     # Its flight and landing.
     s.wait_until(lambda: not s.playing(), s.bounds.landing)
+    return True
 
 
 def step_quick_thrown(s):
@@ -635,7 +676,7 @@ def step_quick_thrown(s):
         return
     aims = open_aims(squad, who, what)
     # Up to three throws, until a quick save holds the object in flight.
-    for _ in range(3):
+    for tries in range(1, 4):
         x, y = s.random.choice(aims)
         throw(s, who, skill, what, x, y)
         held = quick_saves_in_flight(s, what)
@@ -643,7 +684,7 @@ def step_quick_thrown(s):
         if held:
             s.soak.throws_held += 1
             if play_then_quick_load(s) and len(squad.keys) > 1:
-                second_throw(s, who, skill, what)
+                second_throw(s, squad, {(who, what): tries})
             return
         s.say("no quick save holds the object in flight")
         s.follow()
@@ -651,37 +692,96 @@ def step_quick_thrown(s):
             return
 
 
-def step_track_throw(s):
-    # On a level with a track under the squad's start, after a restart (the
-    # squad where the level places it, the train setting out): a throw that
-    # lands on the track, a quick save once it lies there, its quick load,
-    # and a second throw.
-    s.follow()
-    squad = s.soak.squads.get(s.place.level)
-    aims = []
+def track_throws(squad):
+    """The throws that land on a track from where the thrower starts: an
+    object that lies where it lands, thrown straight down the screen onto
+    the first track below his feet, within TRACK_REACH of them. Each is the
+    character's key, the skill's key, the object's name and the track's
+    map y."""
+    found = []
     for who, skill, what in squad.throws if squad else ():
         if what not in LYING:
             continue
         x, y = squad.starts[who]
-        track = squad.track_below(x + FEET[0], y + FEET[1])
-        if track is not None and track - (y + FEET[1]) < TRACK_REACH:
-            aims.append((who, skill, what, track))
+        feet_y = y + squad.feet[1]
+        track = squad.track_below(x + squad.feet[0], feet_y)
+        if track is not None and track - feet_y < TRACK_REACH:
+            found.append((who, skill, what, track))
+    return found
+
+
+def track_step_first(squad, tries, held):
+    """Whether a session on the squad's level takes the track's step before
+    the deck's: while its level has a throw onto a track, no save held the
+    object there, and it took the step fewer than TRACK_TRIES times."""
+    return tries < TRACK_TRIES and not held and bool(track_throws(squad))
+
+
+def throw_faults(played, throws_held, track_held, second_throws):
+    """What a long run that played the squads is missing of the throws'
+    steps: a quick save that held a thrown object in flight; on a level
+    whose track a throw reaches ("Level_03": Lirae's lumina onto the main
+    line), one held on the track in its save; with a squad of more than one
+    who throw ("Level_02" and "Level_03"), a second throw after a thrown
+    object's quick save and load."""
+    faults = []
+    if throws_held == 0 and any(squad.throws for squad in played):
+        faults.append("no quick save made while a thrown object flew held it")
+    if track_held == 0 and any(track_throws(squad) for squad in played):
+        faults.append("no throw onto a track was held there in its quick save")
+    if second_throws == 0 and any(squad.throws and len(squad.keys) > 1 for squad in played):
+        faults.append("no second throw followed a thrown object's quick save and load")
+    return faults
+
+
+def quick_saves_on_track(s, what):
+    """Quick saves once the object has landed, until one holds it on the
+    track (the save tool's listing of what the tracks hold), at most
+    TRACK_SAVES of them, a landing bound apart. Each is read from a copy of
+    its own. False when none held it."""
+    kind = s.soak.squads[s.place.level].kinds.get(what)
+    for n in range(TRACK_SAVES):
+        s.wait_until(lambda: not s.playing(), s.bounds.landing)
+        s.follow()
+        if not s.playing() or not quick_save(s, f"the {what} lying on the track"):
+            return False
+        copy = os.path.join(s.soak.out, "on-track")
+        shutil.copyfile(s.quick_save_file(), copy)
+        if holds_object_on_track(s, copy, kind):
+            s.say(f"quick save {n + 1} holds the {what} on the track")
+            return True
+        s.say(f"quick save {n + 1} holds no {what} on the track")
+    return False
+
+
+def step_track_throw(s):
+    # On a level with a track under the squad's start, after a restart (the
+    # squad where the level places it, the train setting out): a throw that
+    # lands on the track, a quick save once the save holds it there, its
+    # quick load, and a second throw.
+    s.follow()
+    squad = s.soak.squads.get(s.place.level)
+    aims = track_throws(squad)
     if not aims:
         s.say(f"no throw in {s.place.level} reaches a track")
         return
+    s.track_tries += 1
     who, skill, what, track = s.random.choice(aims)
     if not restart_to_start(s):
         return
     view = view_at_start(squad, who)
-    feet_x = squad.starts[who][0] + FEET[0]
+    feet_x = squad.starts[who][0] + squad.feet[0]
     x, y = feet_x - view[0] + s.random.between(-20, 20), round(track - view[1])
     throw(s, who, skill, what, x, y)
     xdo("click", 1)
-    s.say(f"onto the track, {round(track - squad.starts[who][1] - FEET[1])} below the character's feet")
-    s.wait_until(lambda: not s.playing(), s.bounds.landing)
-    s.follow()
-    if s.playing() and quick_save(s, f"the {what} lying on the track") and play_then_quick_load(s):
-        second_throw(s, who, skill, what)
+    s.say(f"onto the track, {round(track - squad.starts[who][1] - squad.feet[1])} below the character's feet")
+    s.soak.track_throws += 1
+    if not quick_saves_on_track(s, what):
+        return
+    s.soak.track_held += 1
+    s.track_held = True
+    if play_then_quick_load(s):
+        second_throw(s, squad, {(who, what): 1})
 
 
 def step_quick_path(s):
@@ -729,8 +829,10 @@ def step_play_episode(s):
     file = s.newest_own_save()
     if not file:
         return
-    size = os.path.getsize(file)
-    rows = savefile.dump(s.soak.tools["qlksave"], file, s.soak.demo, s.bounds.tool)
+    size = s.size_of(file)
+    if size is None:
+        return
+    rows = savefile.dump(s.soak.tools["qlksave"], file, s.soak.demo, s.bounds.tool, say=s.say)
     body = rows.body if rows else None
     if body is None or body >= size:
         s.soak.failure(f"session {s.number}: the save tool gives no body for {file} of {size} bytes")
@@ -763,9 +865,11 @@ def step_cut_and_load(s):
     files = sorted(s.profile_files())
     if files:
         file = files[s.random.below(len(files))]
-        size = os.path.getsize(file) * s.random.below(100) // 100
-        s.say(f"{os.path.basename(file)} cut to {size} bytes, then a load from the in-game list")
-        s.cut(file, size)
+        whole = s.size_of(file)
+        if whole is not None:
+            size = whole * s.random.below(100) // 100
+            s.say(f"{os.path.basename(file)} cut to {size} bytes, then a load from the in-game list")
+            s.cut(file, size)
     if open_menu(s, any_menu=True) and open_screen(s, "the load list", menu_row, 1):
         load_row(s, saves_only=False)
 

@@ -9,18 +9,37 @@ campaign map's list, and the level's restart point loaded from the in-game
 list, each read with the reason the game gives. Stamps are seconds; the
 paths are moved into a player's home."""
 
+import contextlib
+import importlib.machinery
+import importlib.util
+import io
 import math
 import os
 import re
+import shutil
+import subprocess
 import sys
 import tempfile
+import time
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
 
-from soaklib import menus, placelog, squads, steps  # noqa: E402
+from soaklib import menus, placelog, savefile, squads, steps  # noqa: E402
+from soaklib.session import Session  # noqa: E402
+
+SOAK = os.path.join(HERE, "..", "..", "scripts", "soak")
+
+
+def soak_script():
+    """scripts/soak as a module, its run not started."""
+    loader = importlib.machinery.SourceFileLoader("soak_script", SOAK)
+    module = importlib.util.module_from_spec(importlib.util.spec_from_loader("soak_script", loader))
+    loader.exec_module(module)
+    return module
 
 RECORDED = os.path.join(HERE, "soak", "Level02Session.log")
 # The session's start and its close.
@@ -211,16 +230,19 @@ class Lines(unittest.TestCase):
 
     def test_a_cut_saves_thumbnail_read_by_a_list(self):
         # Out of any read: the campaign map's list reads the thumbnail of
-        # the quick save the soak cut; the line names the file first.
-        line = ("5.0 WARN: engine/QLRecordReader(173): quicksave, thumbnail, offset 31: "
-                "not a 160 x 120 picture within the file")
-        place = follower()
-        place.line(line)
-        report = place.reports[0]
-        cases = [({"quicksave": 4.0}, True), ({"quicksave": 6.0}, False), ({"Save_000.dat": 4.0}, False)]
-        for cuts, told in cases:
-            with self.subTest(cuts=cuts):
-                self.assertEqual(placelog.explained(report, cuts) is not None, told)
+        # the quick save the soak cut, or the in-game list that of a save
+        # cut inside its thumbnail; the line names the file first.
+        for line in ("5.0 WARN: engine/QLRecordReader(173): quicksave, thumbnail, offset 31: "
+                     "not a 160 x 120 picture within the file",
+                     "5.0 WARN: engine/QLRecordReader(173): quicksave, thumbnail header, offset 31: "
+                     "the 10237-byte body runs past the end of the data (227 bytes left)"):
+            place = follower()
+            place.line(line)
+            report = place.reports[0]
+            cases = [({"quicksave": 4.0}, True), ({"quicksave": 6.0}, False), ({"Save_000.dat": 4.0}, False)]
+            for cuts, told in cases:
+                with self.subTest(line=line, cuts=cuts):
+                    self.assertEqual(placelog.explained(report, cuts) is not None, told)
 
     def test_fatal_and_error_lines_and_others(self):
         place = follower()
@@ -251,6 +273,69 @@ class DemoSquads(unittest.TestCase):
                 self.assertEqual(squad.keys, keys)
                 self.assertEqual(squad.throws, throws)
 
+    def test_throws_read_from_the_characters_classes(self):
+        squad = squads.read_squad("Level_03")
+        # Each skill key is the class's action flag, each reach its range
+        # (Quintaro's and Lirae's squared), each stock the bag's quantity.
+        self.assertEqual(squad.throws, (("5", "F5", "stone"), ("2", "F2", "dynamite"), ("6", "F3", "lumina")))
+        self.assertEqual({what: round(reach, 2) for what, reach in squad.reach.items()},
+                         {"stone": 461.2, "dynamite": 345.9, "lumina": 288.25})
+        self.assertEqual(squad.stock, {("5", "stone"): 6, ("2", "dynamite"): 5, ("6", "lumina"): 3})
+        self.assertEqual(squad.kinds["lumina"], 0x110E)
+        self.assertEqual(squad.feet, (32, 70))
+        self.assertEqual(squads.throw_of("pellam", "flask"), ("F3", 288.25))
+        # A constant renamed in the game stops the soak, naming it.
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(squads.CHARACTERS, "KRLirae.h"), encoding="utf-8") as header:
+                text = header.read()
+            for old, new, missing in (("kActionLumina", "kActionLight", "no constant kActionLumina"),
+                                      ("kLuminaRangeSquared", "kLightRange", "no range for the lumina")):
+                with self.subTest(renamed=old):
+                    with open(os.path.join(folder, "KRLirae.h"), "w", encoding="utf-8") as header:
+                        header.write(text.replace(old, new))
+                    with self.assertRaisesRegex(squads.SquadError, f"KRLirae.h names {missing}"):
+                        squads.throw_of("lirae", "lumina", folder)
+
+    def test_only_liraes_lumina_reaches_the_track(self):
+        # Quintaro starts 432 above the main line, Lirae 95: only her
+        # lumina, aimed straight down the screen, lands on it.
+        self.assertEqual(steps.track_throws(squads.read_squad("Level_03")), [("6", "F3", "lumina", 1100)])
+        self.assertEqual(steps.track_throws(squads.read_squad("Level_02")), [])
+        level_03, level_02 = squads.read_squad("Level_03"), squads.read_squad("Level_02")
+        cases = [(level_03, 0, False, True), (level_03, 1, False, True), (level_03, 2, False, False),
+                 (level_03, 1, True, False), (level_02, 0, False, False)]
+        for squad, tries, held, first in cases:
+            with self.subTest(tries=tries, held=held, track=bool(squad.tracks)):
+                self.assertEqual(steps.track_step_first(squad, tries, held), first)
+
+    def test_the_second_throw_takes_an_object_left(self):
+        squad = squads.read_squad("Level_03")
+        # After one lumina, Lirae again; after her three, someone else.
+        self.assertEqual(steps.second_thrower(squad, {("6", "lumina"): 1})[:3], ("6", "F3", "lumina"))
+        who, _, what, aims = steps.second_thrower(squad, {("6", "lumina"): 3})
+        self.assertNotEqual(who, "6")
+        self.assertLess(0, squad.stock[(who, what)])
+        self.assertTrue(aims)
+        self.assertIsNone(steps.second_thrower(squad, dict(squad.stock)))
+
+    def test_what_a_long_run_misses_of_the_throws(self):
+        level = {name: squads.read_squad(name) for name in ("Level_00", "Level_01", "Level_02", "Level_03")}
+        flew = "no quick save made while a thrown object flew held it"
+        track = "no throw onto a track was held there in its quick save"
+        second = "no second throw followed a thrown object's quick save and load"
+        cases = [
+            (["Level_03"], 1, 0, 1, [track]),
+            (["Level_03"], 1, 1, 0, [second]),
+            (["Level_02"], 1, 0, 0, [second]),
+            (["Level_00", "Level_01"], 0, 0, 0, [flew]),
+            (["Level_00"], 0, 0, 0, []),
+            (["Level_02", "Level_03"], 0, 0, 0, [flew, track, second]),
+            (["Level_03"], 2, 1, 1, []),
+        ]
+        for names, held, on_track, seconds, faults in cases:
+            with self.subTest(levels=names, held=held, on_track=on_track, seconds=seconds):
+                self.assertEqual(steps.throw_faults([level[n] for n in names], held, on_track, seconds), faults)
+
     def test_the_railway_yards_track_below_lirae(self):
         squad = squads.read_squad("Level_03")
         x, y = squad.starts["6"]
@@ -267,7 +352,7 @@ class DemoSquads(unittest.TestCase):
         for who, _, what in squad.throws:
             with self.subTest(what=what):
                 x, y = squad.starts[who]
-                feet = (x + steps.FEET[0], y + steps.FEET[1])
+                feet = (x + squad.feet[0], y + squad.feet[1])
                 view = steps.view_at_start(squad, who)
                 aims = [(ax + view[0], ay + view[1]) for ax, ay in steps.open_aims(squad, who, what)]
                 self.assertTrue(aims)
@@ -275,13 +360,126 @@ class DemoSquads(unittest.TestCase):
                     # Up or down the lane, within reach, not across its
                     # fences nor onto the squad.
                     self.assertTrue(squads._inside(lane, ax, ay), (ax, ay))
-                    self.assertLessEqual(math.hypot(ax - feet[0], (ay - feet[1]) * 1.33), squads.THROW_REACH[what])
+                    self.assertLessEqual(math.hypot(ax - feet[0], (ay - feet[1]) * 1.33), squad.reach[what])
                     for mx, my in squad.starts.values():
                         self.assertGreaterEqual(math.hypot(ax - mx - 32, (ay - my - 70) * 1.33), 100)
                 # Through the gate into the yard it flies; over the front
                 # wall beside the gate, not.
                 self.assertTrue(squad.open_flight(feet, (1400, 880)))
                 self.assertFalse(squad.open_flight(feet, (1500, 800)))
+
+
+class CutsForgotten(unittest.TestCase):
+    """A file the soak cut explains the game's complaints about it only until
+    it is written whole again."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+        soak = types.SimpleNamespace(out=self.folder, prefs=self.folder, bounds=None, random=None, pointer=None,
+                                     menus=None, say=lambda text: None)
+        self.session = Session(soak, 1, "Level_02", 3)
+        self.addCleanup(self.session.log.close, 1)
+        self.quick = os.path.join(self.folder, "Profile_00_quicksave")
+        with open(self.quick, "wb") as save:
+            save.write(b"x" * 1000)
+
+    def failed_read(self):
+        """The game's failed read of the quick save, now: its explanation."""
+        place = placelog.PlaceLog()
+        now = time.time()
+        place.line(f'{now:.6f} INFO: Reading the saved game "{self.quick}" for quick load.')
+        place.line(f"{now + 0.1:.6f} WARN: engine/QLRecordReader(173): {self.quick}, view, offset 90: "
+                   "4 bytes wanted, 2 left")
+        self.session.check_cuts()
+        return placelog.explained(place.reports[0], self.session.cuts)
+
+    def test_a_cut_then_a_rewrite_then_a_failed_read(self):
+        self.assertTrue(self.session.cut(self.quick, 100))
+        self.assertIsNotNone(self.failed_read())
+        # The game writes the quick save whole again (a new copy renamed
+        # onto it), then fails to read it: the cut no longer explains that.
+        time.sleep(0.01)
+        with open(self.quick + ".tmp", "wb") as save:
+            save.write(b"y" * 1200)
+        os.replace(self.quick + ".tmp", self.quick)
+        time.sleep(0.01)
+        self.assertIsNone(self.failed_read())
+        # Cut again, it explains again.
+        self.assertTrue(self.session.cut(self.quick, 10))
+        self.assertIsNotNone(self.failed_read())
+
+    def test_the_soaks_own_copy_is_a_rewrite(self):
+        copy = os.path.join(self.folder, "thrown-0")
+        with open(copy, "wb") as save:
+            save.write(b"z" * 1000)
+        self.assertTrue(self.session.cut(self.quick, 100))
+        self.session.copy_into(copy, self.quick)
+        time.sleep(0.01)
+        self.assertIsNone(self.failed_read())
+
+    def test_files_half_written_or_gone(self):
+        # The game's half-written save is no file of the profile's; a file
+        # gone is no failure of the soak's.
+        open(self.quick + ".tmp", "wb").close()
+        self.assertEqual(self.session.profile_files(), [self.quick])
+        gone = os.path.join(self.folder, "Profile_00_Save_000.dat")
+        self.assertIsNone(self.session.size_of(gone))
+        self.assertFalse(self.session.cut(gone, 10))
+        self.assertEqual(self.session._newest([gone, self.quick]), self.quick)
+
+
+class Usage(unittest.TestCase):
+    """Options that would pass having played nothing, and tools that fail."""
+
+    def test_no_minutes_is_a_usage_error(self):
+        for arguments in (["0"], ["--session", "0", "5"], ["--no-build", "--session", "0"]):
+            with self.subTest(arguments=arguments):
+                done = subprocess.run([sys.executable, SOAK] + arguments, capture_output=True, text=True,
+                                      timeout=60)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertIn("usage: scripts/soak", done.stderr)
+                self.assertNotIn("Traceback", done.stderr)
+
+    def test_a_tool_that_fails_ends_the_run_naming_it(self):
+        module = soak_script()
+        said = io.StringIO()
+        with contextlib.redirect_stderr(said), self.assertRaises(SystemExit) as ended:
+            module.run_tool(["sh", "-c", "echo 'no such campaign' >&2; exit 3"], "qlkcamp check x.cpg")
+        self.assertEqual(ended.exception.code, 1)
+        self.assertIn("qlkcamp check x.cpg failed with status 3: no such campaign", said.getvalue())
+        self.assertEqual(module.run_tool(["echo", "listed"], "qlprof archive"), "listed\n")
+
+    def test_a_session_starts_on_a_profile_without_saves(self):
+        module = soak_script()
+        with tempfile.TemporaryDirectory() as folder:
+            prefs = os.path.join(folder, "xdg")
+            os.makedirs(prefs)
+            left = ["Profile_00_quicksave", "Profile_00_Save_000.dat", "Profile_00_Save_001.dat.tmp",
+                    "Profile_00_Briefing_Skip_Level_02_", "Profile_00_Briefing_Restart"]
+            for name in left + ["Profiles"]:
+                open(os.path.join(prefs, name), "wb").close()
+            for name in ("thrown-0", "thrown-1", "on-track", "seed", "game-1.log"):
+                open(os.path.join(folder, name), "wb").close()
+            module.Soak.clear_profile(types.SimpleNamespace(prefs=prefs, out=folder))
+            # The profiles' archive the session starts at its episode stays,
+            # and the run's own records.
+            self.assertEqual(sorted(os.listdir(prefs)), ["Profiles"])
+            self.assertEqual(sorted(os.listdir(folder)), ["game-1.log", "seed", "xdg"])
+
+    def test_the_save_tools_status_is_read(self):
+        with tempfile.TemporaryDirectory() as folder:
+            tool = os.path.join(folder, "qlksave")
+            said = []
+            for status, lying in ((0, [4366]), (1, None)):
+                with self.subTest(status=status):
+                    with open(tool, "w", encoding="utf-8") as script:
+                        script.write("#!/bin/sh\necho 'on the track: element 12 (kind 4366)'\n"
+                                     f"echo 'the level could not read the save' >&2\nexit {status}\n")
+                    os.chmod(tool, 0o755)
+                    rows = savefile.dump(tool, "save", folder, 30, say=said.append)
+                    self.assertEqual(rows.on_track() if rows else None, lying)
+            self.assertEqual(said, ["qlksave dump save ended with status 1: the level could not read the save"])
 
 
 class MenuTable(unittest.TestCase):

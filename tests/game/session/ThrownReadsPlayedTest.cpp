@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,20 @@ std::vector<std::string> HandlesAmiss() {
     return amiss;
 }
 
+// What `qlksave dump` prints of a save read into its level, and what it
+// says on its error stream.
+std::string Dumped(const std::string& save) {
+    const std::string command =
+        std::string(VARDELLO_QLKSAVE) + " dump '" + save + "' '" + VARDELLO_DEMO_DATA + "' 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;) out.append(buffer, n);
+        if (pclose(pipe) != 0) out += "\n(the tool failed)";
+    }
+    return out;
+}
+
 // A quick-save or quick-load key, pressed and let go.
 std::vector<Step> SlotKey(const std::string& what, uint16_t slot, std::function<void()> before = {}) {
     return {AfterFrames(what, 3,
@@ -135,7 +150,8 @@ protected:
 // In the railway yard, Lirae's lumina lands on the main track, where the
 // track keeps it among what stands on it; quick saved and quick loaded,
 // the track names the lumina the read made, the train runs on past it and
-// nothing the level holds names what the read deleted. A second lumina
+// nothing the level holds names what the read deleted. The save tool lists
+// the lumina among what the track holds in the quick save. A second lumina
 // thrown after the read takes a number and a script handle of its own, and
 // each object's handle names that object.
 TEST_F(ThrownReadsPlayedTest, ALuminaOnTheTrackOutlivesAQuickLoad) {
@@ -199,6 +215,12 @@ TEST_F(ThrownReadsPlayedTest, ALuminaOnTheTrackOutlivesAQuickLoad) {
     EXPECT_EQ(seen->madeAtEnd, seen->madeBeforeRead + 1) << "the second lumina";
     EXPECT_EQ(seen->handlesAmiss, std::vector<std::string>{});
     EXPECT_EQ(mLog.Count("registered twice"), 0u) << mLog.First("registered twice");
+    // The lumina is made from the level's template of kind 0x110E.
+    const std::string listed = Dumped(mPrefPath + "Profile_00_quicksave");
+    EXPECT_NE(listed.find("on the track: element " + std::to_string(seen->lying) + " (kind " +
+                          std::to_string(0x110E) + ")\n"),
+              std::string::npos)
+        << listed;
 }
 
 // A damage to the thrown flask's own record in a quick save: what is
