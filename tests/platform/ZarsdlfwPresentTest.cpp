@@ -139,6 +139,7 @@ TEST_F(PresentIfChanged, PresentsOnlyANewPictureOrAWindowThatMayHaveLostIt) {
 // are frame steps (hook, pace) that leave the window as it was.
 TEST_F(PresentIfChanged, ShowsOneFrameInAsManyAsAsked) {
     zarsdlfw_frames_per_show = 3;
+    zarsdlfw_forget_presented();
     std::vector<bool> shown;
     for (int i = 0; i < 7; ++i) {
         Change();
@@ -146,10 +147,20 @@ TEST_F(PresentIfChanged, ShowsOneFrameInAsManyAsAsked) {
         shown.push_back(Step());
         EXPECT_EQ(gPresentHooks, hooks + 1);
     }
-    EXPECT_EQ(shown, (std::vector<bool>{false, false, true, false, false, true, false}));
-    EXPECT_FALSE(Step());
-    EXPECT_TRUE(Step()) << "the last picture, at the next frame that may show";
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, false, true, false, false, true}));
     EXPECT_FALSE(Step() || Step() || Step()) << "the same picture, even at a frame that may show";
+
+    // A forgotten picture and a damaged window show at the next frame.
+    Step();
+    zarsdlfw_forget_presented();
+    EXPECT_TRUE(Step()) << "once forgotten";
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_EXPOSED;
+    event.window.windowID = SDL_GetWindowID(zarsdlfw_sdl_window);
+    SDL_PushEvent(&event);
+    const bool first = Step();
+    EXPECT_TRUE(first || Step()) << "after the window was exposed";
 }
 
 }  // namespace
