@@ -245,6 +245,12 @@ bool ParseDescription(const std::string& text, Demo& demo, std::string& error) {
             // A remark without an index has no line: it stays silent.
             if (current == nullptr || !numbersFrom(1)) return fail("remark [INDEX...] after exclamations");
             current->exclamations.push_back(numbers);
+        } else if (keyword == "silence") {
+            // A run of silent remarks, so that a list reaches a later remark's id.
+            uint32_t count = 0;
+            if (current == nullptr || words.size() != 2 || !ParseNumber(words[1], count) || count > 1000)
+                return fail("silence COUNT after exclamations");
+            current->exclamations.insert(current->exclamations.end(), count, std::vector<uint32_t>{});
         } else if (keyword == "level") {
             if (words.size() < 3) return fail("level WHAT ...");
             const std::string& what = words[1];
