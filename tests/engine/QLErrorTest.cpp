@@ -1,6 +1,6 @@
-#include "engine/QLError.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/QLError.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "engine/QLItemAllocator.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/QLItemAllocator.h"
 
 #include <cstdint>
 #include <set>

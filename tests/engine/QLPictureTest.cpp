@@ -1,6 +1,6 @@
-#include "engine/QLPicture.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/QLPicture.h"
 
 #include <memory>
 #include <vector>

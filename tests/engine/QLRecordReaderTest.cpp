@@ -1,6 +1,6 @@
-#include "engine/QLRecordReader.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/QLRecordReader.h"
 
 #include <cmath>
 #include <string>

@@ -1,6 +1,6 @@
-#include "geometry/QLSound.h"
-
 #include <gtest/gtest.h>
+
+#include "geometry/QLSound.h"
 
 namespace {
 

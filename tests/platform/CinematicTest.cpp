@@ -1,6 +1,6 @@
-#include "platform/oggdecoder.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/oggdecoder.h"
 
 #include <algorithm>
 #include <cstring>

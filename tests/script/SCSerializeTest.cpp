@@ -1,6 +1,6 @@
-#include "script/SCSerialize.h"
-
 #include <gtest/gtest.h>
+
+#include "script/SCSerialize.h"
 
 #include <string>
 

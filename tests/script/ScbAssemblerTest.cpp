@@ -1,6 +1,6 @@
-#include "ScbAssembler.h"
-
 #include <gtest/gtest.h>
+
+#include "ScbAssembler.h"
 
 namespace {
 

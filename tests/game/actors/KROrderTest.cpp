@@ -1,4 +1,6 @@
 // Orders: identifiers, the fresh and copied states, the 52-byte record.
+#include <gtest/gtest.h>
+
 #include <memory>
 
 #include "LogCapture.h"

@@ -1,5 +1,7 @@
 // Sequence elements: the state machine with its spreading, dispatch,
 // postponement, orders, copies and the record.
+#include <gtest/gtest.h>
+
 #include <memory>
 
 #include "LogCapture.h"

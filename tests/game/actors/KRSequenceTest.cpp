@@ -1,5 +1,7 @@
 // Command sequences: steps, the end test, the split of a running element
 // and the record.
+#include <gtest/gtest.h>
+
 #include <memory>
 
 #include "LogCapture.h"

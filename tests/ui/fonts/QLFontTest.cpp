@@ -1,6 +1,6 @@
-#include "ui/fonts/QLFont.h"
-
 #include <gtest/gtest.h>
+
+#include "ui/fonts/QLFont.h"
 
 #include <cstring>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "ui/fonts/QLTextSpliter.h"
-
 #include <gtest/gtest.h>
+
+#include "ui/fonts/QLTextSpliter.h"
 
 namespace {
 
