@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "engine/QLArray.h"
 #include "engine/QLArrayAutoDelete.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <initializer_list>

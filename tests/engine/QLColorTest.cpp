@@ -1,8 +1,8 @@
 // The 16-bit pixel layouts: packing from 8-bit components, widening back,
 // and channels joined at their own width.
-#include <gtest/gtest.h>
-
 #include "engine/QLColor.h"
+
+#include <gtest/gtest.h>
 
 #include <tuple>
 

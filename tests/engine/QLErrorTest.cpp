@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/QLError.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/QLEvent.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/QLFile.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>

@@ -2,11 +2,11 @@
 // Films are authored by the film writer into a fresh working folder; the
 // stop request stands in for the player's input and ends a film that runs
 // past its deadline, which fails the test.
-#include <gtest/gtest.h>
-
 #include "engine/QLFilmPlayer.h"
 
 #include <SDL.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>

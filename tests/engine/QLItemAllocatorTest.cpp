@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/QLItemAllocator.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <set>

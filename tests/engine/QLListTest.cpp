@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "engine/QLList.h"
 #include "engine/QLListAutoDelete.h"
 #include "engine/QLListUnique.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <initializer_list>

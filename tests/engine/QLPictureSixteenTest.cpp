@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/QLPictureSixteen.h"
+
+#include <gtest/gtest.h>
 
 #include "PictureSixteenWriter.h"
 #include "PictureTestSupport.h"

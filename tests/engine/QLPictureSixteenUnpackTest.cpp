@@ -2,9 +2,8 @@
 // the header's size is in proportion to the body; otherwise into memory
 // that grows with what the body really gives: a header that claims a huge
 // picture costs nothing before the body has shown it.
-#include <gtest/gtest.h>
-
 #include <bzlib.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>

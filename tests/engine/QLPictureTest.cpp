@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/QLPicture.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/QLRecordReader.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>

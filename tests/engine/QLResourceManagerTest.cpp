@@ -1,11 +1,10 @@
 // Resource files and the resource manager: every record kind, deferral,
 // dismissal and recovery, reference counts, and damaged files.
-#include <gtest/gtest.h>
-
 #include "LogCapture.h"
 #include "engine/QLResourceManager.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>

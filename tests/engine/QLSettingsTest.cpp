@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/QLSettings.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>

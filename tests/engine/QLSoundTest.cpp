@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "geometry/QLSound.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

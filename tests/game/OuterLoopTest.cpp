@@ -1,9 +1,9 @@
 // The game's start-up and outer loop, run whole on the played tests'
 // fixture (PlayedGameTest.h): every game is played in lockstep, its frames
 // as fast as they can run, and gives the same answer on a loaded machine.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>

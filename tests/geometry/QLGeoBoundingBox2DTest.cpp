@@ -1,8 +1,8 @@
 // The box: its empty state, growing and moving, its record on disk and its
 // tests against points, boxes and straight shapes.
-#include <gtest/gtest.h>
-
 #include "geometry/QLGeoBoundingBox2D.h"
+
+#include <gtest/gtest.h>
 
 #include "GeometryTestUtil.h"
 #include "engine/QLFile.h"

@@ -1,8 +1,8 @@
 // Where straight shapes meet (double precision, widened range tests) and
 // the owned result value that carries the answer.
-#include <gtest/gtest.h>
-
 #include "geometry/QLGeoIntersection2D.h"
+
+#include <gtest/gtest.h>
 
 #include "GeometryTestUtil.h"
 

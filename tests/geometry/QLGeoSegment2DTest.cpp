@@ -1,8 +1,8 @@
 // Lines, half-lines and segments: evaluation, equality and the meeting
 // predicates, which are exact and count touching as meeting.
-#include <gtest/gtest.h>
-
 #include "geometry/QLGeoSegment2D.h"
+
+#include <gtest/gtest.h>
 
 #include "GeometryTestUtil.h"
 #include "geometry/QLGeoHalfLine2D.h"

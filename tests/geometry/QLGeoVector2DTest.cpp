@@ -1,8 +1,8 @@
 // Points and vectors: the sixteen facings, angles, rotation, rounding and
 // the point's record on disk.
-#include <gtest/gtest.h>
-
 #include "geometry/QLGeoVector2D.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 

@@ -1,9 +1,8 @@
 // The boot menu on a real GL context (Xvfb): what one frame shows on the
 // canvas, and how pushed SDL events choose languages and buttons. The
 // pictures are plain colours so every rectangle can be read back.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>

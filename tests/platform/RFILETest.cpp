@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "platform/RFILE.h"
 
 #include <SDL.h>
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>

@@ -1,9 +1,8 @@
 // The file layer on two threads at once: each call rewrites its path into
 // storage of its own, each thread keeps its own last failure, and the log
 // capture keeps every thread's lines. scripts/tsan runs this program.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>

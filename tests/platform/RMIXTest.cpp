@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/RMIX.h"
+
+#include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>

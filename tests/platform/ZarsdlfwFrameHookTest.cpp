@@ -1,7 +1,7 @@
 // The shell's per-frame hook: drivers such as tests act from it.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+
+#include <gtest/gtest.h>
 
 #include "ZarsdlfwTestSupport.h"
 #include "platform/zarsdlfw.h"

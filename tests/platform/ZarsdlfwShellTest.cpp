@@ -1,8 +1,8 @@
 // The shell's start-up, frame step, presentation and event hook.
-#include <gtest/gtest.h>
-
 #include <GL/glew.h>
 #include <SDL.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "script/SCSerialize.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 

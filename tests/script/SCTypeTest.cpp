@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "script/SCType.h"
+
+#include <gtest/gtest.h>
 
 #include "script/SCErrorMessages.h"
 #include "script/SCFunctionArg.h"

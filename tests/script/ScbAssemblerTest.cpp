@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "ScbAssembler.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "script/VMCore.h"
+
+#include <gtest/gtest.h>
 
 #include <bit>
 #include <climits>

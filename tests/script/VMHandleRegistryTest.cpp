@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "script/VMHandleRegistry.h"
+
+#include <gtest/gtest.h>
 
 #include "script/VMNativeStack.h"
 

@@ -1,9 +1,9 @@
 // The natives table filled by the services' registrations: each native at
 // its own index, and a faulty registration reported without disturbing
 // the others.
-#include <gtest/gtest.h>
-
 #include "script/VMNativeTable.h"
+
+#include <gtest/gtest.h>
 
 #include "ScriptFixture.h"
 #include "script/QLSimpleVirtualMachine.h"

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "ArchiveWriter.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 

@@ -1,9 +1,9 @@
 // The catalogue writer behind qlkcatalog: a description becomes the file
 // and the dump gives the description back; a bad description names its
 // line; the damaged copies are damaged as named.
-#include <gtest/gtest.h>
-
 #include "CatalogWriter.h"
+
+#include <gtest/gtest.h>
 
 #include <set>
 #include <string>

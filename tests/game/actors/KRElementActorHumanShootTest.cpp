@@ -1,8 +1,6 @@
 // Shooting: the hit chance, trigger pulls at humans, targets and points,
 // the stray bullets and their victims. The random cases seed the game's
 // random source themselves.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <memory>
 #include <vector>

@@ -1,8 +1,6 @@
 // The human layer: its fields, the concussion clock, carrying, doors, the
 // priorities and transitions of its commands, their translation into
 // orders, and its saved record.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 

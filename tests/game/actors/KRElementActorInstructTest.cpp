@@ -1,8 +1,6 @@
 // The actor's instruction: transitions, priorities and the four decisions
 // against the running element, the end of an element, stopping, and the
 // gait switches.
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "ActorTestSupport.h"

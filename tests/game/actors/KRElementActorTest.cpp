@@ -1,7 +1,5 @@
 // The actor's data: construction and deletion in the engine's list, the
 // state queries, and its layer of the saved record.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <memory>
 

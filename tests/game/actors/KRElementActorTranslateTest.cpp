@@ -1,7 +1,5 @@
 // The actor's translation of the shared commands into orders, and the gait
 // changes of elements waiting or running.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 

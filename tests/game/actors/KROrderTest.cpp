@@ -1,6 +1,4 @@
 // Orders: identifiers, the fresh and copied states, the 52-byte record.
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "LogCapture.h"

@@ -1,7 +1,5 @@
 // Sequence elements: the state machine with its spreading, dispatch,
 // postponement, orders, copies and the record.
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "LogCapture.h"

@@ -1,7 +1,5 @@
 // The sequence manager: launching, the go-queue's drain, the clean-up,
 // the queries, and the pipeline's saved section with its load fix-up.
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "LogCapture.h"

@@ -1,7 +1,5 @@
 // Command sequences: steps, the end test, the split of a running element
 // and the record.
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "LogCapture.h"

@@ -2,10 +2,10 @@
 // and start action, the action flags, hits, knock-outs and death, its
 // saved record, the weapon's heat, the shooting level, the footstep noise
 // and turning.
-#include <gtest/gtest.h>
-
 #include "TestBrainNPC.h"
 #include "game/characters/KRElementActorPC.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>

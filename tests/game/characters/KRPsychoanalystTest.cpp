@@ -1,8 +1,8 @@
 // The psychology compendium and its profiles: the record as laid out by
 // hand, the lookups, and what a missing, empty or damaged file gives.
-#include <gtest/gtest.h>
-
 #include "game/characters/KRPsychoanalyst.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

@@ -2,8 +2,6 @@
 // the grid's walls decide: arming the Colt, the roll that uncovers a blocked target,
 // the cancel, Brannock's gathered shots, the rifle without bullets, and
 // a mounted gun's arc.
-#include <gtest/gtest.h>
-
 #include "SkillHandlerTest.h"
 #include "objects/ObjectTestSupport.h"
 #include "game/actors/KRWeaponCatalogInterface.h"

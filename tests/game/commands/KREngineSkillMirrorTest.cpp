@@ -1,8 +1,6 @@
 // Ysolde's mirror skill: the recorded flash aimed at a trail mark, a
 // villain or the ground; the live reflection's pointer in and out of a
 // shadow, and a light held on a mark lighting the trail.
-#include <gtest/gtest.h>
-
 #include "SkillHandlerTest.h"
 #include "game/characters/KRYsolde.h"
 #include "game/objects/KRPowderMark.h"

@@ -5,8 +5,6 @@
 // pointer is the pointer step's. The watch's two clicks and its duration;
 // the keg only on the ground a patch may open, where it leads the powder
 // trail.
-#include <gtest/gtest.h>
-
 #include "SkillHandlerTest.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRPowderMark.h"

@@ -2,8 +2,6 @@
 // stab, punch and kick in reach or after a walk, the knife at a horse,
 // the healing of a stunned character, the rope that needs room, Lirae's
 // animal called back, and the skills a character works on itself.
-#include <gtest/gtest.h>
-
 #include "SkillHandlerTest.h"
 #include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KRElementActorHorse.h"

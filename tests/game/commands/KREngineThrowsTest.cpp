@@ -3,8 +3,6 @@
 // recorded only over walkable ground; the stone needs no preview and leads
 // the villain under the pointer; the balloon takes the level's drift; and
 // Brannock's knife is taken in hand, thrown and put away.
-#include <gtest/gtest.h>
-
 #include "SkillHandlerTest.h"
 #include "game/characters/KRLirae.h"
 #include "game/characters/KRYsolde.h"

@@ -1,9 +1,9 @@
 // The key translator: releases against the previous frame, the toggles,
 // the user lock, edge scrolling with dead zones, the wheel, the display's
 // key values and the shell's focus hook.
-#include <gtest/gtest.h>
-
 #include "game/commands/KRGameInputTranslator.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 

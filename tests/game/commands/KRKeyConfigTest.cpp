@@ -1,7 +1,7 @@
 // The key-binding table a profile stores, and its preset files.
-#include <gtest/gtest.h>
-
 #include "game/commands/KRKeyConfig.h"
+
+#include <gtest/gtest.h>
 
 #include <set>
 #include <vector>

@@ -1,9 +1,9 @@
 // The watch beacon: placing and hiding it, gathering the NPCs that see its
 // spot as it is drawn, stepping through them and its saved record, which
 // refuses a cut or shifted file.
-#include <gtest/gtest.h>
-
 #include "game/level/KRBeacon.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "game/level/KRChange.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>

@@ -1,9 +1,9 @@
 // The dialogue window: its hunk, arming and starting a dialogue, timed
 // lines, the next-line key, dropping a dialogue and the saved record.
 // Needs a display (the panel's surfaces, the text).
-#include <gtest/gtest.h>
-
 #include "game/level/KRDialogue.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>

@@ -1,8 +1,8 @@
 // The game's drawing layer: translucent polygons given in map points are
 // clipped to the view, placed relative to its corner and scaled by the zoom.
-#include <gtest/gtest.h>
-
 #include "game/level/KRDrawManager.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <utility>

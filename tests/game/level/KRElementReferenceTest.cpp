@@ -1,7 +1,7 @@
 // Element references in saved sections and the type check of typed ones.
-#include <gtest/gtest.h>
-
 #include "game/level/KRElementReference.h"
+
+#include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "game/level/KRElement.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 // text panels; the element pass (ground effects first, the beacon at its
 // depth, selection marks, shot traces) and the wide snapshot.
 // Needs a display.
-#include <gtest/gtest.h>
-
 #include "game/level/KREngine.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>

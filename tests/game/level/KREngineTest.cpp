@@ -4,9 +4,9 @@
 // worker; and what it answers the lower folders: the frame store darkens
 // and shades the frames it loads by the running engine's night settings
 // and shadow colour.
-#include <gtest/gtest.h>
-
 #include "game/level/KREngine.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>

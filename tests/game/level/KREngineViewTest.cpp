@@ -2,9 +2,9 @@
 // made again by Resize, which keeps the view's centre, and released with
 // the engine; the gunpowder trail's pictures among the static marks'.
 // Needs a display.
-#include <gtest/gtest.h>
-
 #include "game/level/KREngine.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>

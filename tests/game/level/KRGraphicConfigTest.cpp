@@ -1,7 +1,7 @@
 // The graphic settings record a profile stores.
-#include <gtest/gtest.h>
-
 #include "game/level/KRGraphicConfig.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 

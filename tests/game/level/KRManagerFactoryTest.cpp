@@ -1,9 +1,9 @@
 // The engine's creators of higher managers: an owned manager is made
 // through its type's registration and deleted by the destroyer it was
 // made with, even once the registration changed.
-#include <gtest/gtest.h>
-
 #include "game/level/KRManagerFactory.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // The minimap: its boxes, the unrolling, the view rectangle and the dots,
 // the key and the mouse, DisplayMap, the dot order and the saved record.
 // Needs a display.
-#include <gtest/gtest.h>
-
 #include "game/level/KRMinimap.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>

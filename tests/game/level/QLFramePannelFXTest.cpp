@@ -1,9 +1,9 @@
 // The upper panel: which requests change what it shows, the fades and
 // cross-fades with the widgets on it, the hurt flash, the skipped frame,
 // the talking portrait's mouth and its saved record. Needs a display.
-#include <gtest/gtest.h>
-
 #include "game/level/QLFramePannelFX.h"
+
+#include <gtest/gtest.h>
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 // The menu window's keyboard navigation: the arrows through the group of
 // text buttons and through the list boxes, Return pressed and released,
 // and the mouse taking over. Needs a display (the shell's draw manager).
-#include <gtest/gtest.h>
-
 #include "game/menus/KRFrameWnd.h"
+
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>

@@ -5,9 +5,9 @@
 // opened over the mill yard while its hint shows lays its panel over the
 // level without the hint's line. Driven through pushed SDL events from the
 // shell's per-frame hook once the screen asked for has held a few frames.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>

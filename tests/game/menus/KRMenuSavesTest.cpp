@@ -4,9 +4,9 @@
 // fonts and pictures
 // at 1024 x 768, driven through pushed SDL events from the shell's
 // per-frame hook once the screen asked for has held a few frames.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>

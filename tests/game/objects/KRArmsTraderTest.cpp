@@ -2,9 +2,9 @@
 // the bullet damage by range band (with the shadow-zone doubling and the
 // special values), the heat values, the catalogue file with its special
 // slots, and what a damaged file gives.
-#include <gtest/gtest.h>
-
 #include "game/objects/KRArmsTrader.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>

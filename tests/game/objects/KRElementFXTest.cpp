@@ -1,9 +1,9 @@
 // Effects without a display: the level record with its restore box and
 // damaged records, the drawing condition, the sound a frame starts, the
 // restore boxes on screen at each zoom, and the saved layer by version.
-#include <gtest/gtest.h>
-
 #include "game/objects/KRElementFX.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 // Projectile flight: the initial throw velocity, the flight path of the
 // non-bouncing and bouncing types with their landing places and the water
 // test, and the save record with its old versions and damaged forms.
-#include <gtest/gtest.h>
-
 #include "game/objects/KRElementProjectile.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>

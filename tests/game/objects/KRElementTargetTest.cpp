@@ -2,9 +2,9 @@
 // damaged records, focus by flags and refused characters, Brannock's knife,
 // the commands and their events, the blast, gas and light alerts, and the
 // save record.
-#include <gtest/gtest.h>
-
 #include "game/objects/KRElementTarget.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>

@@ -2,9 +2,9 @@
 // switched on and off, locations handed out and taken back, sending
 // elements away and back, directions, postures, distances, zones, what an
 // actor does, and stopping, hurting and activating actors.
-#include <gtest/gtest.h>
-
 #include "game/scripting/KRScript.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

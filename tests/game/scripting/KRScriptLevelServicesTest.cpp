@@ -2,9 +2,9 @@
 // compiled script calls them, through their natives: the zoom, the
 // camera's jumps and scrolls, hints, the minimap dots, the sound sources,
 // the outlines, the skip data, objectives and the early victory check.
-#include <gtest/gtest.h>
-
 #include "game/scripting/KRScript.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>

@@ -3,9 +3,9 @@
 // strings of the ".stf" file, the globals, the random number, This, the
 // argument checks, the tables emptied between levels, and the natives a
 // compiled script calls.
-#include <gtest/gtest.h>
-
 #include "game/scripting/KRScript.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>

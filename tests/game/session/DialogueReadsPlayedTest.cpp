@@ -5,9 +5,9 @@
 // replaces or keeps the scene; either way the intro plays to its end and
 // the player takes over, and nothing tells the dialogue's command through
 // what the read freed (the sanitized build stops at such a call).
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>

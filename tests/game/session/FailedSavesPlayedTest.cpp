@@ -4,9 +4,9 @@
 // that one episode and a profile archive of the test's own. A script run
 // from the shell's per-frame hook waits for a menu screen (the menu's own
 // record of it) or for the level's loop, then clicks and presses keys.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cwctype>

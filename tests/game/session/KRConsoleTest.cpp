@@ -1,8 +1,8 @@
 // The console typed into on an engine with Brannock, Pellam and Tobin
 // (and no Quintaro): the line, Return, the commands and their replies.
-#include <gtest/gtest.h>
-
 #include "game/session/KRConsole.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

@@ -5,9 +5,9 @@
 // lookout on the lane turns to where the stone lands, and the gate guard
 // to the blast; and sideways gestures of the mouse choose the delay of
 // Brannock's watch.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>

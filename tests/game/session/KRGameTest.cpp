@@ -3,9 +3,9 @@
 // out (a level that fails to load, the window closed while away, the menu
 // key after the focus returns), its screenshots, its frame pacing and the
 // clock that times clicks.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 // The input simulator on an engine with the squad in a row and NPCs the
 // test places, with the AI's random source seeded; and the debugging
 // strike it shares the fixture with.
-#include <gtest/gtest.h>
-
 #include "game/session/KRSimulator.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 

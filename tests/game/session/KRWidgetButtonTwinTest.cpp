@@ -1,8 +1,8 @@
 // Twin buttons: joined sets, the shared look and leaving the set. Needs a
 // display (the hit test reads the pictures' pixels).
-#include <gtest/gtest.h>
-
 #include "game/session/KRWidgetButtonTwin.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 

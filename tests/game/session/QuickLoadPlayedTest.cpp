@@ -2,9 +2,9 @@
 // quick-load key over a level the quick save does not belong to, and a
 // save taken up from the campaign map with the selection marks as they
 // were saved.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>

@@ -13,9 +13,9 @@
 // moment held outlives the read. The log tells why each read is made: what
 // the player did, and a fallback for the restart point a cut save gives way
 // to.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>

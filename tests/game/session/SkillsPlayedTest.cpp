@@ -7,9 +7,9 @@
 // game is set by hand. Rows of one run share a level load, in table order,
 // where one's effect cannot spoil the next's; the runs are the program's
 // cases, which ctest runs side by side in shards.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>

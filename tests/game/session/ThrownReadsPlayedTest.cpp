@@ -4,9 +4,9 @@
 // save back, while the evening train runs, then a second throw; and a quick
 // save whose thrown flask's record is damaged, refused without costing the
 // level's other reads.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The sample cache: picking a group's member, the effect, menu and sound
 // banks and the exclamation lists against the level's lists, damaged files
 // read as empty, the music pools, and the ageing of samples.
-#include <gtest/gtest.h>
-
 #include "game/sound/KRSoundCache.h"
+
+#include <gtest/gtest.h>
 
 #include "LittleEndianWriter.h"
 #include "SoundTestSupport.h"

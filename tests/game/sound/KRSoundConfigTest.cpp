@@ -1,7 +1,7 @@
 // The sound settings record a profile stores.
-#include <gtest/gtest.h>
-
 #include "game/sound/KRSoundConfig.h"
+
+#include <gtest/gtest.h>
 
 #include <array>
 

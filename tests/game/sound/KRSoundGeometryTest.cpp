@@ -1,9 +1,9 @@
 // The sound geometry: effects and remarks by distance and zoom, sources of
 // one and of several points, the altitude factors, the 8-bit forms and the
 // music and dialogue volumes.
-#include <gtest/gtest.h>
-
 #include "game/sound/KRSoundGeometry.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 // Positional sources: the level's "SND " records, the saved record by
 // version, the repeating delay, noise covering, the source manager's slots
 // and the clock's envelope.
-#include <gtest/gtest.h>
-
 #include "game/sound/KRSoundSource.h"
+
+#include <gtest/gtest.h>
 
 #include "SoundTestSupport.h"
 #include "engine/QLFile.h"

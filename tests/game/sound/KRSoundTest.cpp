@@ -2,9 +2,9 @@
 // channel records, menu sounds, the dialogue track and its volumes, the
 // sources' passes frame by frame, the settings of the active profile and
 // the sound part of a saved game.
-#include <gtest/gtest.h>
-
 #include "game/sound/KRSound.h"
+
+#include <gtest/gtest.h>
 
 #include "ResourceWriter.h"
 #include "SoundTestSupport.h"

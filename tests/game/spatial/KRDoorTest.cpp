@@ -1,8 +1,8 @@
 // Doors, lifts and buildings: who may pass, the animations, the links of
 // the door graph, the lift's turns, the occupants and the saved sections.
-#include <gtest/gtest.h>
-
 #include "game/spatial/KRDoor.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 // Straight segments through the grid: lines of sight and of fire against
 // sight obstacles, where a shot or a throw lands, vertical drops and rises,
 // and bodies moving against motion lines.
-#include <gtest/gtest.h>
-
 #include "game/spatial/KRFastFindGrid.h"
+
+#include <gtest/gtest.h>
 
 #include <vector>
 

@@ -2,10 +2,10 @@
 // sectors, shadow zones) and its references, the shadow-zone timer, the
 // script zones' first occupants, and the conversions of map points to
 // points in space.
-#include <gtest/gtest.h>
-
 #include "PlacedElement.h"
 #include "game/spatial/KRFastFindGrid.h"
+
+#include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>

@@ -1,8 +1,8 @@
 // The spatial grid: filing items into blocks, compact lists, the sector
 // look-ups and the position tests.
-#include <gtest/gtest.h>
-
 #include "game/spatial/KRFastFindGrid.h"
+
+#include <gtest/gtest.h>
 
 #include "GridTestSupport.h"
 #include "LogCapture.h"

@@ -1,8 +1,8 @@
 // The grid's hunks of a level file, read from short descriptions: a
 // two-layer fixture and damaged variants.
-#include <gtest/gtest.h>
-
 #include "game/spatial/KRGridHunks.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>

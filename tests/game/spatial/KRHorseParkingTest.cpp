@@ -1,9 +1,9 @@
 // Horse parkings: the strip along the parking line worked out on the
 // ground, where a horse is sent and how it turns, and the registry's
 // first-in-the-file answer.
-#include <gtest/gtest.h>
-
 #include "game/spatial/KRHorseParking.h"
+
+#include <gtest/gtest.h>
 
 #include "game/spatial/KRParkingAttendant.h"
 

@@ -1,8 +1,8 @@
 // Level lines and points: the type masks, the crossing test and the
 // records of the level file.
-#include <gtest/gtest.h>
-
 #include "game/spatial/KRLine.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 // Masks: the record by its flags, the obstacle link, the outline and box
 // tests, and the picture rows checked at load and decoded.
-#include <gtest/gtest.h>
-
 #include "game/spatial/KRMask.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 // Background patches: the record with its picture and checked indices, the
 // applied and unapplied states with the effect's transition, the swapped
 // background and view, the doors, the occupants and the saved state.
-#include <gtest/gtest.h>
-
 #include "game/spatial/KRPatch.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // The path finder: its graph file part, switches and debug drawing; the
 // search and its geometric tests; the request queue and its saved section.
-#include <gtest/gtest.h>
-
 #include "game/spatial/KRPathFinder.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>

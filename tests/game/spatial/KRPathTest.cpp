@@ -1,9 +1,9 @@
 // Patrol paths: the WAYS hunk into the hiking guide's catalogue, the
 // cursor that walks a path back and forth, the door waypoints moved into
 // houses, the leg test and the cursor's saved status.
-#include <gtest/gtest.h>
-
 #include "game/spatial/KRPath.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 // Script zones: the record with and without level scripts, the zone's
 // events around entering and leaving actors, the inside test and the saved
 // section with its occupants.
-#include <gtest/gtest.h>
-
 #include "game/spatial/KRSectorScript.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // Sectors: the polygon record, serial numbers, the kinds' types, surround
 // rings, projection areas and the translucent fill.
-#include <gtest/gtest.h>
-
 #include "game/spatial/KRSector.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>

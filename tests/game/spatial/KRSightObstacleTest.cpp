@@ -1,8 +1,8 @@
 // Sight obstacles: the record and its flags, the planes, the boxes, the
 // plane sector, moving, and the one-tick view-radius cache.
-#include <gtest/gtest.h>
-
 #include "game/spatial/KRSightObstacle.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 

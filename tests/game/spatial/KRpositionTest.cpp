@@ -1,7 +1,7 @@
 // Map positions: what equality compares and what the moves keep.
-#include <gtest/gtest.h>
-
 #include "game/spatial/KRposition.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>

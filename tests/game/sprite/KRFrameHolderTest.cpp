@@ -1,9 +1,9 @@
 // The frame store: loading frame records (paged and resident, shared by
 // file name, checked row by row), the use step, unpacking, the night,
 // shadow and 15-bit rules, the bank's limit and the statistics line.
-#include <gtest/gtest.h>
-
 #include "game/sprite/KRFrameHolder.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // The frame memory manager: best fit from the low end, merging, heaps made
 // and released, and its invariants over a long random run.
-#include <gtest/gtest.h>
-
 #include "game/sprite/KRFrameMemoryManager.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>

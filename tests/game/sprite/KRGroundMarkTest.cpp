@@ -1,8 +1,8 @@
 // Ground marks without drawing: fading by drawn frames, on screen or not,
 // newest first, and the saved section, which refuses a damaged file.
-#include <gtest/gtest.h>
-
 #include "game/sprite/KRGroundMark.h"
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>

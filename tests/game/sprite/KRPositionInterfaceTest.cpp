@@ -1,8 +1,8 @@
 // The position: its three point forms, boxes per posture, turning, the
 // goal test, the detour bookkeeping and the saved record.
-#include <gtest/gtest.h>
-
 #include "game/sprite/KRPositionInterface.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 

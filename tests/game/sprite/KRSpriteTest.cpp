@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "game/sprite/KRSprite.h"
+
+#include <gtest/gtest.h>
 
 #include "DataFolderTest.h"
 #include "engine/QLFile.h"

@@ -1,9 +1,9 @@
 // Marker icons without drawing: the rules of adding, the lifetimes of each
 // kind, the removals, the order of a drawing pass and the saved section by
 // version, which refuses a damaged file.
-#include <gtest/gtest.h>
-
 #include "game/sprite/KRTitbits.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>

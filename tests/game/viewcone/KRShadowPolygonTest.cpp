@@ -1,9 +1,9 @@
 // The view-cone renderer without a display: the cone's shape and areas,
 // the night radius, the stencil and its masks, the edge iterators and
 // events, and the span routines on memory pixels.
-#include <gtest/gtest.h>
-
 #include "game/viewcone/KRShadowPolygon.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>

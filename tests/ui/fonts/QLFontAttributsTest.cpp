@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "ui/fonts/QLFontAttributs.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Text drawn through the draw manager: glyph pixels land where the layout
 // puts them, alpha-blended or colour-keyed, clipped to the box. Needs a
 // display.
-#include <gtest/gtest.h>
-
 #include "ui/fonts/QLFontRenderer.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>

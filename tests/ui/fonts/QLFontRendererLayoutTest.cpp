@@ -2,9 +2,9 @@
 // made while no draw manager exists has no surfaces and draws nothing, but
 // lays out and moves its pen exactly as it does on screen; the glyph calls
 // are recorded through the renderer's virtual slot.
-#include <gtest/gtest.h>
-
 #include "ui/fonts/QLFontRenderer.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "ui/fonts/QLFont.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "ui/fonts/QLLayout.h"
+
+#include <gtest/gtest.h>
 
 #include "ui/fonts/QLLayoutBox.h"
 #include "ui/fonts/QLLayoutPoint.h"

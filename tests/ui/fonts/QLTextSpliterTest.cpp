@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "ui/fonts/QLTextSpliter.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
 // SDL events through the shell's event hook into the queue, and the
 // characters of keys under the X server's layout. Needs a display: the
 // shell is started by the shared test environment.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+
+#include <gtest/gtest.h>
 
 #include "ui/input/QLInput.h"
 #include "ui/input/QLThreadedInput.h"

@@ -1,7 +1,7 @@
 // The font manager's choice of a font for a request, and who deletes what.
-#include <gtest/gtest.h>
-
 #include "ui/richtext/QLFontManager.h"
+
+#include <gtest/gtest.h>
 
 #include "ui/fonts/QLFont.h"
 #include "ui/fonts/QLFontRenderer.h"

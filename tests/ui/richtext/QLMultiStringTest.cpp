@@ -1,8 +1,8 @@
 // The escape syntax of multi-strings, both ways, and the two forms kept
 // consistent by every constructor and append.
-#include <gtest/gtest.h>
-
 #include "ui/richtext/QLMultiString.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The rich-text front end: when it parses and lays out again, what it
 // draws and what it reports.
-#include <gtest/gtest.h>
-
 #include "ui/richtext/QLTextOutput.h"
+
+#include <gtest/gtest.h>
 
 #include "ui/fonts/QLLayoutBox.h"
 #include "ui/richtext/QLParagraphLine.h"

@@ -1,9 +1,9 @@
 // Paragraph layout: line breaking, tab stops, justification, alignment,
 // attribute inheritance and when lines are rebuilt. Fonts are measured
 // without a display; drawing is followed through the pens of test items.
-#include <gtest/gtest.h>
-
 #include "ui/richtext/QLTextParagraph.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 // The markup language: input text -> paragraph tree and handler messages,
 // through the front end's calling order (string buffer, lexer, parser).
-#include <gtest/gtest.h>
-
 #include "ui/richtext/QLTextParser.h"
+
+#include <gtest/gtest.h>
 
 #include <sstream>
 
