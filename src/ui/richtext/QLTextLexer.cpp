@@ -1,6 +1,8 @@
 // GCC 12 sees a false overlap in the runtime's inline CharScanner::append
 // once it is inlined here with optimisation; the copy is of one character.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 
 #include "ui/richtext/QLTextLexer.h"
 
