@@ -59,9 +59,11 @@ bool AlreadyShown(const zarsdlfw_render_target_t& target) {
 bool zarsdlfw_sdl_frame_if_changed(const zarsdlfw_render_target_t& target) {
     if (target.texture == 0) return zarsdlfw_sdl_frame(target, nullptr, true);
     // Left before the read-back: reading the texture costs as much again.
-    // A window that may have lost its picture, or a picture forgotten,
-    // shows at once, as every frame does with one frame per show.
-    if (gShown.valid && zarsdlfw_window_damaged == 0 && ++gUnshownFrames < zarsdlfw_frames_per_show)
+    // A window that may have lost its picture, a picture forgotten, or a
+    // window showing another present's picture shows at once, as every
+    // frame does with one frame per show.
+    if (gShown.valid && zarsdlfw_window_damaged == 0 && gShown.frame == zarsdlfw_presented_frames &&
+        ++gUnshownFrames < zarsdlfw_frames_per_show)
         return Unpresented();
     gUnshownFrames = 0;
     if (AlreadyShown(target)) return Unpresented();

@@ -24,8 +24,8 @@ extern uint32_t zarsdlfw_frames_per_show;
 // The frame step of zarsdlfw_sdl_frame for `render_target`'s texture through
 // BLIT, presenting only when the texture's pixels, its size or the window
 // differ from the last frame this presented, or the window was damaged;
-// and, but for a damaged window or a forgotten picture, only one frame in
-// zarsdlfw_frames_per_show.
+// and, but for a damaged window, a forgotten picture or another present
+// since, only one frame in zarsdlfw_frames_per_show.
 // An unpresented frame pumps the events, updates the mixer and waits out the
 // rest of its 1/60 s frame, as a presenting one does. False when a quit
 // request arrived.

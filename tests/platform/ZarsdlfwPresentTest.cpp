@@ -161,6 +161,17 @@ TEST_F(PresentIfChanged, ShowsOneFrameInAsManyAsAsked) {
     SDL_PushEvent(&event);
     const bool first = Step();
     EXPECT_TRUE(first || Step()) << "after the window was exposed";
+
+    // Another picture presented in between (a film, the boot menu, the
+    // smooth pointer's present between frames): the window no longer shows
+    // this one, so the next frame does.
+    Step();
+    zarsdlfw_sdl_frame(zarsdlfw_render_target_t{}, nullptr, true);
+    EXPECT_TRUE(Step()) << "after another present";
+    Step();
+    zarsdlfw_present_again({0, mTexture, kPictureWidth, kPictureHeight});
+    Change();
+    EXPECT_TRUE(Step()) << "after a present between frames";
 }
 
 }  // namespace
