@@ -108,6 +108,12 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
 
 const std::string& PrefPath() { return gPrefPath; }
 
+void StillTime() {
+    // A Saturday.
+    static const zarsdlfw_still_time_t kStill = {40000, {2000, 1, 6, 1, 12, 0, 0, 0}};
+    zarsdlfw_set_still_time(&kStill);
+}
+
 QLDrawManager* StartScreen(uint16_t width, uint16_t height) {
     Enter();
     // The shell's user data stays in the scratch folder, under a fixed name

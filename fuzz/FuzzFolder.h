@@ -32,6 +32,10 @@ void Enter();
 void Write(const std::string& path, const uint8_t* data, size_t size);
 // The preferences folder, absolute, ending in "/".
 const std::string& PrefPath();
+// Stops the clocks that GetTickCountSUBST and GetLocalTimeSUBST read, at
+// noon on 1 January 2000: what the game stamps, times or orders by them is
+// the same in every run.
+void StillTime();
 // Starts the shell (shaders from the source data folder, so it needs a
 // display) with a draw manager and a screen of the given size, then Enter().
 QLDrawManager* StartScreen(uint16_t width, uint16_t height);

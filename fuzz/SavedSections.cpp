@@ -173,8 +173,11 @@ KRSectorBuilding* MakeBuilding(KREngine& engine) {
 }
 
 // One path finder for the process: building one frees the class-wide graph
-// and motion lists that the grid's level fills.
+// and motion lists that the grid's level fills. It has no worker: a read
+// of its section starts the worker anew, which would run aside into the
+// next input.
 KRPathFinder& SharedPathFinder() {
+    KRPathFinder::SetWorkerless(true);
     static KRPathFinder finder;
     return finder;
 }

@@ -15,6 +15,7 @@
 
 #include "ActorWalkLevel.h"
 #include "FuzzFolder.h"
+#include "StillGame.h"
 #include "engine/QLDrawManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
@@ -98,6 +99,7 @@ void WriteData() {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     FuzzFolder::TakeArguments(argc, argv);
+    FuzzFolder::StillGame();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     gDraw = FuzzFolder::StartScreen(64, 48);
     zarsdlfw_set_clock(&kNoWait);

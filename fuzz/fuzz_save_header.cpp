@@ -2,7 +2,8 @@
 // profile's quick save and a numbered save listed in its catalogue; the
 // headers are reflected, the entries ordered and their time shown, and
 // the thumbnail read as the summary does (there is no screen, so no
-// surface is made).
+// surface is made). The new save's time stamp is taken from a clock that
+// stands still.
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "game/KRglobalOptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzFolder::StillTime();
     FuzzFolder::Enter();
     gGlobalOptions.mstrSavePrefix = FuzzFolder::PrefPath();
     KRPlayerProfile profile(3, L"Fuzz");

@@ -62,6 +62,7 @@
 
 #include "FuzzFolder.h"
 #include "LevelReferences.h"
+#include "StillGame.h"
 #include "SavedGameDamage.h"
 #include "engine/QLFile.h"
 #include "engine/QLResourceManager.h"
@@ -408,6 +409,7 @@ void RestoreBase(KREngine& engine) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     FuzzFolder::TakeArguments(argc, argv);
+    FuzzFolder::StillGame();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::string level = ChosenLevel((*argv)[0]);
     std::fprintf(stderr, "%s: the saves are read into %s.\n", (*argv)[0], level.c_str());

@@ -1,5 +1,7 @@
 // The mixer's sound loaders: WAV bytes in memory and the file-in-memory
-// entry that picks the loader. The mixer runs on SDL's dummy driver.
+// entry that picks the loader. The mixer runs on SDL's dummy driver and
+// mixes at each update, in this thread: the device's thread, mixing at the
+// clock's pace, would add its coverage to whichever input was running.
 #include <cstdint>
 #include <cstdlib>
 
@@ -7,6 +9,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    RMIX_mix_at_updates(1024);
     if (RMIX_init(nullptr, nullptr, nullptr) != 0) std::abort();
     return 0;
 }

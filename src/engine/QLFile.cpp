@@ -408,16 +408,14 @@ std::string QLFile::Identity(const std::string& name) {
         const std::string candidate = prefix + name;
         RFILE_stamp_t stamp;
         const int found = RFILE_stamp(candidate.c_str(), stamp);
-        if (found > 0) return candidate + "|" + std::to_string(stamp.size) + "|" + std::to_string(stamp.modified);
+        if (found > 0) return candidate + "|" + std::to_string(stamp.size) + "|" + std::to_string(stamp.digest);
         // Something that is no plain file cannot be told apart from itself.
         if (found < 0) return {};
     }
     const auto entry = mapVirtualFile.find(name);
     if (entry == mapVirtualFile.end()) return {};
-    // An archive's entries change only when it is opened anew.
     return entry->second.mstrArchive + "|" + std::to_string(entry->second.mulOffset) + "|" +
-           std::to_string(entry->second.mulSize) + "|" +
-           std::to_string(reinterpret_cast<uintptr_t>(entry->second.mpHandle));
+           std::to_string(entry->second.mulSize) + "|" + std::to_string(entry->second.mullOpening);
 }
 
 int QLFile::GetValidPath(std::string& name) {
@@ -470,8 +468,11 @@ int QLFile::OpenArchive(const std::string& archiveName) {
         RFILE_close(handle);
         return kNoError;
     }
+    static uint64_t openings = 0;
+    ++openings;
     for (const QLArchiveDirectoryRecord& record : directory)
-        mapVirtualFile.emplace(record.mszName, QLFileArchiveEntry{archiveName, handle, record.mulOffset, record.mulSize});
+        mapVirtualFile.emplace(record.mszName,
+                               QLFileArchiveEntry{archiveName, handle, record.mulOffset, record.mulSize, openings});
     mapArchive.emplace(archiveName, QLArchiveEntry{handle, count, std::move(directory)});
     UseArchiveHandle(handle);
     return kNoError;

@@ -18,6 +18,9 @@ struct QLFileArchiveEntry {
     RFILE_handle_t* mpHandle = nullptr;
     uint32_t mulOffset = 0;
     uint32_t mulSize = 0;
+    // Which opening of an archive registered it (openings are counted from
+    // the start): an entry changes only when its archive is opened anew.
+    uint64_t mullOpening = 0;
 };
 
 // One directory record of an archive file as it lies on disk.
@@ -88,7 +91,9 @@ public:
 
     static bool Exists(const std::string& name);
     // Which file a read of `name` would open, and which version of it: the
-    // found path with its size and time of change, or the archive entry.
+    // found path with its size and a digest of its bytes, or the archive
+    // entry. Nothing of the run's own (time, address) takes part, so equal
+    // files give equal identities in every run.
     // Empty when none would open or it cannot be told.
     static std::string Identity(const std::string& name);
     // Open `name` for reading and hand the stream to `use`. False when the

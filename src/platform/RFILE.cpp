@@ -105,8 +105,18 @@ int RFILE_stamp(const char* path, RFILE_stamp_t& stamp) {
     struct stat status {};
     if (::stat(fixed.name, &status) != 0) return 0;
     if (!S_ISREG(status.st_mode)) return -1;
-    stamp.size = static_cast<int64_t>(status.st_size);
-    stamp.modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    std::FILE* file = std::fopen(fixed.name, "rb");
+    if (file == nullptr) return 0;
+    uint64_t digest = 14695981039346656037u;
+    int64_t size = 0;
+    unsigned char chunk[16384];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) != 0; size += static_cast<int64_t>(got))
+        for (size_t i = 0; i < got; ++i) digest = (digest ^ chunk[i]) * 1099511628211u;
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return 0;
+    stamp.size = size;
+    stamp.digest = digest;
     return 1;
 }
 

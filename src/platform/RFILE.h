@@ -40,13 +40,14 @@ int RFILE_seek(RFILE_handle_t* handle, int32_t offset, int origin);
 int RFILE_tell(RFILE_handle_t* handle);
 int RFILE_size(RFILE_handle_t* handle);
 bool RFILE_eof(RFILE_handle_t* handle);
-// What tells one version of a file from another: its size and the time
-// of its last change. 1 with the stamp filled, 0 when the path names
-// nothing (or is refused, as for opening), -1 when it names something that
-// is no plain file.
+// What tells one version of a file from another: its size and a digest
+// of its bytes (not the time of its last change, which a copy or a second
+// checkout moves while the bytes stay). 1 with the stamp filled, 0 when
+// the path names nothing (or is refused, as for opening, or cannot be
+// read), -1 when it names something that is no plain file.
 struct RFILE_stamp_t {
     int64_t size = 0;
-    int64_t modified = 0;  // nanoseconds
+    uint64_t digest = 0;  // 64-bit FNV-1a
     bool operator==(const RFILE_stamp_t&) const = default;
 };
 int RFILE_stamp(const char* path, RFILE_stamp_t& stamp);

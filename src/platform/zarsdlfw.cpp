@@ -617,12 +617,23 @@ void abort_mission(const char*) {}
 
 int vardrand() { return std::rand() & 0x7FFF; }
 
+namespace {
+const zarsdlfw_still_time_t* gStillTime = nullptr;
+}  // namespace
+
+void zarsdlfw_set_still_time(const zarsdlfw_still_time_t* still) { gStillTime = still; }
+
 int64_t GetTickCountSUBST() {
+    if (gStillTime != nullptr) return gStillTime->ticks;
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 1000000;
 }
 
 void GetLocalTimeSUBST(SYSTEMTIME_SUBST* record) {
+    if (gStillTime != nullptr) {
+        *record = gStillTime->date;
+        return;
+    }
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

@@ -134,3 +134,11 @@ int vardrand();
 // Milliseconds of the steady clock.
 int64_t GetTickCountSUBST();
 void GetLocalTimeSUBST(SYSTEMTIME_SUBST* record);
+// A time that stands still, for a program that must do the same in every
+// run (the fuzz targets): while one is set, GetTickCountSUBST answers its
+// ticks and GetLocalTimeSUBST its date. Null gives the clocks back.
+struct zarsdlfw_still_time_t {
+    int64_t ticks;
+    SYSTEMTIME_SUBST date;
+};
+void zarsdlfw_set_still_time(const zarsdlfw_still_time_t* still);

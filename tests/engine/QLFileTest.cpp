@@ -98,7 +98,8 @@ TEST_F(QLFileTest, AWholeFileReadsSkipsAndTellsFromMemory) {
     EXPECT_EQ(file.OpenWhole("missing.bin"), QLFile::kNotFound);
 }
 
-// A file's identity stays while it is unchanged and moves with a rewrite.
+// A file's identity stays while its bytes are unchanged, also when they
+// are written again, and moves with any change of them.
 TEST_F(QLFileTest, IdentityTellsTheFileAReadWouldOpenAndItsVersion) {
     QLFile::mvectorAlternatePath.clear();
     EXPECT_EQ(QLFile::AddAlternatePath("French\\"), 0);
@@ -111,6 +112,10 @@ TEST_F(QLFileTest, IdentityTellsTheFileAReadWouldOpenAndItsVersion) {
     WriteFile("data/a.wav", "plainer");
     const std::string rewritten = QLFile::Identity("Data\\a.wav");
     EXPECT_NE(rewritten, plain);
+    WriteFile("data/a.wav", "plainor");
+    EXPECT_NE(QLFile::Identity("Data\\a.wav"), rewritten) << "as long, other bytes";
+    WriteFile("data/a.wav", "plainer");
+    EXPECT_EQ(QLFile::Identity("Data\\a.wav"), rewritten) << "the same bytes written again";
     WriteFile("french/data/a.wav", "plainer");
     EXPECT_NE(QLFile::Identity("Data\\a.wav"), rewritten) << "the localised file is read first";
     QLFile::mvectorAlternatePath.clear();

@@ -127,6 +127,7 @@ const Uncalled kUncalled[] = {
       "KRSoundGeometry::GetVolumeForAltitude", "KRSprite::GetActionDone", "KRSprite::GetSoundID",
       "KRSprite::GetTimeForAnim", "KRSprite::GetWaitTime"}},
     {"the played tests' lockstep, which the game never turns on", {"KRPathFinder::SetLockstep"}},
+    {"the fuzz targets' path finder without a worker, which the game never turns on", {"KRPathFinder::SetWorkerless"}},
     {"a query or loader of our own that the tests use to arrange or read a state",
      {"KRArmsTrader::GetNumberOfFirearms", "KRDialogue::IsPlaying", "KRElementActorPC::IsEquipped",
       "KREngine::GetDoorListeningCounter", "KRFrameWnd::GetFocusedFocusable", "KRGridHunks::ReadHunks",

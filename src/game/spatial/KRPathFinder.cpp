@@ -189,6 +189,7 @@ std::atomic<uint8_t> KRPathFinder::mbIgnoreNextPath{0};
 std::atomic<bool> KRPathFinder::mbStopSearch{false};
 void (*KRPathFinder::mpfnSearchStep)() = nullptr;
 std::atomic<bool> KRPathFinder::mbLockstep{false};
+std::atomic<bool> KRPathFinder::mbWorkerless{false};
 std::condition_variable KRPathFinder::mAnswered;
 
 // ---------------------------------------------------------------- life
@@ -921,6 +922,20 @@ void KRPathFinder::MainLoop() {
     }
 }
 
+void KRPathFinder::SearchPosted() {
+    KRpathRequest request;
+    {
+        std::lock_guard<std::mutex> lock(mVarpathfinder);
+        if (mubStatus != kPosted || mlpPathRequest == nullptr) return;
+        mubStatus = kWorking;
+        request = *mlpPathRequest;
+    }
+    mbSearchExtracted = request.mbExtracted != 0;
+    FindPath(request.muwLayer, request.muwSector, request.muwSizeIndex, request.mStart, request.mGoal);
+    std::lock_guard<std::mutex> lock(mVarpathfinder);
+    if (mubStatus == kWorking) mubStatus = kDone;
+}
+
 int KRPathFinder::TurnOn() {
     if (mThread.joinable()) {
         QLError(false, kSource, __LINE__, "The path finder's worker is already running.");
@@ -928,7 +943,7 @@ int KRPathFinder::TurnOn() {
     }
     mbStopSearch = false;
     SetStatus(kIdle);
-    mThread = std::thread(&KRPathFinder::MainLoop);
+    if (!mbWorkerless.load()) mThread = std::thread(&KRPathFinder::MainLoop);
     return 1;
 }
 
@@ -1081,6 +1096,10 @@ void KRPathFinder::PostNext(const QLGeoBoundingBox2D& view) {
 }
 
 void KRPathFinder::WaitForAnswer() {
+    if (mbWorkerless.load()) {
+        SearchPosted();
+        return;
+    }
     // Without a worker nothing would answer.
     if (!mbLockstep.load() || !mThread.joinable()) return;
     std::unique_lock<std::mutex> lock(mVarpathfinder);

@@ -224,6 +224,14 @@ public:
     static constexpr int kLockstepAnswerSeconds = 5;
     // Signalled by the worker when it stores 3, under mVarpathfinder.
     static std::condition_variable mAnswered;
+    // Without a worker: TurnOn starts no thread, and the request posted is
+    // searched in the caller's thread at the next ProcessPathRequests, so
+    // that a route comes back at the frame after its request, as in
+    // lockstep. The game never turns it on; the fuzz targets do, where the
+    // code a thread runs would count towards whichever input runs as it
+    // does. Set it only while no worker runs.
+    static void SetWorkerless(bool on) { mbWorkerless = on; }
+    static std::atomic<bool> mbWorkerless;
     // Called by the search before each node it takes; null in the game.
     // Tests hold a search there to act on a worker that is surely working.
     // Set it only while no worker runs.
@@ -245,9 +253,11 @@ private:
     static bool ResolveGraphIndices(GraphLoad& load);
     static void BuildSectorConversion();
     static void MainLoop();
+    // The posted request searched as the worker searches it, by the caller.
+    static void SearchPosted();
     static void SetStatus(uint8_t status);
     // In lockstep, until the worker has answered the request posted, or
-    // for kLockstepAnswerSeconds at most.
+    // for kLockstepAnswerSeconds at most; without a worker, the search.
     void WaitForAnswer();
     static void ResortGroup(NodeList& enabled, NodeList& alternative);
     static void ResortLinks(KRpathGraphNode* node);

@@ -233,6 +233,40 @@ TEST_F(KRPathFinderThreadTest, InLockstepARouteComesBackAtTheCallAfterItsPost) {
     KRPathFinder::SetLockstep(false);
 }
 
+// Without a worker the caller searches, at the call after the post: the
+// answers of lockstep, with no thread started to run anything aside.
+TEST_F(KRPathFinderThreadTest, WithoutAWorkerARouteComesBackAtTheCallAfterItsPost) {
+    LogCapture log;
+    Level level;
+    KRPathFinder& finder = *level.finder;
+    KRPathFinder::SetWorkerless(true);
+    ASSERT_EQ(finder.TurnOn(), 1);
+    EXPECT_EQ(finder.TurnOn(), 1) << "no worker runs to refuse a second";
+    for (int request = 0; request < 3; ++request) {
+        SCOPED_TRACE(request);
+        ASSERT_TRUE(finder.AddPathRequest(Request(&actor)));
+        QLGeoPolyLine2DList path;
+        KRpathRequest* out = nullptr;
+        EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 0) << "posted";
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 1) << "answered at the next call";
+        EXPECT_NE(out, nullptr);
+        delete out;
+        EXPECT_EQ(path.Size(), 4u);
+    }
+    ASSERT_TRUE(finder.AddPathRequest(Request(&actor)));
+    QLGeoPolyLine2DList path;
+    KRpathRequest* out = nullptr;
+    finder.ProcessPathRequests(&out, path, view);
+    finder.Suspend();
+    EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 0) << "a suspended finder searches nothing";
+    EXPECT_EQ(out, nullptr);
+    finder.Resume();
+    finder.TurnOff();
+    KRPathFinder::SetWorkerless(false);
+    EXPECT_EQ(log.Count("already running"), 0u);
+}
+
 // A search that never ends does not hold a lockstep frame for ever: the
 // wait gives up after its bound, says so in the log and turns lockstep off,
 // so the frames go on and the played test sees it.
