@@ -112,6 +112,22 @@ protected:
     KREngine engine;  // the elements' managers
     TestActor actor;
     QLGeoBoundingBox2D view{0, 0, 512, 512};
+
+    // Three requests, each posted by one call and answered by the next.
+    void ExpectEachRouteAtTheCallAfterItsPost(KRPathFinder& finder) {
+        for (int request = 0; request < 3; ++request) {
+            SCOPED_TRACE(request);
+            ASSERT_TRUE(finder.AddPathRequest(Request(&actor)));
+            QLGeoPolyLine2DList path;
+            KRpathRequest* out = nullptr;
+            EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 0) << "posted";
+            EXPECT_EQ(out, nullptr);
+            EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 1) << "answered at the next call";
+            EXPECT_NE(out, nullptr);
+            delete out;
+            EXPECT_EQ(path.Size(), 4u);
+        }
+    }
 };
 
 TEST_F(KRPathFinderThreadTest, TurnOffReturnsFromEveryStatus) {
@@ -208,18 +224,7 @@ TEST_F(KRPathFinderThreadTest, InLockstepARouteComesBackAtTheCallAfterItsPost) {
     KRPathFinder::SetLockstep(true);
     KRPathFinder::mpfnSearchStep = SlowSearch;
     ASSERT_EQ(finder.TurnOn(), 1);
-    for (int request = 0; request < 3; ++request) {
-        SCOPED_TRACE(request);
-        ASSERT_TRUE(finder.AddPathRequest(Request(&actor)));
-        QLGeoPolyLine2DList path;
-        KRpathRequest* out = nullptr;
-        EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 0) << "posted";
-        EXPECT_EQ(out, nullptr);
-        EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 1) << "answered at the next call";
-        EXPECT_NE(out, nullptr);
-        delete out;
-        EXPECT_EQ(path.Size(), 4u);
-    }
+    ExpectEachRouteAtTheCallAfterItsPost(finder);
     ASSERT_TRUE(finder.AddPathRequest(Request(&actor)));
     QLGeoPolyLine2DList path;
     KRpathRequest* out = nullptr;
@@ -242,18 +247,7 @@ TEST_F(KRPathFinderThreadTest, WithoutAWorkerARouteComesBackAtTheCallAfterItsPos
     KRPathFinder::SetWorkerless(true);
     ASSERT_EQ(finder.TurnOn(), 1);
     EXPECT_EQ(finder.TurnOn(), 1) << "no worker runs to refuse a second";
-    for (int request = 0; request < 3; ++request) {
-        SCOPED_TRACE(request);
-        ASSERT_TRUE(finder.AddPathRequest(Request(&actor)));
-        QLGeoPolyLine2DList path;
-        KRpathRequest* out = nullptr;
-        EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 0) << "posted";
-        EXPECT_EQ(out, nullptr);
-        EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 1) << "answered at the next call";
-        EXPECT_NE(out, nullptr);
-        delete out;
-        EXPECT_EQ(path.Size(), 4u);
-    }
+    ExpectEachRouteAtTheCallAfterItsPost(finder);
     ASSERT_TRUE(finder.AddPathRequest(Request(&actor)));
     QLGeoPolyLine2DList path;
     KRpathRequest* out = nullptr;
