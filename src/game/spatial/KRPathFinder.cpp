@@ -893,47 +893,32 @@ void KRPathFinder::MainLoop() {
             geventWakeUp.WaitForEvent();
             continue;
         }
-        KRpathRequest request;
-        bool taken = false;
         std::unique_lock<std::mutex> searching(gSearching);
-        {
-            std::lock_guard<std::mutex> lock(mVarpathfinder);
-            // Stopped or suspended since the check, it goes round again.
-            if (mubStatus == kPosted && mlpPathRequest != nullptr) {
-                mubStatus = kWorking;
-                request = *mlpPathRequest;
-                taken = true;
-            }
-        }
-        if (!taken) {
+        if (!SearchPosted()) {
             searching.unlock();
             // Nothing to take: wait for the next post rather than spin.
             if (mubStatus.load() == kPosted) geventWakeUp.WaitForEvent();
             continue;
         }
-        mbSearchExtracted = request.mbExtracted != 0;
-        FindPath(request.muwLayer, request.muwSector, request.muwSizeIndex, request.mStart, request.mGoal);
-        {
-            std::lock_guard<std::mutex> lock(mVarpathfinder);
-            // Only a search still wanted hands its route over.
-            if (mubStatus == kWorking) mubStatus = kDone;
-        }
         mAnswered.notify_all();
     }
 }
 
-void KRPathFinder::SearchPosted() {
+bool KRPathFinder::SearchPosted() {
     KRpathRequest request;
     {
         std::lock_guard<std::mutex> lock(mVarpathfinder);
-        if (mubStatus != kPosted || mlpPathRequest == nullptr) return;
+        // Stopped or suspended since the caller looked: nothing to take.
+        if (mubStatus != kPosted || mlpPathRequest == nullptr) return false;
         mubStatus = kWorking;
         request = *mlpPathRequest;
     }
     mbSearchExtracted = request.mbExtracted != 0;
     FindPath(request.muwLayer, request.muwSector, request.muwSizeIndex, request.mStart, request.mGoal);
     std::lock_guard<std::mutex> lock(mVarpathfinder);
+    // Only a search still wanted hands its route over.
     if (mubStatus == kWorking) mubStatus = kDone;
+    return true;
 }
 
 int KRPathFinder::TurnOn() {

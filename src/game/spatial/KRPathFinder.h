@@ -253,8 +253,9 @@ private:
     static bool ResolveGraphIndices(GraphLoad& load);
     static void BuildSectorConversion();
     static void MainLoop();
-    // The posted request searched as the worker searches it, by the caller.
-    static void SearchPosted();
+    // Takes the posted request, searches it and hands its route over, for
+    // the worker and for a caller without one; false when none was posted.
+    static bool SearchPosted();
     static void SetStatus(uint8_t status);
     // In lockstep, until the worker has answered the request posted, or
     // for kLockstepAnswerSeconds at most; without a worker, the search.

@@ -113,7 +113,8 @@ protected:
     TestActor actor;
     QLGeoBoundingBox2D view{0, 0, 512, 512};
 
-    // Three requests, each posted by one call and answered by the next.
+    // Three requests, each posted by one call and answered by the next; then
+    // one posted while the finder is suspended, which nothing answers.
     void ExpectEachRouteAtTheCallAfterItsPost(KRPathFinder& finder) {
         for (int request = 0; request < 3; ++request) {
             SCOPED_TRACE(request);
@@ -127,6 +128,15 @@ protected:
             delete out;
             EXPECT_EQ(path.Size(), 4u);
         }
+        // A request posted, then the finder suspended: nothing comes back.
+        ASSERT_TRUE(finder.AddPathRequest(Request(&actor)));
+        QLGeoPolyLine2DList path;
+        KRpathRequest* out = nullptr;
+        finder.ProcessPathRequests(&out, path, view);
+        finder.Suspend();
+        EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 0) << "a suspended finder searches nothing";
+        EXPECT_EQ(out, nullptr);
+        finder.Resume();
     }
 };
 
@@ -225,14 +235,6 @@ TEST_F(KRPathFinderThreadTest, InLockstepARouteComesBackAtTheCallAfterItsPost) {
     KRPathFinder::mpfnSearchStep = SlowSearch;
     ASSERT_EQ(finder.TurnOn(), 1);
     ExpectEachRouteAtTheCallAfterItsPost(finder);
-    ASSERT_TRUE(finder.AddPathRequest(Request(&actor)));
-    QLGeoPolyLine2DList path;
-    KRpathRequest* out = nullptr;
-    finder.ProcessPathRequests(&out, path, view);
-    finder.Suspend();
-    EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 0);
-    EXPECT_EQ(out, nullptr);
-    finder.Resume();
     finder.TurnOff();
     KRPathFinder::mpfnSearchStep = nullptr;
     KRPathFinder::SetLockstep(false);
@@ -248,14 +250,6 @@ TEST_F(KRPathFinderThreadTest, WithoutAWorkerARouteComesBackAtTheCallAfterItsPos
     ASSERT_EQ(finder.TurnOn(), 1);
     EXPECT_EQ(finder.TurnOn(), 1) << "no worker runs to refuse a second";
     ExpectEachRouteAtTheCallAfterItsPost(finder);
-    ASSERT_TRUE(finder.AddPathRequest(Request(&actor)));
-    QLGeoPolyLine2DList path;
-    KRpathRequest* out = nullptr;
-    finder.ProcessPathRequests(&out, path, view);
-    finder.Suspend();
-    EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 0) << "a suspended finder searches nothing";
-    EXPECT_EQ(out, nullptr);
-    finder.Resume();
     finder.TurnOff();
     KRPathFinder::SetWorkerless(false);
     EXPECT_EQ(log.Count("already running"), 0u);
