@@ -93,6 +93,16 @@ protected:
         zarsdlfw_upload_texture_565(mTexture, kPictureWidth, kPictureHeight, mPicture.data());
     }
 
+    // The window exposed, as the window system tells it: the event is seen
+    // while a step pumps the events.
+    static void ExposeWindow() {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_EXPOSED;
+        event.window.windowID = SDL_GetWindowID(zarsdlfw_sdl_window);
+        SDL_PushEvent(&event);
+    }
+
     ShowEveryFrame mShown;
     std::vector<uint16_t> mPicture;
     uint32_t mTexture = 0;
@@ -118,11 +128,7 @@ TEST_F(PresentIfChanged, PresentsOnlyANewPictureOrAWindowThatMayHaveLostIt) {
 
     // An exposed window may have lost its picture; the event is seen while
     // a step pumps the events, and the step after presents.
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_EXPOSED;
-    event.window.windowID = SDL_GetWindowID(zarsdlfw_sdl_window);
-    SDL_PushEvent(&event);
+    ExposeWindow();
     const bool first = Step();
     EXPECT_TRUE(first || Step()) << "after the window was exposed";
     EXPECT_FALSE(Step());
@@ -154,11 +160,7 @@ TEST_F(PresentIfChanged, ShowsOneFrameInAsManyAsAsked) {
     Step();
     zarsdlfw_forget_presented();
     EXPECT_TRUE(Step()) << "once forgotten";
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_EXPOSED;
-    event.window.windowID = SDL_GetWindowID(zarsdlfw_sdl_window);
-    SDL_PushEvent(&event);
+    ExposeWindow();
     const bool first = Step();
     EXPECT_TRUE(first || Step()) << "after the window was exposed";
 
