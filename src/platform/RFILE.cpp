@@ -53,6 +53,19 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The longest forward seek RFILE_seek makes by reading.
+constexpr int64_t kHop = 4096;
+
+// A read or a write of `done` of `count` items moved the stream by
+// whole items; a short one may have moved it by part of one.
+void Moved(RFILE_handle_t* handle, size_t done, int size, int count) {
+    if (handle->position < 0) return;
+    if (done == static_cast<size_t>(count))
+        handle->position += static_cast<int64_t>(done) * size;
+    else
+        handle->position = -1;
+}
+
 }  // namespace
 
 bool RFILE_fix_path(const char* path, RFILE_fixed_path_t& fixed) {
@@ -96,6 +109,9 @@ RFILE_handle_t* RFILE_open_from_file(const char* path, const char* mode) {
     }
     handle->stream = stream;
     handle->owns = 1;
+    handle->tracked = std::strchr(mode, 'a') == nullptr;
+    handle->reads_only = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+    handle->position = handle->tracked ? 0 : -1;
     return handle;
 }
 
@@ -125,6 +141,10 @@ RFILE_handle_t* RFILE_open_from_rwops(SDL_RWops* stream) {
     if (handle == nullptr) return nullptr;
     handle->stream = stream;
     handle->owns = 0;
+    // Its owner may move it between calls.
+    handle->tracked = 0;
+    handle->reads_only = 0;
+    handle->position = -1;
     return handle;
 }
 
@@ -143,12 +163,16 @@ int RFILE_close(RFILE_handle_t* handle) {
 int RFILE_read(void* buffer, int size, int count, RFILE_handle_t* handle) {
     if (handle == nullptr) return -1;
     if (handle->stream == nullptr || size <= 0 || count <= 0) return 0;
-    return static_cast<int>(SDL_RWread(handle->stream, buffer, static_cast<size_t>(size), static_cast<size_t>(count)));
+    const size_t done = SDL_RWread(handle->stream, buffer, static_cast<size_t>(size), static_cast<size_t>(count));
+    Moved(handle, done, size, count);
+    return static_cast<int>(done);
 }
 
 int RFILE_write(const void* buffer, int size, int count, RFILE_handle_t* handle) {
     if (handle == nullptr || handle->stream == nullptr || size <= 0 || count <= 0) return 0;
-    return static_cast<int>(SDL_RWwrite(handle->stream, buffer, static_cast<size_t>(size), static_cast<size_t>(count)));
+    const size_t done = SDL_RWwrite(handle->stream, buffer, static_cast<size_t>(size), static_cast<size_t>(count));
+    Moved(handle, done, size, count);
+    return static_cast<int>(done);
 }
 
 int RFILE_seek(RFILE_handle_t* handle, int32_t offset, int origin) {
@@ -156,12 +180,40 @@ int RFILE_seek(RFILE_handle_t* handle, int32_t offset, int origin) {
     if (handle->stream == nullptr) return -1;
     static const int whence[] = {RW_SEEK_SET, RW_SEEK_CUR, RW_SEEK_END};
     if (origin < 0 || origin > 2) return -1;
-    return SDL_RWseek(handle->stream, offset, whence[origin]) < 0 ? -1 : 0;
+    // Already there (after whole reads only: a short one may have left
+    // the stream's end-of-file mark, which a real seek clears).
+    if (handle->position >= 0 && ((origin == 0 && offset == handle->position) || (origin == 1 && offset == 0)))
+        return 0;
+    // A short hop forward in a stream opened only for reading is read
+    // over: the bytes are most likely in the stream's buffer, and a seek
+    // would cost a system call. Near the end, where the read falls short,
+    // the seek is made after all.
+    if (handle->position >= 0 && handle->reads_only && origin != 2) {
+        const int64_t target = origin == 0 ? int64_t{offset} : handle->position + offset;
+        const int64_t hop = target - handle->position;
+        if (hop > 0 && hop <= kHop) {
+            unsigned char over[kHop];
+            if (SDL_RWread(handle->stream, over, 1, static_cast<size_t>(hop)) == static_cast<size_t>(hop)) {
+                handle->position = target;
+                return 0;
+            }
+            handle->position = -1;
+            const Sint64 reached = SDL_RWseek(handle->stream, target, RW_SEEK_SET);
+            if (reached >= 0) handle->position = reached;
+            return reached < 0 ? -1 : 0;
+        }
+    }
+    const Sint64 reached = SDL_RWseek(handle->stream, offset, whence[origin]);
+    handle->position = handle->tracked && reached >= 0 ? reached : -1;
+    return reached < 0 ? -1 : 0;
 }
 
 int RFILE_tell(RFILE_handle_t* handle) {
     if (handle == nullptr || handle->stream == nullptr) return 0;
-    return static_cast<int>(static_cast<uint32_t>(SDL_RWtell(handle->stream)));
+    if (handle->position >= 0) return static_cast<int>(static_cast<uint32_t>(handle->position));
+    const Sint64 at = SDL_RWtell(handle->stream);
+    if (handle->tracked && at >= 0) handle->position = at;
+    return static_cast<int>(static_cast<uint32_t>(at));
 }
 
 int RFILE_size(RFILE_handle_t* handle) {
@@ -172,8 +224,13 @@ int RFILE_size(RFILE_handle_t* handle) {
 bool RFILE_eof(RFILE_handle_t* handle) {
     if (handle == nullptr || handle->stream == nullptr) return true;
     unsigned char byte;
-    if (SDL_RWread(handle->stream, &byte, 1, 1) != 1) return true;
-    SDL_RWseek(handle->stream, -1, RW_SEEK_CUR);
+    if (SDL_RWread(handle->stream, &byte, 1, 1) != 1) {
+        // The stream's end-of-file mark is set: the next seek must reach it.
+        handle->position = -1;
+        return true;
+    }
+    // Back to where it was; a failed seek leaves it unknown.
+    if (SDL_RWseek(handle->stream, -1, RW_SEEK_CUR) < 0) handle->position = -1;
     return false;
 }
 

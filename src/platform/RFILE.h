@@ -14,6 +14,13 @@ struct SDL_RWops;
 struct RFILE_handle_t {
     SDL_RWops* stream;
     int32_t owns;  // 1 when RFILE_close must close the stream
+    // Where this layer last left the stream, so that a tell or a seek to
+    // where it already is costs no system call (an archive's entries ask
+    // for every read); -1 when the stream must be asked. Kept only for
+    // streams this layer opened, not in append mode.
+    int64_t position;
+    int32_t tracked;
+    int32_t reads_only;  // opened for reading alone: a short seek forward may read
 };
 
 // A rewritten path, in storage of the call that rewrites it, so that

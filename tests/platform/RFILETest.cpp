@@ -122,6 +122,52 @@ TEST_F(RFILETest, SeekTellSizeAndEndOfFile) {
     RFILE_close(handle);
 }
 
+// The handle keeps its stream's place to spare the system calls; it must
+// agree with the stream after a short read, an append and a rewrite.
+TEST_F(RFILETest, TellAgreesWithTheStreamAfterShortReadsAppendsAndRewrites) {
+    WriteFile("six.bin", "abcdef");
+    RFILE_handle_t* handle = RFILE_open_from_file("six.bin", "rb");
+    ASSERT_NE(handle, nullptr);
+    char words[8] = {};
+    EXPECT_EQ(RFILE_read(words, 4, 2, handle), 1);  // one whole item, then part of one
+    EXPECT_EQ(RFILE_tell(handle), 6);
+    EXPECT_EQ(RFILE_seek(handle, 6, 0), 0);
+    EXPECT_EQ(RFILE_seek(handle, 2, 0), 0);
+    EXPECT_EQ(RFILE_read(words, 1, 2, handle), 2);
+    EXPECT_EQ(std::string(words, 2), "cd");
+    EXPECT_FALSE(RFILE_eof(handle));
+    EXPECT_EQ(RFILE_tell(handle), 4);
+    // Short hops forward, the last past the end, as a seek allows.
+    EXPECT_EQ(RFILE_seek(handle, 1, 1), 0);
+    EXPECT_EQ(RFILE_read(words, 1, 1, handle), 1);
+    EXPECT_EQ(words[0], 'f');
+    EXPECT_EQ(RFILE_seek(handle, 0, 0), 0);
+    EXPECT_EQ(RFILE_seek(handle, 9, 0), 0);
+    EXPECT_EQ(RFILE_tell(handle), 9);
+    EXPECT_EQ(RFILE_read(words, 1, 1, handle), 0);
+    EXPECT_EQ(RFILE_seek(handle, 1, 0), 0);
+    EXPECT_EQ(RFILE_read(words, 1, 1, handle), 1);
+    EXPECT_EQ(words[0], 'b');
+    RFILE_close(handle);
+
+    handle = RFILE_open_from_file("six.bin", "ab");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(RFILE_write("gh", 1, 2, handle), 2);
+    EXPECT_EQ(RFILE_tell(handle), 8);
+    RFILE_close(handle);
+    EXPECT_EQ(ReadFile("six.bin"), "abcdefgh");
+
+    handle = RFILE_open_from_file("six.bin", "r+b");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(RFILE_seek(handle, -1, 2), 0);
+    EXPECT_EQ(RFILE_write("H", 1, 1, handle), 1);
+    EXPECT_EQ(RFILE_seek(handle, 0, 0), 0);
+    EXPECT_EQ(RFILE_write("A", 1, 1, handle), 1);
+    EXPECT_EQ(RFILE_tell(handle), 1);
+    RFILE_close(handle);
+    EXPECT_EQ(ReadFile("six.bin"), "AbcdefgH");
+}
+
 TEST_F(RFILETest, WriteAndDelete) {
     RFILE_handle_t* handle = RFILE_open_from_file("Out.TXT", "wb");
     ASSERT_NE(handle, nullptr);

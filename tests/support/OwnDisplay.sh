@@ -50,4 +50,8 @@ export DISPLAY=":$number"
 # The server's own messages, for a program that cannot reach it.
 export OWN_DISPLAY_LOG=$folder/server.log
 unset XAUTHORITY
+# The software GL driver draws in the program's own thread: ctest runs the
+# programs side by side, and the driver's drawing threads would only add
+# hand-overs between them (about a twentieth of a played test's time).
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 "$@"
