@@ -130,11 +130,18 @@ bool KRDynamicSaveGame::CreateSummary(QLFontRenderer* renderer) {
     }
     QLRecordReader reader(file, "header", mstrFileName);
     KRSavedGameHeader header;
-    if (!header.Read(reader)) return false;
-    file.mlVersion = static_cast<int32_t>(header.mulVersion);
     QLPictureSixteen picture;
-    if (!picture.LoadFromRecord(reader, "thumbnail") || picture.GetWidth() == 0 || picture.GetHeight() == 0)
+    const bool header_read = header.Read(reader);
+    if (header_read) file.mlVersion = static_cast<int32_t>(header.mulVersion);
+    if (!header_read || !picture.LoadFromRecord(reader, "thumbnail")) {
+        // The file changed since its header was read (it was cut, say):
+        // read it again, so that it is known damaged and not read for its
+        // thumbnail, and reported, at every showing.
+        file.Close();
+        ReflectFromSaveGameFile();
         return false;
+    }
+    if (picture.GetWidth() == 0 || picture.GetHeight() == 0) return false;
     QLDrawManager* draw = QLDrawManager::mpDrawManager;
     if (draw == nullptr) return false;
     if (mlThumbnailSurface >= 0) draw->DeleteSurface(static_cast<uint32_t>(mlThumbnailSurface));

@@ -533,6 +533,28 @@ TEST_F(ProfileTest, DamagedSavesAreNeverTheLatestAndAreListedLast) {
     EXPECT_EQ(saves[2], quick);
 }
 
+// A save cut after the list read its header is found damaged when the list
+// first shows its thumbnail: reported once, not at every showing.
+TEST_F(ProfileTest, ASaveCutAfterItsHeaderWasReadIsReportedOnceByTheList) {
+    KRPlayerProfile profile(0, L"P");
+    KRCustomSaveGame* save = OwnSave(profile, 0, At(5, 6, 11, 0, 0));
+    ASSERT_FALSE(save->IsDamaged());
+    const Bytes whole = At(5, 6, 11, 0, 0).Build();
+    ASSERT_TRUE(WriteFileBytes(save->GetPath(), Truncated(whole, SavedGameStampOffset(whole) / 2)));
+    LogCapture log;
+    const auto show = [save] {
+        EXPECT_FALSE(save->CreateSummary(nullptr));
+        save->DestroySummary();
+    };
+    show();
+    EXPECT_TRUE(save->IsDamaged());
+    const size_t reported = log.Count("Save_000.dat");
+    EXPECT_GE(reported, 1u);
+    show();
+    show();
+    EXPECT_EQ(log.Count("Save_000.dat"), reported) << testing::PrintToString(log.Lines());
+}
+
 // A save that failed to load in this run is passed over by the newest-save
 // look-ups and listed as damaged, though its header still reads, until a
 // save is written anew under its name. A level's loadable saves come newest
