@@ -109,7 +109,9 @@ RFILE_handle_t* RFILE_open_from_file(const char* path, const char* mode) {
     }
     handle->stream = stream;
     handle->owns = 1;
-    handle->tracked = std::strchr(mode, 'a') == nullptr;
+    // An append stream writes at its end wherever it stands, and a stream
+    // for reading and writing needs a real seek between the two.
+    handle->tracked = std::strchr(mode, 'a') == nullptr && std::strchr(mode, '+') == nullptr;
     handle->reads_only = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
     handle->position = handle->tracked ? 0 : -1;
     return handle;
@@ -187,7 +189,8 @@ int RFILE_seek(RFILE_handle_t* handle, int32_t offset, int origin) {
     // A short hop forward in a stream opened only for reading is read
     // over: the bytes are most likely in the stream's buffer, and a seek
     // would cost a system call. Near the end, where the read falls short,
-    // the seek is made after all.
+    // the seek is made after all. (Data files only: on a pipe, which
+    // cannot seek, such a hop would succeed.)
     if (handle->position >= 0 && handle->reads_only && origin != 2) {
         const int64_t target = origin == 0 ? int64_t{offset} : handle->position + offset;
         const int64_t hop = target - handle->position;

@@ -17,7 +17,7 @@ struct RFILE_handle_t {
     // Where this layer last left the stream, so that a tell or a seek to
     // where it already is costs no system call (an archive's entries ask
     // for every read); -1 when the stream must be asked. Kept only for
-    // streams this layer opened, not in append mode.
+    // streams this layer opened, neither to append nor to read and write.
     int64_t position;
     int32_t tracked;
     int32_t reads_only;  // opened for reading alone: a short seek forward may read

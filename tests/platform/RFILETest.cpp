@@ -145,27 +145,39 @@ TEST_F(RFILETest, TellAgreesWithTheStreamAfterShortReadsAppendsAndRewrites) {
     EXPECT_EQ(RFILE_seek(handle, 9, 0), 0);
     EXPECT_EQ(RFILE_tell(handle), 9);
     EXPECT_EQ(RFILE_read(words, 1, 1, handle), 0);
+    EXPECT_EQ(RFILE_seek(handle, -4, 1), 0);
+    EXPECT_EQ(RFILE_read(words, 1, 1, handle), 1);
+    EXPECT_EQ(words[0], 'f');
     EXPECT_EQ(RFILE_seek(handle, 1, 0), 0);
     EXPECT_EQ(RFILE_read(words, 1, 1, handle), 1);
     EXPECT_EQ(words[0], 'b');
+    // At the end, the file grows: a seek to where the stream stands reads on.
+    EXPECT_EQ(RFILE_read(words, 1, 8, handle), 4);
+    RFILE_handle_t* writer = RFILE_open_from_file("six.bin", "ab");
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(RFILE_write("gh", 1, 2, writer), 2);
+    RFILE_close(writer);
+    EXPECT_EQ(RFILE_seek(handle, RFILE_tell(handle), 0), 0);
+    EXPECT_EQ(RFILE_read(words, 1, 2, handle), 2);
+    EXPECT_EQ(std::string(words, 2), "gh");
     RFILE_close(handle);
 
     handle = RFILE_open_from_file("six.bin", "ab");
     ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(RFILE_write("gh", 1, 2, handle), 2);
-    EXPECT_EQ(RFILE_tell(handle), 8);
+    EXPECT_EQ(RFILE_write("ij", 1, 2, handle), 2);
+    EXPECT_EQ(RFILE_tell(handle), 10);
     RFILE_close(handle);
-    EXPECT_EQ(ReadFile("six.bin"), "abcdefgh");
+    EXPECT_EQ(ReadFile("six.bin"), "abcdefghij");
 
     handle = RFILE_open_from_file("six.bin", "r+b");
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(RFILE_seek(handle, -1, 2), 0);
-    EXPECT_EQ(RFILE_write("H", 1, 1, handle), 1);
+    EXPECT_EQ(RFILE_write("J", 1, 1, handle), 1);
     EXPECT_EQ(RFILE_seek(handle, 0, 0), 0);
     EXPECT_EQ(RFILE_write("A", 1, 1, handle), 1);
     EXPECT_EQ(RFILE_tell(handle), 1);
     RFILE_close(handle);
-    EXPECT_EQ(ReadFile("six.bin"), "AbcdefgH");
+    EXPECT_EQ(ReadFile("six.bin"), "AbcdefghiJ");
 }
 
 TEST_F(RFILETest, WriteAndDelete) {

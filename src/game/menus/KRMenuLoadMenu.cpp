@@ -73,6 +73,11 @@ private:
         }
     }
 
+    // Only deleted from now on, as when the list found it damaged.
+    void FoundDamaged(KRSaveGame* save) override {
+        if (save == mpSelected) mButtons[kActionButton].mbEnabled = false;
+    }
+
     void Load() {
         const KRSaveGame* entry = EntryAt(mList.muwSelected);
         if (entry == nullptr || entry->IsDamaged()) return;

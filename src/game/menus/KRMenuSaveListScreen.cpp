@@ -137,7 +137,21 @@ bool KRMenu::SaveListScreen::DrawSummary(QLFontRenderer* font) {
     draw->Blit(mBackground, &box, 0, &box, 0);
     KRSaveGame* shown = mpSelected != nullptr ? mpSelected : mpHighlighted;
     if (shown == nullptr) return false;
-    if (!shown->mbSummaryCreated) shown->CreateSummary(font);
+    if (!shown->mbSummaryCreated) {
+        const bool damaged = shown->IsDamaged();
+        shown->CreateSummary(font);
+        // Cut since the list was made: its row says so from now on.
+        if (!damaged && shown->IsDamaged()) ShowDamaged(shown);
+    }
     shown->RenderSummary(0, box);
     return true;
+}
+
+void KRMenu::SaveListScreen::ShowDamaged(KRSaveGame* save) {
+    auto* dynamicSave = dynamic_cast<KRDynamicSaveGame*>(save);
+    if (dynamicSave == nullptr) return;
+    const std::wstring text = dynamicSave->ShownTitle() + L"|" + mMenu.Label(kDamaged);
+    for (int row = 0; row < mList.mlistValues.Count(); ++row)
+        if (mList.mlistValues[row] == save) mList.mlistTexts[row] = text;
+    FoundDamaged(save);
 }

@@ -62,6 +62,10 @@ protected:
     // pointer, created with `font`; false when there is neither (the box
     // then shows the pan picture).
     bool DrawSummary(QLFontRenderer* font);
+    // A save found damaged as its summary was made (cut after the list was
+    // made): its row shows it, and the screen does what else it must.
+    void ShowDamaged(KRSaveGame* save);
+    virtual void FoundDamaged(KRSaveGame* save) {}
     QLGeoBoundingBox2D SummaryBox() const { return mLayout.Box(465, 12, 625, 132); }
     virtual void DrawOverlay() = 0;
 

@@ -494,6 +494,36 @@ TEST_F(MenuSavesTest, ASaveWithACutHeaderIsListedAsDamagedAndCannotBeLoaded) {
     EXPECT_TRUE(fs::exists(cutPath)) << "kept until the player deletes it";
 }
 
+// A save cut inside its thumbnail while the load screen is open, after its
+// rows were made: chosen, it shows no thumbnail, its row comes to say
+// "Damaged" and the load button does nothing for it; the good one loads.
+TEST_F(MenuSavesTest, ASaveCutWhileTheLoadScreenIsOpenIsShownDamagedOnceChosen) {
+    UseScreen(1024, 768);
+    mProfile->mulLevelReached = 0;
+    KRCustomSaveGame* good = OwnSave(0, 10, 0x001F);
+    KRCustomSaveGame* cut = OwnSave(0, 11, 0xF800);
+    const QLList<KRDynamicSaveGame*> saves = mProfile->GetDynamicSaveGames(0);
+    ASSERT_EQ(saves.Count(), 2);
+    const int cutRow = saves[0] == cut ? 1 : 2;
+    const int goodRow = 3 - cutRow;
+    const auto row = [cutRow] { return (*KRMenu::mpInstance->mpShownRows)[cutRow]; };
+    std::wstring before, after;
+    Script({{KRMenuScreenLoadMenu,
+             [&] {
+                 before = row();
+                 fs::resize_file(PathOf(cut), 1000);
+             }},
+            {KRMenuScreenLoadMenu, ClickRow(cutRow)},
+            {KRMenuScreenLoadMenu, [&] { after = row(); }},
+            {KRMenuScreenLoadMenu, ClickButton(0)},
+            {KRMenuScreenLoadMenu, ClickRow(goodRow)},
+            {KRMenuScreenLoadMenu, ClickButton(0)}});
+    ExpectLoad(0, good->GetFileName());
+    EXPECT_EQ(before.find(L"Damaged"), std::wstring::npos) << before;
+    EXPECT_NE(after.find(L"Damaged"), std::wstring::npos) << after;
+    EXPECT_TRUE(cut->IsDamaged());
+}
+
 // A quick save cut inside its thumbnail still names its level: the load
 // screen lists it under that episode as damaged, with nothing to load and
 // no thumbnail, rather than dropping the player's quick save from the list.
