@@ -56,6 +56,13 @@ std::string FolderOf(const std::string& path) {
 // The longest forward seek RFILE_seek makes by reading.
 constexpr int64_t kHop = 4096;
 
+// Seeks the stream and keeps where it stands (or that it must be asked).
+int SeekStream(RFILE_handle_t* handle, int64_t offset, int whence) {
+    const Sint64 reached = SDL_RWseek(handle->stream, offset, whence);
+    handle->position = handle->tracked && reached >= 0 ? reached : -1;
+    return reached < 0 ? -1 : 0;
+}
+
 // A read or a write of `done` of `count` items moved the stream by
 // whole items; a short one may have moved it by part of one.
 void Moved(RFILE_handle_t* handle, size_t done, int size, int count) {
@@ -200,15 +207,10 @@ int RFILE_seek(RFILE_handle_t* handle, int32_t offset, int origin) {
                 handle->position = target;
                 return 0;
             }
-            handle->position = -1;
-            const Sint64 reached = SDL_RWseek(handle->stream, target, RW_SEEK_SET);
-            if (reached >= 0) handle->position = reached;
-            return reached < 0 ? -1 : 0;
+            return SeekStream(handle, target, RW_SEEK_SET);
         }
     }
-    const Sint64 reached = SDL_RWseek(handle->stream, offset, whence[origin]);
-    handle->position = handle->tracked && reached >= 0 ? reached : -1;
-    return reached < 0 ? -1 : 0;
+    return SeekStream(handle, offset, whence[origin]);
 }
 
 int RFILE_tell(RFILE_handle_t* handle) {
@@ -232,8 +234,8 @@ bool RFILE_eof(RFILE_handle_t* handle) {
         handle->position = -1;
         return true;
     }
-    // Back to where it was; a failed seek leaves it unknown.
-    if (SDL_RWseek(handle->stream, -1, RW_SEEK_CUR) < 0) handle->position = -1;
+    // Back to where it was.
+    SeekStream(handle, -1, RW_SEEK_CUR);
     return false;
 }
 

@@ -60,9 +60,12 @@ void KRMenu::SaveListScreen::AddRow(const std::wstring& text, KRSaveGame* entry,
     mList.mlistFlags.InsertLast(flags);
 }
 
+std::wstring KRMenu::SaveListScreen::SaveRowText(const KRDynamicSaveGame& save) const {
+    return save.ShownTitle() + L"|" + (save.IsDamaged() ? mMenu.Label(kDamaged) : save.GetTimeWideString());
+}
+
 void KRMenu::SaveListScreen::AddSaveRow(KRDynamicSaveGame* save, uint32_t flags) {
-    AddRow(save->ShownTitle() + L"|" + (save->IsDamaged() ? mMenu.Label(kDamaged) : save->GetTimeWideString()), save,
-           flags);
+    AddRow(SaveRowText(*save), save, flags);
 }
 
 void KRMenu::SaveListScreen::FinishSetUp() {
@@ -150,7 +153,7 @@ bool KRMenu::SaveListScreen::DrawSummary(QLFontRenderer* font) {
 void KRMenu::SaveListScreen::ShowDamaged(KRSaveGame* save) {
     auto* dynamicSave = dynamic_cast<KRDynamicSaveGame*>(save);
     if (dynamicSave == nullptr) return;
-    const std::wstring text = dynamicSave->ShownTitle() + L"|" + mMenu.Label(kDamaged);
+    const std::wstring text = SaveRowText(*dynamicSave);
     for (int row = 0; row < mList.mlistValues.Count(); ++row)
         if (mList.mlistValues[row] == save) mList.mlistTexts[row] = text;
     FoundDamaged(save);

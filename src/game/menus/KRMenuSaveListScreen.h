@@ -55,6 +55,7 @@ protected:
     // A save's row: the name it is shown by, and its time, or string 192,
     // "Damaged", for a damaged one.
     void AddSaveRow(KRDynamicSaveGame* save, uint32_t flags);
+    std::wstring SaveRowText(const KRDynamicSaveGame& save) const;
     void FinishSetUp();
 
     virtual void OnReport(const QLUIEvent& event) = 0;

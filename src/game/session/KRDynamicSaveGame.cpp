@@ -131,9 +131,9 @@ bool KRDynamicSaveGame::CreateSummary(QLFontRenderer* renderer) {
     QLRecordReader reader(file, "header", mstrFileName);
     KRSavedGameHeader header;
     QLPictureSixteen picture;
-    const bool header_read = header.Read(reader);
-    if (header_read) file.mlVersion = static_cast<int32_t>(header.mulVersion);
-    if (!header_read || !picture.LoadFromRecord(reader, "thumbnail")) {
+    const bool headerRead = header.Read(reader);
+    if (headerRead) file.mlVersion = static_cast<int32_t>(header.mulVersion);
+    if (!headerRead || !picture.LoadFromRecord(reader, "thumbnail")) {
         // The file changed since its header was read (it was cut, say):
         // read it again, so that it is known damaged and not read for its
         // thumbnail, and reported, at every showing.

@@ -126,6 +126,15 @@ protected:
         return RunScreen([this, code] { return mMenu->DisplayGameMenu(code, nullptr, false); });
     }
     std::string PathOf(const KRSaveGame* save) const { return mProfile->GetSaveGameDirectory() + save->GetFileName(); }
+    // The load screen's row of a save of the first episode: its start is
+    // row 0, its saves follow as the profile lists them.
+    int LoadRowOf(const KRDynamicSaveGame* save) const {
+        const QLList<KRDynamicSaveGame*> saves = mProfile->GetDynamicSaveGames(0);
+        for (int i = 0; i < saves.Count(); ++i)
+            if (saves[i] == save) return i + 1;
+        ADD_FAILURE() << save->GetFileName() << " is not listed";
+        return -1;
+    }
     bool RunSave() {
         return RunScreen([this] { return mMenu->DisplaySaveMenu(nullptr); });
     }
@@ -475,10 +484,9 @@ TEST_F(MenuSavesTest, ASaveWithACutHeaderIsListedAsDamagedAndCannotBeLoaded) {
     mProfile->AddCustomSaveGameToIndex(cut);
     ASSERT_TRUE(cut->IsDamaged());
     ASSERT_FALSE(good->IsDamaged());
-    const QLList<KRDynamicSaveGame*> saves = mProfile->GetDynamicSaveGames(0);
-    ASSERT_EQ(saves.Count(), 2);
-    const int cutRow = saves[0] == cut ? 1 : 2;
-    const int goodRow = 3 - cutRow;
+    ASSERT_EQ(mProfile->GetDynamicSaveGames(0).Count(), 2);
+    const int cutRow = LoadRowOf(cut);
+    const int goodRow = LoadRowOf(good);
 
     mLog.Clear();
     std::vector<uint16_t> empty, shown;
@@ -502,10 +510,9 @@ TEST_F(MenuSavesTest, ASaveCutWhileTheLoadScreenIsOpenIsShownDamagedOnceChosen) 
     mProfile->mulLevelReached = 0;
     KRCustomSaveGame* good = OwnSave(0, 10, 0x001F);
     KRCustomSaveGame* cut = OwnSave(0, 11, 0xF800);
-    const QLList<KRDynamicSaveGame*> saves = mProfile->GetDynamicSaveGames(0);
-    ASSERT_EQ(saves.Count(), 2);
-    const int cutRow = saves[0] == cut ? 1 : 2;
-    const int goodRow = 3 - cutRow;
+    ASSERT_EQ(mProfile->GetDynamicSaveGames(0).Count(), 2);
+    const int cutRow = LoadRowOf(cut);
+    const int goodRow = LoadRowOf(good);
     const auto row = [cutRow] { return (*KRMenu::mpInstance->mpShownRows)[cutRow]; };
     std::wstring before, after;
     Script({{KRMenuScreenLoadMenu,
