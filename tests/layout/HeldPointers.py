@@ -1,17 +1,19 @@
 #!/usr/bin/python3
 """Every field of src/ that holds a level's element, sequence, sequence
-element, order, path request or sound source is named in ARCHITECTURE.md's
-list "Pointers kept across frames", or marked as living within one tick.
+element, order, path request or sound source, or a part an element owns
+and deletes with itself, is named in ARCHITECTURE.md's list "Pointers kept
+across frames", or marked as living within one tick.
 
 The declarations are read by the compiler's own parser (libclang): every
 header of src/ once, in one unit saved as a precompiled header, then every
 source unit of the compile database on top of it for what the sources
-declare themselves (globals, statics, classes of their own). A unit the
-parser refuses fails the check.
+declare themselves (globals, statics, classes of their own, the statics of
+their functions). A unit the parser refuses fails the check.
 
-    HeldPointers.py SOURCE_DIR COMPILE_COMMANDS [--list]
+    HeldPointers.py PROJECT_DIR COMPILE_COMMANDS [--list]
 
---list prints every holder found with the kind of thing it holds.
+PROJECT_DIR holds src/ and ARCHITECTURE.md (the project, or a fixture of
+its own). --list prints every holder found with the kind of thing it holds.
 """
 
 import concurrent.futures
@@ -39,20 +41,35 @@ ROOTS = {
     "KROrder": "order",
     "KRpathRequest": "path request",
     "KRSoundSource": "sound source",
+    # What an element a read may delete (an object or a projectile made in
+    # play) owns and deletes with itself: its sprite with the sprite's rows,
+    # a projectile's flight points and shadows. The parts only the level's
+    # own elements own (a vehicle's obstacles, lines and track, a villain's
+    # seek points and trail) go with the level alone.
+    "KRSprite": "sprite",
+    "KRPositionInterface": "position interface",
+    "KRspriteScript": "sprite row",
+    "KRpointTrajectory": "trajectory point",
+    "KRElementProjectile::Shadow": "projectile shadow",
 }
 # The level file alone makes actors: a read never deletes one.
 ACTOR = "KRElementActor"
 LIST_TITLE = "## Pointers kept across frames"
+# The marker, the whole of its comment.
 WITHIN_A_TICK = "within a tick"
 LEVELS_OWN = "the level's own"
 ACTORS = "actor"
 # The one item that takes every field typed for actors only.
 ACTORS_ITEM = "Every field typed for actors only"
 
-PARSE_OPTIONS = ci.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES | ci.TranslationUnit.PARSE_INCOMPLETE
+# Function bodies are read: their statics are holders too.
+PARSE_OPTIONS = ci.TranslationUnit.PARSE_INCOMPLETE
 RECORDS = {ci.CursorKind.CLASS_DECL, ci.CursorKind.STRUCT_DECL, ci.CursorKind.UNION_DECL,
            ci.CursorKind.CLASS_TEMPLATE, ci.CursorKind.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION}
 SCOPES = RECORDS | {ci.CursorKind.NAMESPACE, ci.CursorKind.LINKAGE_SPEC}
+FUNCTIONS = {ci.CursorKind.FUNCTION_DECL, ci.CursorKind.CXX_METHOD, ci.CursorKind.CONSTRUCTOR,
+             ci.CursorKind.DESTRUCTOR, ci.CursorKind.CONVERSION_FUNCTION, ci.CursorKind.FUNCTION_TEMPLATE}
+STATIC_WORD = re.compile(rb"\b(static|thread_local)\b")
 
 
 def flags_of(entry):
@@ -80,12 +97,19 @@ def flags_of(entry):
     return kept
 
 
-def refused(unit):
+def refused(unit, bodies):
+    """The unit's errors but those inside a function body: read on top of
+    every header, a body may meet a name its unit does not see (a file's
+    own helper named as a header's function is), while the declarations
+    stand."""
     errors = []
     for d in unit.diagnostics:
         if d.severity >= ci.Diagnostic.Error:
             where = d.location
             name = where.file.name if where.file is not None else unit.spelling
+            if where.file is not None and any(
+                    start <= where.offset < end for start, end in bodies.get(os.path.realpath(name), ())):
+                continue
             errors.append("%s:%d:%d: %s" % (name, where.line, where.column, d.spelling))
     return errors
 
@@ -109,8 +133,10 @@ def qualified(cursor):
 
 def held_classes(type_, seen=None, values=None):
     """The classes a type holds by pointer or reference: through pointers,
-    references, arrays and the type arguments of templates (containers,
-    pairs, smart pointers). A function type holds nothing. The project's
+    references, arrays, the type arguments of templates (containers,
+    pairs, smart pointers), a class's bases (one derived from a container)
+    and the fields of the project's own templates as instantiated (a
+    wrapper of a pointer). A function type holds nothing. The project's
     classes a container holds by value go to VALUES: their entries hold
     what those classes' fields hold."""
     seen = set() if seen is None else seen
@@ -150,8 +176,25 @@ def held_classes(type_, seen=None, values=None):
                 else:
                     values.add(class_key(argument))
             found |= held_classes(argument, seen, values)
+        decl = type_.get_declaration()
+        for child in decl.get_children():
+            if child.kind == ci.CursorKind.CXX_BASE_SPECIFIER:
+                found |= held_classes(child.type, seen, values)
+        if is_own_template(decl):
+            for field in type_.get_fields():
+                found |= held_classes(field.type, seen, values)
         return found
     return set()
+
+
+def is_own_template(decl):
+    """A class made from a template of src/: its fields as declared name
+    the template's parameters, its instance's name what it holds."""
+    generic = ci.conf.lib.clang_getSpecializedCursorTemplate(decl)
+    if generic is None or generic.kind not in (ci.CursorKind.CLASS_TEMPLATE,
+                                               ci.CursorKind.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION):
+        return False
+    return generic.location.file is not None and in_source(generic.location.file.name)
 
 
 def points(type_):
@@ -184,6 +227,8 @@ class Declarations:
         self.bases = {}  # class -> set of its direct bases
         # (file, line, name) -> (type spelling, classes held, classes held by value)
         self.holders = {}
+        # file -> (start, end) of each function body read
+        self.bodies = {}
 
     def merge(self, other):
         for name, bases in other.bases.items():
@@ -209,15 +254,52 @@ class Declarations:
             self.walk(cursor)
         elif kind in SCOPES:
             self.walk(cursor)
+        elif kind in FUNCTIONS:
+            if not cursor.is_definition():
+                return
+            for child in cursor.get_children():
+                if child.kind == ci.CursorKind.COMPOUND_STMT:
+                    extent = child.extent
+                    self.bodies.setdefault(os.path.realpath(extent.start.file.name), []).append(
+                        (extent.start.offset, extent.end.offset))
+            if mentions_static(cursor):
+                for inner in cursor.walk_preorder():
+                    if inner.kind == ci.CursorKind.VAR_DECL and is_local_static(inner):
+                        self.holder(inner)
         elif kind == ci.CursorKind.FIELD_DECL or (kind == ci.CursorKind.VAR_DECL and in_scope(cursor)):
-            values = set()
-            held = held_classes(cursor.type, None, values)
-            if held or values:
-                # A static member defined in a source is the one the class declares.
-                declared = cursor.canonical
-                where = declared.location
-                key = (os.path.realpath(where.file.name), where.line, qualified(declared))
-                self.holders[key] = (cursor.type.spelling, held, values)
+            self.holder(cursor)
+
+    def holder(self, cursor):
+        values = set()
+        held = held_classes(cursor.type, None, values)
+        if held or values:
+            # A static member defined in a source is the one the class declares.
+            declared = cursor.canonical
+            where = declared.location
+            key = (os.path.realpath(where.file.name), where.line, qualified(declared))
+            self.holders[key] = (cursor.type.spelling, held, values)
+
+
+TEXTS = {}
+
+
+def mentions_static(cursor):
+    """The function's text has the word static or thread_local: only then
+    is its body walked, which is slow."""
+    extent = cursor.extent
+    name = extent.start.file.name if extent.start.file is not None else None
+    if name is None:
+        return False
+    if name not in TEXTS:
+        with open(name, "rb") as handle:
+            TEXTS[name] = handle.read()
+    return STATIC_WORD.search(TEXTS[name], extent.start.offset, extent.end.offset) is not None
+
+
+def is_local_static(cursor):
+    """A variable of a function body that outlives the call."""
+    return (cursor.storage_class == ci.StorageClass.STATIC or cursor.tls_kind != ci.TLSKind.NONE) and \
+        not in_scope(cursor)
 
 
 def in_scope(cursor):
@@ -228,11 +310,9 @@ def in_scope(cursor):
 
 def read_unit(index, path, args):
     unit = index.parse(path, args=args, options=PARSE_OPTIONS)
-    errors = refused(unit)
     found = Declarations()
-    if not errors:
-        found.walk(unit.cursor)
-    return unit, errors, found
+    found.walk(unit.cursor)
+    return unit, refused(unit, found.bodies), found
 
 
 def read_source(job):
@@ -334,11 +414,13 @@ def head_of(body):
 
 
 def marked_within_a_tick(path, line, lines_of):
+    """The marker is a comment of its own, on the declaration's line or
+    alone on the line above: a sentence that holds the words is none."""
     lines = lines_of(path)
     here = lines[line - 1] if 0 < line <= len(lines) else ""
     above = lines[line - 2].strip() if line >= 2 else ""
-    comment = here.partition("//")[2]
-    return WITHIN_A_TICK in comment or (above.startswith("//") and WITHIN_A_TICK in above)
+    comment = here.partition("//")[2].strip()
+    return comment == WITHIN_A_TICK or above == "// " + WITHIN_A_TICK
 
 
 def main(argv):
@@ -382,7 +464,7 @@ def main(argv):
         pch = os.path.join(scratch, "AllHeaders.pch")
         unit.save(pch)
         jobs = [(path, common + flags, pch, SOURCE_ROOT) for path, flags in sources]
-        workers = min(4, os.cpu_count() or 1)
+        workers = min(4, os.cpu_count() or 1, len(jobs))
         with concurrent.futures.ProcessPoolExecutor(workers) as pool:
             for path, errors, found in pool.map(read_source, jobs):
                 if errors:

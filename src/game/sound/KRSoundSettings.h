@@ -20,7 +20,8 @@ enum KRSSType : uint32_t {
 
 struct KRSoundSettings {
     KRSSType mType = KRSSTypeEffect;
-    KRSoundSource* mpSource = nullptr;             // kind 0; within a tick
+    // Kind 0's source.
+    KRSoundSource* mpSource = nullptr;             // within a tick
     KRElementActorInterface* mpSpeaker = nullptr;  // kind 2, may be null
     uint32_t mulID = 0;                            // effect id or full speech id
     int32_t mlVariant = -1;                        // speech variant, -1 for a random one

@@ -337,7 +337,7 @@ struct KRTitbits::MarkerPass {
 
     KRtitbitInfo& marker;
     KRElementInterface* const element;  // within a tick
-    const KRSprite* const elementSprite;
+    const KRSprite* const elementSprite;  // within a tick
     KRActorInterface* const actor;
     const QLGeoVector3D& p;
     const QLGeoPoint2D ground;

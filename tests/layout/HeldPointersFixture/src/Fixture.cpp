@@ -1,0 +1,3 @@
+#include "Fixture.h"
+
+int FixtureCount() { return 0; }
