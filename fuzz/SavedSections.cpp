@@ -307,13 +307,13 @@ KRFastFindGrid* MakeGrid(KREngine& engine) {
     return grid;
 }
 
-// A placed beacon watched by the zone's two actors (numbers 2 and 3).
-KRBeacon* MakeBeacon(KREngine& engine) {
+// A placed beacon watched by two NPCs of the level, the only elements its
+// drawing gathers.
+KRBeacon* MakeBeacon(KREngine& engine, KRElementActorNPC* first, KRElementActorNPC* second) {
     KRBeacon& beacon = engine.mBeacon;
     beacon.Move(QLGeoVector3D(120.0f, 80.0f, 4.0f), 1, nullptr);
-    // The watchers its drawing would have gathered.
-    beacon.mlistCandidates.InsertLast(engine.marrayElements[2]);
-    beacon.mlistCandidates.InsertLast(engine.marrayElements[3]);
+    beacon.mlistCandidates.InsertLast(first);
+    beacon.mlistCandidates.InsertLast(second);
     beacon.GetNextCandidate();
     return &beacon;
 }
@@ -908,7 +908,6 @@ const std::vector<Section>& Sections() {
     static KRFastFindGrid* grid = MakeGrid(*engine);
     static KRSequenceManager* pathSequences = nullptr;
     static KRPathFinder* pathFinder = MakePathFinder(*engine, pathSequences);
-    static KRBeacon* beacon = MakeBeacon(*engine);
     static QLFramePannelFX* pannel = MakePannel();
     // An idle window: a record of a playing dialogue names one the level
     // does not hold and is refused.
@@ -946,6 +945,7 @@ const std::vector<Section>& Sections() {
     // AI save blocks.
     static KRElementActorNPC* civilian = MakeCivilian(*engine, *grid, npc);
     static KRElementActorNPC* villain = MakeVillain(*engine, *grid, npc);
+    static KRBeacon* beacon = MakeBeacon(*engine, npc, civilian);
     static KRBrannock* brannock = MakeBrannock(*engine, *grid, human, object);
     static KRLirae* lirae = MakeLirae(*engine, *grid, object);
     static KRElementActorAnimal* animal = MakeAnimal(*engine, *grid, object);

@@ -184,6 +184,7 @@ inline std::vector<std::string> LevelReferences(const KREngine& engine) {
     line("engine", "previous view cone element", engine.mpPreviousViewConeElement);
     line("engine", "followed", static_cast<const KRElement*>(engine.mpFollowed));
     for (const KRtitbitInfo& marker : engine.mTitbits.mlistTitbits) line("marker icon", "element", marker.mpElement);
+    each("beacon", "candidate", engine.mBeacon.mlistCandidates);
     if (const auto* trail = dynamic_cast<const KRPowderMark*>(engine.mpPowderMark.get())) {
         line("powder trail", "source object", static_cast<const KRElement*>(trail->mpSourceObject));
         line("powder trail", "sequence", trail->mpSequence);

@@ -85,6 +85,21 @@ void KRBeacon::ForgetCandidates() {
     mbCandidateReturned = 0;
 }
 
+void KRBeacon::ForgetElements(const std::unordered_set<const KRElement*>& gone) {
+    for (int at = mlistCandidates.Count() - 1; at >= 0; --at)
+        if (gone.count(mlistCandidates[at]) != 0) mlistCandidates.Delete(at);
+    if (mlistCandidates.IsEmpty()) mbCandidateReturned = 0;
+    ClampIndices();
+    muwCurrentRow = static_cast<uint16_t>(std::min(mlistCandidates.Count(), 10));
+}
+
+bool KRBeacon::IsLevelNPC(KRElement* element) {
+    const KREngine* engine = KREngine::mpEngine;
+    return element != nullptr && KRElement::IsNPCType(element->mulType) &&
+           dynamic_cast<KRElementActorNPCInterface*>(element) != nullptr && engine != nullptr &&
+           engine->marrayElements.Find(element) >= 0;
+}
+
 bool KRBeacon::Move(const QLGeoVector3D& point, uint16_t layer, KRSightObstacle* obstacle) {
     mbActive = 1;
     ForgetCandidates();
@@ -179,13 +194,19 @@ bool KRBeacon::Serialize(QLFile& file) {
         if (!reader.Read(active) || !reader.Read(reserved1) || !reader.Read(reserved2) || !reader.Read(cursor) ||
             !reader.Read(last) || !reader.Read(count) || !reader.CheckCount(count, kReferenceSize, "candidates"))
             return false;
-        mlistCandidates.Destroy();
+        QLList<KRElement*> candidates;
         for (uint32_t i = 0; i < count; ++i) {
             KRElement* element = nullptr;
             if (!KREngine::ReadElementPointer(reader, element)) return false;
-            if (element != nullptr && mlistCandidates.Find(element) < 0) mlistCandidates.InsertLast(element);
+            // The beacon gathers the level's NPCs alone: a save naming
+            // anything else here is damaged.
+            if (element == nullptr) return reader.Fail("candidate %u names no element of the level", i);
+            if (!IsLevelNPC(element))
+                return reader.Fail("candidate %u, element %u, is no NPC of the level", i, element->mulCreationID);
+            if (candidates.Find(element) < 0) candidates.InsertLast(element);
         }
         if (!reader.Read(returned)) return false;
+        mlistCandidates = std::move(candidates);
         mbActive = active;
         muwReserved1 = reserved1;
         muwReserved2 = reserved2;

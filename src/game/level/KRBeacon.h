@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "engine/QLArray.h"
 #include "engine/QLList.h"
@@ -59,8 +60,10 @@ public:
     float GetDisplayOrder() const;
     int16_t GetPriorityOrder() const;
     // The saved record; false on a stream error, a count past the bytes
-    // left or a wrong marker.
+    // left, a candidate that is no NPC of the level or a wrong marker.
     bool Serialize(QLFile& file);
+    // Drops the candidates among `gone` (elements a read deletes).
+    void ForgetElements(const std::unordered_set<const KRElement*>& gone);
 
     int GetNumberOfCandidates() const { return mlistCandidates.Count(); }
     bool IsActive() const { return mbActive != 0; }
@@ -88,6 +91,8 @@ public:
 
 private:
     void ForgetCandidates();
+    // What Update takes: an NPC among the level's elements.
+    static bool IsLevelNPC(KRElement* element);
     // Keeps the cursor and last index below the count (0 with none).
     void ClampIndices();
 };

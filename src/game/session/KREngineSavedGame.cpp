@@ -958,6 +958,7 @@ void KREngine::ForgetElementsMadeInPlay(const std::unordered_set<const KRElement
          {&mpDragTarget, &mpRememberedTarget, &mpBeaconTarget, &mpWatchCandidate, &mpPreviousViewConeElement})
         if (gone.count(*held) != 0) *held = nullptr;
     mTitbits.ForgetElements(gone);
+    mBeacon.ForgetElements(gone);
     for (KRElement* element : marrayElements)
         if (element != nullptr && gone.count(element) == 0) element->ForgetElements(gone);
     KRElementActorNPCInterface::ForgetElementsForAllNPC(gone);

@@ -416,6 +416,94 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoRequestAimedAtWhatItDeleted) {
     }
 }
 
+// The watch beacon put on the ground an NPC looks at gathers him as the
+// frame is drawn, and the walk sees him among its candidates. Tobin then
+// throws a stick; the save read cut in its selection row, past the created
+// elements' row that deletes the stick and makes it again, fails: the
+// beacon names nothing gone, nor after the game's fallback to the restart
+// point, which gives back the watcher.
+TEST_F(KREngineFailedReadTest, TheBeaconsWatchersAreWalkedThroughAFailedRead) {
+    KREngine& engine = Level("Level_02");
+    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
+    ASSERT_NE(tobin, nullptr);
+    const auto found = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(), [](KRElement* e) {
+        const auto* n = dynamic_cast<KRElementActorNPC*>(e);
+        return n != nullptr && n->mbUnconscious == 0 && n->mswLifePoints > 0;
+    });
+    ASSERT_NE(found, engine.marrayElements.end());
+    const KRElementActorNPC& npc = *static_cast<KRElementActorNPC*>(*found);
+    const QLGeoPoint2D spot = npc.mpSprite->mPositionMap + npc.mView.mViewDirection * 60.0f;
+    engine.mBeacon.Move(QLGeoVector3D(spot.x, spot.y, 0.0f), npc.mpSprite->muwLevel, nullptr);
+    engine.Draw(mRecord);
+    ASSERT_GE(engine.mBeacon.mlistCandidates.Find(*found), 0) << "the NPC sees the beacon";
+    const std::string watcher = "beacon candidate: element " + std::to_string(npc.mulCreationID);
+    const auto walked = [&] {
+        const std::vector<std::string> lines = LevelReferences(engine);
+        return std::find(lines.begin(), lines.end(), watcher) != lines.end();
+    };
+    EXPECT_TRUE(walked());
+
+    const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
+    const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
+    tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
+    const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
+                                   [&](KRElement* element) { return placed.count(element) == 0; });
+    ASSERT_NE(made, engine.marrayElements.end()) << "the stick";
+    const uint32_t number = (*made)->mulCreationID;
+    const std::vector<KREngine::SavedRow> rows = SaveWithRestartPoint(engine, "watched");
+    // The stick the whole read made again.
+    KRElement* const stick = ConvertToPointer(number, engine.marrayElements, engine.marrayTemplates);
+    ASSERT_NE(stick, nullptr);
+    ReadCutAndFallBack(engine, Saved("watched"), MiddleOf(rows, "selection"), stick, "the stick");
+    EXPECT_TRUE(walked()) << "the restart point's watcher";
+}
+
+// A save whose beacon names what is no NPC of the level (Tobin's stick,
+// made in play; Tobin; no element) is refused as damaged in the beacon's
+// row, and the game's load falls back to the restart point; nothing names
+// what the read deleted.
+TEST_F(KREngineFailedReadTest, ABeaconCandidateThatIsNoNpcOfTheLevelIsRefused) {
+    KREngine& engine = Level("Level_02");
+    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
+    ASSERT_NE(tobin, nullptr);
+    ASSERT_TRUE(engine.WriteSavedGame(KRGame::RestartPointName(), nullptr));
+    enum class Named { kStick, kTobin, kNone };
+    const struct {
+        const char* what;
+        Named named;
+        const char* problem;
+    } cases[] = {
+        {"the stick", Named::kStick, "is no NPC of the level"},
+        {"Tobin", Named::kTobin, "is no NPC of the level"},
+        {"no element", Named::kNone, "names no element of the level"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
+        const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
+        tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
+        const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
+                                       [&](KRElement* element) { return placed.count(element) == 0; });
+        ASSERT_NE(made, engine.marrayElements.end()) << "the stick";
+        KRElement* named = c.named == Named::kStick ? *made : c.named == Named::kTobin ? tobin : nullptr;
+        engine.mBeacon.Move(QLGeoVector3D(from.x, from.y + 60.0f, 0.0f), tobin->mpSprite->muwLevel, nullptr);
+        engine.mBeacon.mlistCandidates.InsertLast(named);
+        ASSERT_TRUE(engine.WriteSavedGame("beacon", &mRecord));
+        engine.mBeacon.SetActive(false);
+        mLog.Clear();
+
+        EXPECT_FALSE(engine.ReadSavedGame("beacon", &mRecord, KRReadReason::kInGameList));
+        EXPECT_EQ(mLog.Count(", beacon, offset ", c.problem), 1u) << testing::PrintToString(mLog.Lines());
+        EXPECT_EQ(mLog.Count("the beacon part failed"), 1u);
+        EXPECT_TRUE(engine.mbLevelHalfRead);
+        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
+        ASSERT_TRUE(mGame->LoadSavedGame("beacon", KRReadReason::kInGameList, &mRecord, "STRENG VERBOTEN : Load failed !"));
+        EXPECT_FALSE(mGame->mwstrLoadNotice.empty()) << "refused, and the restart point read in its place";
+        EXPECT_EQ(engine.mBeacon.GetNumberOfCandidates(), 0);
+        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
+    }
+}
+
 // Saved before anything is thrown; then Ysolde throws a card, records
 // picking it up as her quick action and is sent to pick it up: her walk,
 // the pick-up and its order aim at the card. The save read cut past the
