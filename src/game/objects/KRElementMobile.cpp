@@ -21,7 +21,6 @@
 #include "game/spatial/KRPath.h"
 #include "game/spatial/KRRepulsiveLine.h"
 #include "game/spatial/KRRepulsivePoint.h"
-#include "game/spatial/KRSectorRailroad.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/spatial/KRWaypoint.h"
 #include "game/sprite/KRSprite.h"
@@ -80,14 +79,6 @@ KRElementMobile::~KRElementMobile() {
     delete mpPath;
     mlistWarnedAnimals.Destroy();
     mlistTrainDoors.Destroy();
-}
-
-void KRElementMobile::ForgetElements(const std::unordered_set<const KRElement*>& gone) {
-    KRElement::ForgetElements(gone);
-    if (mpRailroadSector == nullptr) return;
-    QLList<KRElement*>& occupants = mpRailroadSector->mlistOccupants;
-    for (int at = occupants.Count() - 1; at >= 0; --at)
-        if (gone.count(occupants[at]) != 0) occupants.Delete(at);
 }
 
 uint16_t KRElementMobile::GetMobileLayer() const { return mpSprite->muwLevel; }

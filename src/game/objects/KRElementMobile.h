@@ -67,8 +67,6 @@ public:
     KRElementMobile(const KRElementMobile&) = delete;
     KRElementMobile& operator=(const KRElementMobile&) = delete;
 
-    // An element on its track that a read deletes leaves the track's list.
-    void ForgetElements(const std::unordered_set<const KRElement*>& gone) override;
     // The pointer for Quintaro when he is not the one pushing already.
     const KRChange* MouseFocus(KRElement* actor) override;
     // Quintaro walks to the interaction point and pushes (or records it as
