@@ -3,7 +3,8 @@
 // to, or a good save) gives the level that file read alone gives, compared
 // reference by reference through the identifiers they name
 // (LevelReferences.h), and nothing the failed read made is written through
-// once play has freed it.
+// once play has freed it. A damaged part that a read can do without is
+// passed over instead, and the read and the saves after it go on whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -251,13 +252,15 @@ TEST_F(KREngineFailedReadTest, PlayAfterAFailedReadLeavesTheNextReadNothingToWri
     }
 }
 
-// A save whose creation counter lies past every script handle (a high bit
-// set, or all of them, which would wrap) is refused: what the read left
-// makes its next elements under numbers a handle can take, and the good
-// save reads whole after it.
-TEST_F(KREngineFailedReadTest, ACreationCounterPastEveryHandleIsRefused) {
-    KREngine& engine = Level("Level_01");
-    WalkPellam(engine, 12);
+// A save whose creation counter leaves play no room is a damaged one: at
+// the script handles' last number, past it (a high bit set), or all ones,
+// which would wrap. It reads whole, as the level it saved, the counter set
+// past its elements, and says so. Tobin then throws a stick of dynamite,
+// which takes a handle, and the save made then reads whole.
+TEST_F(KREngineFailedReadTest, ACreationCounterLeavingNoRoomCostsNoLaterSave) {
+    KREngine& engine = Level("Level_02");
+    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
+    ASSERT_NE(tobin, nullptr);
     const uint32_t counter = gulCreationCounter;
     const std::vector<KREngine::SavedRow> rows = SaveWithRestartPoint(engine, "good");
     const std::vector<std::string> good = LevelReferences(engine);
@@ -270,16 +273,25 @@ TEST_F(KREngineFailedReadTest, ACreationCounterPastEveryHandleIsRefused) {
     ASSERT_LE(at + 4, bytes.size());
     ASSERT_EQ(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24,
               counter);
-    for (const uint32_t damaged : {counter | 0x10000000u, 0xFFFFFFFFu}) {
+    for (const uint32_t damaged : {VMHandleRegistry::kMaxNumber, counter | 0x10000000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(damaged);
         Bytes save = bytes;
         for (int i = 0; i < 4; ++i) save[at + i] = static_cast<uint8_t>(damaged >> (8 * i));
         ASSERT_TRUE(WriteFileBytes(Path("damaged"), save));
-        EXPECT_FALSE(engine.ReadSavedGame("damaged", &mRecord, KRReadReason::kInGameList));
-        EXPECT_EQ(mLog.Count("the creation counter is past every handle"), 1u);
-        EXPECT_LE(gulCreationCounter, VMHandleRegistry::kMaxNumber);
-        ASSERT_TRUE(engine.ReadSavedGame("good", &mRecord, KRReadReason::kInGameList));
+        EXPECT_TRUE(engine.ReadSavedGame("damaged", &mRecord, KRReadReason::kInGameList));
+        EXPECT_EQ(mLog.Count("leaves no room for the elements play makes"), 1u);
         EXPECT_TRUE(SameReferences(LevelReferences(engine), good));
+
+        const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
+        const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
+        tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
+        const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
+                                       [&](KRElement* element) { return placed.count(element) == 0; });
+        ASSERT_NE(made, engine.marrayElements.end()) << "the stick";
+        EXPECT_NE(VMHandleRegistry::GetHandle(VMhandleKind::Element, *made), 0u) << "the stick takes a handle";
+        ASSERT_TRUE(engine.WriteSavedGame("thrown", &mRecord));
+        EXPECT_TRUE(engine.ReadSavedGame("thrown", &mRecord, KRReadReason::kInGameList));
+        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
         mLog.Clear();
     }
 }
