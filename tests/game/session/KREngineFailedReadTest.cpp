@@ -20,6 +20,7 @@
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/characters/KRBrannock.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRTobin.h"
 #include "game/characters/KRYsolde.h"
@@ -28,10 +29,13 @@
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementMobile.h"
+#include "game/objects/KRElementProjectile.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/scripting/KRScript.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSourceClock.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRpathRequest.h"
 #include "game/sprite/KRSprite.h"
 #include "platform/zarsdlfw.h"
@@ -294,6 +298,63 @@ TEST_F(KREngineFailedReadTest, ACreationCounterLeavingNoRoomCostsNoLaterSave) {
         EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
         mLog.Clear();
     }
+}
+
+// Brannock's knife left in the lane's building (as a victim knifed passing
+// its door leaves it), then Tobin's stick of dynamite thrown; the save's
+// building then names the stick as its knife, as a damaged or hand-edited
+// file may. The grid's row, where buildings are read, comes before the
+// created elements' row, which deletes the stick and makes it again: the
+// read takes none for the knife and says so, and no reference is left to
+// the stick it deleted; the stick made again is the level's.
+TEST_F(KREngineFailedReadTest, ABuildingsKnifeNamingAnElementMadeInPlayIsReadAsNone) {
+    KREngine& engine = Level("Level_02");
+    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
+    auto* brannock = dynamic_cast<KRBrannock*>(KRElementOf(engine.mpBrannock));
+    ASSERT_NE(tobin, nullptr);
+    ASSERT_NE(brannock, nullptr);
+    KRElementProjectile* knife = brannock->mpKnife;
+    ASSERT_NE(knife, nullptr);
+    ASSERT_FALSE(engine.mpFastFindGrid->mArrayBuildings.IsEmpty());
+    KRSectorBuilding* building = engine.mpFastFindGrid->mArrayBuildings[0];
+    building->mpKnife = knife;
+    knife->mbInPlay = 0;
+    const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
+    const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
+    tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
+    const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
+                                   [&](KRElement* element) { return placed.count(element) == 0; });
+    ASSERT_NE(made, engine.marrayElements.end()) << "the stick";
+    const uint32_t stick = (*made)->mulCreationID;
+    const std::vector<KREngine::SavedRow> rows = SaveWithRestartPoint(engine, "knifed");
+
+    // The building's knife: its number, then the record's marker, in the
+    // grid's row.
+    Bytes save = Saved("knifed");
+    const auto grid = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.mstrName == "grid"; });
+    ASSERT_NE(grid, rows.end());
+    const uint32_t number = knife->mulCreationID;
+    const Bytes reference = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
+                             static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 24), 0x77, 0x77};
+    std::vector<size_t> found;
+    for (size_t i = grid->mullOffset; i + reference.size() <= grid->mullOffset + grid->mullLength; ++i)
+        if (std::equal(reference.begin(), reference.end(), save.begin() + static_cast<std::ptrdiff_t>(i)))
+            found.push_back(i);
+    ASSERT_EQ(found.size(), 1u) << "the building's knife, alone";
+    for (size_t i = 0; i < 4; ++i) save[found[0] + i] = static_cast<uint8_t>(stick >> (8 * i));
+    ASSERT_TRUE(WriteFileBytes(Path("named"), save));
+
+    mLog.Clear();
+    ASSERT_TRUE(engine.ReadSavedGame("named", &mRecord, KRReadReason::kInGameList));
+    EXPECT_EQ(building->mpKnife, nullptr);
+    EXPECT_EQ(mLog.Count("element " + std::to_string(stick) + " is made in play and made again further on; none is taken."),
+              1u)
+        << testing::PrintToString(mLog.Lines());
+    EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
+    EXPECT_NE(std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
+                           [&](const KRElement* element) { return element->mulCreationID == stick; }),
+              engine.marrayElements.end())
+        << "the stick made again";
 }
 
 // The camera's travel of a cut-scene waits in a sequence element; when that
