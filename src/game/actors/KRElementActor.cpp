@@ -1,7 +1,6 @@
 #include "game/actors/KRElementActor.h"
 
 #include <algorithm>
-#include <bit>
 #include <string>
 
 #include "engine/QLError.h"
@@ -754,7 +753,7 @@ void KRElementActor::TranslateGoTo(KRSequenceElement* element) {
     request->muwSizeIndex = mpSprite->GetPathFinderIndex(element->meSubjectPosture);
     request->mulCommand = move;
     request->mubOrderFlag = element->mbOptionA;
-    request->mulOrderParameter = std::bit_cast<uint32_t>(element->mfDistance);
+    request->SetStopDistance(element->mfDistance);
     // A character's path comes first, and so does its horse's.
     const KRElementActor* rider = GetRider();
     request->mubPriority = IsPlayable(mulType) || (rider != nullptr && IsPlayable(rider->mulType)) ? 0 : 1;

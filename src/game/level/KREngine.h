@@ -1309,6 +1309,9 @@ private:
     std::vector<std::pair<uint32_t, std::function<void(KRElement*)>>> mvecLaterReferences;
     bool mbReadingBeforeMade = false;
     uint32_t mulFirstMadeNumber = 0xFFFFFFFF;
+    // The creation counter of the level state row, 0 for one that left play
+    // no room; the created elements' row sets the counter from it.
+    uint32_t mulReadCreationCounter = 0;
     void ResolveLaterReferences();
     // What a failed read leaves of itself goes: its deferred references,
     // and the identifier counters it set from the file.

@@ -5,7 +5,6 @@
 // the timed waits, in that order. Also the small services of the tick:
 // the sorts, a random point and the animal alerts' records.
 #include <algorithm>
-#include <bit>
 #include <vector>
 
 #include "engine/QLError.h"
@@ -251,9 +250,7 @@ void KREngine::HandBackPath(KRpathRequest* request, const QLGeoPolyLine2DList& p
     for (int i = first; i < count; ++i)
         asker->AppendPathOrder(i == first, request->mulCommand, request->mubOrderFlag,
                                points.Get(static_cast<unsigned>(i)));
-    // The request carries the asker's distance as the float's own bits.
-    if (count >= 2)
-        asker->SetLastOrderTarget(std::bit_cast<float>(request->mulOrderParameter), request->mpTarget);
+    if (count >= 2) asker->SetLastOrderTarget(request->StopDistance(), request->mpTarget);
     if (actor != nullptr) actor->PostProcessPath(request->mpSequenceElement);
 }
 

@@ -60,6 +60,16 @@ constexpr uint64_t kCreatedEntrySize = 2 + 4 + 4;
 constexpr uint64_t kFailedRequestSize = 4 + 1 + 1 + 4 + 1 + 2 + 2 + 2 + 2 + 4 + 8 + 8 + 4 + 4;
 // A point of a jump path: a 3D vector and its kind.
 constexpr uint64_t kJumpPointSize = 12 + 2;
+// Elements made in play that a read leaves room for, more than any level's
+// play makes.
+constexpr uint32_t kRoomForPlay = 1u << 24;
+
+// Each element takes its creation number for its script handle.
+bool TakesAHandle(uint64_t number) { return number <= VMHandleRegistry::kMaxNumber; }
+
+// A creation counter from which play can make its elements, each under a
+// number a handle takes.
+bool LeavesRoomForPlay(uint32_t counter) { return TakesAHandle(uint64_t{counter} + kRoomForPlay - 1); }
 
 bool IsProjectileKind(uint16_t kind) {
     return kind == 0x1101 || kind == 0x1106 || kind == 0x1109 || kind == 0x110A || kind == 0x110D || kind == 0x110E;
@@ -504,18 +514,26 @@ bool KREngine::TransferSavedView(QLFieldTransfer& t, KRrawInput* input) {
     t.Name("level state");
     uint16_t action = input != nullptr && input->mubSuspendAction && !reading ? 0 : muwCurrentAction;
     uint16_t doorPointer = muwDoorPointer, pointer = muwMousePointer;
-    if (!t.Field(mulTick) || !t.Field(mulTicksSinceThunder) || !t.Field(mulElapsedSeconds) ||
-        !t.Field(gulCreationCounter) || !t.Field(mbSkip) || !t.Field(mbUserLocked) || !t.Field(mbCutScene) ||
-        !t.Field(mbCancelActionRequest) || !t.Field(action) || !t.Field(doorPointer) || !t.Field(pointer) ||
-        !t.Field(mbHintShown))
+    uint32_t counter = gulCreationCounter;
+    if (!t.Field(mulTick) || !t.Field(mulTicksSinceThunder) || !t.Field(mulElapsedSeconds) || !t.Field(counter) ||
+        !t.Field(mbSkip) || !t.Field(mbUserLocked) || !t.Field(mbCutScene) || !t.Field(mbCancelActionRequest) ||
+        !t.Field(action) || !t.Field(doorPointer) || !t.Field(pointer) || !t.Field(mbHintShown))
         return false;
     if (reading) {
         muwCurrentAction = action;
         muwDoorPointer = doorPointer;
         muwMousePointer = pointer;
-        // Each element made next takes the counter's number for its
-        // script handle: one past them names none, and cannot wrap.
-        if (gulCreationCounter > VMHandleRegistry::kMaxNumber) return t.Fail("the creation counter is past every handle");
+        // Only a damaged counter leaves play no room. Kept, it would give
+        // the elements made next numbers past every handle, and every later
+        // save of the level would be refused; the elements set it instead.
+        mulReadCreationCounter = counter;
+        if (!LeavesRoomForPlay(counter)) {
+            QLError(false, kSource, __LINE__,
+                    "%s, %s: the creation counter %u leaves no room for the elements play makes; it is set past "
+                    "the file's elements.",
+                    t.Reader().FileName().c_str(), t.Reader().RecordName().c_str(), counter);
+            mulReadCreationCounter = 0;
+        }
     }
     return true;
 }
@@ -863,8 +881,9 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
         }
         if (!t.Reader().CheckCount(count - held, kCreatedEntrySize, "created elements")) return false;
         // The file's counter stays, unless it is at or below a number the
-        // level now holds: nothing made next may take a number in use.
-        const uint32_t counter = gulCreationCounter;
+        // level now holds (or left play no room, read as 0): nothing made
+        // next may take a number in use.
+        const uint32_t counter = mulReadCreationCounter;
         // The elements made stand behind the level's in creation order,
         // where the next read finds them to delete: their numbers rise past
         // every number held.
@@ -878,7 +897,7 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
             KRElement* model = nullptr;
             if (!t.Field(kind) || !t.Field(number) || !Reference(t, model)) return false;
             if (number <= highest) return t.Fail("a created element numbered at or below an element before it");
-            if (number >= VMHandleRegistry::kMaxNumber) return t.Fail("a created element numbered past every handle");
+            if (!TakesAHandle(number)) return t.Fail("a created element numbered past every handle");
             auto* from = levelsOwnObject(model) ? dynamic_cast<KRElementObject*>(model) : nullptr;
             KRElementObject* made = nullptr;
             // A new element takes the next creation number for its handle:

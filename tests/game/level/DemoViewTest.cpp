@@ -4,7 +4,8 @@
 // screen and compared with the pictures kept beside this file, channel by
 // channel within a tolerance (so another Mesa release does not fail them);
 // the storm's rain and lightning; the saved and loaded messages; Pellam
-// standing and walking. Then the second demo level, loaded once: its
+// standing and walking, and stopping his distance short of a goal beyond
+// the rock. Then the second demo level, loaded once: its
 // objects drawn (the roofed one in shadow), their pointers, the bottle
 // Pellam shoots, which lights the lantern, and Pellam picking up a supply
 // and his scarecrow.
@@ -498,6 +499,69 @@ TEST_F(DemoViewTest, PellamStandsInTheYardAndWalksWhereHeIsSent) {
     engine.PerformHourglass();
     EXPECT_EQ(pellam->mpRunningElement, nullptr) << "idle at the goal";
     EXPECT_EQ(sprite.mulAnimation, 0u);
+}
+
+// The demo level loaded again, its path finder in lockstep: each route
+// comes back at the tick after its request, however busy the machine.
+class WalkStopViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        KRPathFinder::SetLockstep(true);
+        mpLevel = new DemoLevel;
+    }
+    static void TearDownTestSuite() {
+        delete mpLevel;
+        mpLevel = nullptr;
+        KRPathFinder::SetLockstep(false);
+    }
+    static DemoLevel* mpLevel;
+};
+
+DemoLevel* WalkStopViewTest::mpLevel = nullptr;
+
+// Pellam sent beyond the rock to stop short of his goal, as the walk to
+// something he uses stops: the straight way crosses the rock, so he asks
+// the path finder for a route, giving it his distance, and the route's
+// last leg brings him to within that distance of the goal, not onto it.
+TEST_F(WalkStopViewTest, PellamSentRoundTheRockStopsHisDistanceShortOfTheGoal) {
+    ASSERT_TRUE(mpLevel->loaded) << testing::PrintToString(mpLevel->log.Lines());
+    KREngine& engine = *mpLevel->engine;
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    const KRSprite& sprite = *pellam->mpSprite;
+    ASSERT_EQ(sprite.mPositionMap, demo_level::kPellam);
+    constexpr float kDistance = 40.0f;
+    ASSERT_TRUE(engine.TurnPathFinderOn());
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, pellam, demo_level::kBeyondTheRock, 3, nullptr, kDistance, false, false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    bool asked = false;
+    // Where he stood at the start of each order: the last is his last leg's.
+    QLGeoPoint2D legStart = sprite.mPositionMap;
+    uint32_t order = 0;
+    int tick = 0;
+    for (; tick < 3000 && !sequence->IsToBeDeleted(); ++tick) {
+        const QLGeoPoint2D before = sprite.mPositionMap;
+        ASSERT_EQ(engine.PerformHourglass(), 0);
+        const KROrder* now = pellam->mpCurrentOrder;
+        if (now != nullptr && now->mulID != order) {
+            legStart = before;
+            order = now->mulID;
+        }
+        asked = asked || move->meCommand == KRcommandMoveAwaitPath;
+    }
+    engine.TurnPathFinderOff();
+    ASSERT_TRUE(sequence->IsToBeDeleted()) << "still walking after " << tick << " ticks";
+    EXPECT_TRUE(asked) << "the move went straight, without the path finder";
+    EXPECT_EQ(move->meCommand, KRcommandMovePathIn) << "the route came back";
+    EXPECT_EQ(move->meState, KRsequenceStateDone);
+    const QLGeoVector2D left(demo_level::kBeyondTheRock - sprite.mPositionMap);
+    const QLGeoVector2D leg(demo_level::kBeyondTheRock - legStart);
+    EXPECT_GT(leg.Norm(), 2.0f * kDistance) << "a last leg longer than his distance";
+    EXPECT_LE(left.Norm(), kDistance + 0.5f) << "within his distance of the goal";
+    EXPECT_GT(left.Norm(), kDistance - 10.0f) << "stopped as he came within it";
 }
 
 // Level_01's objects as the player meets them, the level loaded once.

@@ -5,7 +5,6 @@
 // route to its goal.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -102,8 +101,7 @@ TEST_F(KREnginePathTest, TheWorkersRouteComesBackAsOrdersAroundTheObstacle) {
     request->mGoal = QLGeoPoint2D(250, 350);
     request->mulCommand = 196;  // a move with a target
     request->mubOrderFlag = 1;
-    // The asker's distance, as the asker puts it: the float's bits.
-    request->mulOrderParameter = std::bit_cast<uint32_t>(12.0f);
+    request->SetStopDistance(12.0f);
     if (!engine.mpPathFinder->AddPathRequest(request)) {
         delete request;
         FAIL() << "the request was refused";

@@ -3,7 +3,8 @@
 // to, or a good save) gives the level that file read alone gives, compared
 // reference by reference through the identifiers they name
 // (LevelReferences.h), and nothing the failed read made is written through
-// once play has freed it.
+// once play has freed it. A damaged part that a read can do without is
+// passed over instead, and the read and the saves after it go on whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/characters/KRBrannock.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRTobin.h"
 #include "game/characters/KRYsolde.h"
@@ -27,10 +29,13 @@
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementMobile.h"
+#include "game/objects/KRElementProjectile.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/scripting/KRScript.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSourceClock.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRpathRequest.h"
 #include "game/sprite/KRSprite.h"
 #include "platform/zarsdlfw.h"
@@ -251,13 +256,15 @@ TEST_F(KREngineFailedReadTest, PlayAfterAFailedReadLeavesTheNextReadNothingToWri
     }
 }
 
-// A save whose creation counter lies past every script handle (a high bit
-// set, or all of them, which would wrap) is refused: what the read left
-// makes its next elements under numbers a handle can take, and the good
-// save reads whole after it.
-TEST_F(KREngineFailedReadTest, ACreationCounterPastEveryHandleIsRefused) {
-    KREngine& engine = Level("Level_01");
-    WalkPellam(engine, 12);
+// A save whose creation counter leaves play no room is a damaged one: at
+// the script handles' last number, past it (a high bit set), or all ones,
+// which would wrap. It reads whole, as the level it saved, the counter set
+// past its elements, and says so. Tobin then throws a stick of dynamite,
+// which takes a handle, and the save made then reads whole.
+TEST_F(KREngineFailedReadTest, ACreationCounterLeavingNoRoomCostsNoLaterSave) {
+    KREngine& engine = Level("Level_02");
+    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
+    ASSERT_NE(tobin, nullptr);
     const uint32_t counter = gulCreationCounter;
     const std::vector<KREngine::SavedRow> rows = SaveWithRestartPoint(engine, "good");
     const std::vector<std::string> good = LevelReferences(engine);
@@ -270,18 +277,84 @@ TEST_F(KREngineFailedReadTest, ACreationCounterPastEveryHandleIsRefused) {
     ASSERT_LE(at + 4, bytes.size());
     ASSERT_EQ(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24,
               counter);
-    for (const uint32_t damaged : {counter | 0x10000000u, 0xFFFFFFFFu}) {
+    for (const uint32_t damaged : {VMHandleRegistry::kMaxNumber, counter | 0x10000000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(damaged);
         Bytes save = bytes;
         for (int i = 0; i < 4; ++i) save[at + i] = static_cast<uint8_t>(damaged >> (8 * i));
         ASSERT_TRUE(WriteFileBytes(Path("damaged"), save));
-        EXPECT_FALSE(engine.ReadSavedGame("damaged", &mRecord, KRReadReason::kInGameList));
-        EXPECT_EQ(mLog.Count("the creation counter is past every handle"), 1u);
-        EXPECT_LE(gulCreationCounter, VMHandleRegistry::kMaxNumber);
-        ASSERT_TRUE(engine.ReadSavedGame("good", &mRecord, KRReadReason::kInGameList));
+        EXPECT_TRUE(engine.ReadSavedGame("damaged", &mRecord, KRReadReason::kInGameList));
+        EXPECT_EQ(mLog.Count("leaves no room for the elements play makes"), 1u);
         EXPECT_TRUE(SameReferences(LevelReferences(engine), good));
+
+        const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
+        const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
+        tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
+        const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
+                                       [&](KRElement* element) { return placed.count(element) == 0; });
+        ASSERT_NE(made, engine.marrayElements.end()) << "the stick";
+        EXPECT_NE(VMHandleRegistry::GetHandle(VMhandleKind::Element, *made), 0u) << "the stick takes a handle";
+        ASSERT_TRUE(engine.WriteSavedGame("thrown", &mRecord));
+        EXPECT_TRUE(engine.ReadSavedGame("thrown", &mRecord, KRReadReason::kInGameList));
+        EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
         mLog.Clear();
     }
+}
+
+// Brannock's knife left in the lane's building (as a victim knifed passing
+// its door leaves it), then Tobin's stick of dynamite thrown; the save's
+// building then names the stick as its knife, as a damaged or hand-edited
+// file may. The grid's row, where buildings are read, comes before the
+// created elements' row, which deletes the stick and makes it again: the
+// read takes none for the knife and says so, and no reference is left to
+// the stick it deleted; the stick made again is the level's.
+TEST_F(KREngineFailedReadTest, ABuildingsKnifeNamingAnElementMadeInPlayIsReadAsNone) {
+    KREngine& engine = Level("Level_02");
+    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
+    auto* brannock = dynamic_cast<KRBrannock*>(KRElementOf(engine.mpBrannock));
+    ASSERT_NE(tobin, nullptr);
+    ASSERT_NE(brannock, nullptr);
+    KRElementProjectile* knife = brannock->mpKnife;
+    ASSERT_NE(knife, nullptr);
+    ASSERT_FALSE(engine.mpFastFindGrid->mArrayBuildings.IsEmpty());
+    KRSectorBuilding* building = engine.mpFastFindGrid->mArrayBuildings[0];
+    building->mpKnife = knife;
+    knife->mbInPlay = 0;
+    const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
+    const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
+    tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
+    const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
+                                   [&](KRElement* element) { return placed.count(element) == 0; });
+    ASSERT_NE(made, engine.marrayElements.end()) << "the stick";
+    const uint32_t stick = (*made)->mulCreationID;
+    const std::vector<KREngine::SavedRow> rows = SaveWithRestartPoint(engine, "knifed");
+
+    // The building's knife: its number, then the record's marker, in the
+    // grid's row.
+    Bytes save = Saved("knifed");
+    const auto grid = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.mstrName == "grid"; });
+    ASSERT_NE(grid, rows.end());
+    const uint32_t number = knife->mulCreationID;
+    const Bytes reference = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
+                             static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 24), 0x77, 0x77};
+    std::vector<size_t> found;
+    for (size_t i = grid->mullOffset; i + reference.size() <= grid->mullOffset + grid->mullLength; ++i)
+        if (std::equal(reference.begin(), reference.end(), save.begin() + static_cast<std::ptrdiff_t>(i)))
+            found.push_back(i);
+    ASSERT_EQ(found.size(), 1u) << "the building's knife, alone";
+    for (size_t i = 0; i < 4; ++i) save[found[0] + i] = static_cast<uint8_t>(stick >> (8 * i));
+    ASSERT_TRUE(WriteFileBytes(Path("named"), save));
+
+    mLog.Clear();
+    ASSERT_TRUE(engine.ReadSavedGame("named", &mRecord, KRReadReason::kInGameList));
+    EXPECT_EQ(building->mpKnife, nullptr);
+    EXPECT_EQ(mLog.Count("element " + std::to_string(stick) + " is made in play and made again further on; none is taken."),
+              1u)
+        << testing::PrintToString(mLog.Lines());
+    EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
+    EXPECT_NE(std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
+                           [&](const KRElement* element) { return element->mulCreationID == stick; }),
+              engine.marrayElements.end())
+        << "the stick made again";
 }
 
 // The camera's travel of a cut-scene waits in a sequence element; when that

@@ -677,7 +677,7 @@ TEST_F(KRPathFinderSectionTest, ASavedQueueRestartsIdleAndPostsAgain) {
     KRPathFinder& finder = *level.finder;
     KRpathRequest* first = Request(actor, 1, QLGeoPoint2D(250, 150));
     first->mulCommand = 196;
-    first->mulOrderParameter = 77;
+    first->SetStopDistance(12.5f);
     first->muwSpare = 5;
     auto* element = new KRSequenceElement;  // the move that asked, held by the manager
     sequences.LaunchSequenceElement(element);
@@ -693,7 +693,7 @@ TEST_F(KRPathFinderSectionTest, ASavedQueueRestartsIdleAndPostsAgain) {
     ASSERT_EQ(queue.size(), 2u);
     EXPECT_EQ(queue[0]->mpActor, actor);
     EXPECT_EQ(queue[0]->mulCommand, 196u);
-    EXPECT_EQ(queue[0]->mulOrderParameter, 77u);
+    EXPECT_EQ(queue[0]->StopDistance(), 12.5f);
     EXPECT_EQ(queue[0]->muwSpare, 5);
     EXPECT_EQ(queue[0]->mStart, QLGeoPoint2D(250, 150));
     EXPECT_EQ(queue[0]->mpSequenceElement, element);
