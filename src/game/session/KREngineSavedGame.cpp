@@ -897,7 +897,9 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
             KRElement* model = nullptr;
             if (!t.Field(kind) || !t.Field(number) || !Reference(t, model)) return false;
             if (number <= highest) return t.Fail("a created element numbered at or below an element before it");
-            if (!TakesAHandle(number)) return t.Fail("a created element numbered past every handle");
+            // The counter goes on from the last number: one too near the
+            // top would leave the elements play makes next no handle.
+            if (!LeavesRoomForPlay(number)) return t.Fail("a created element numbered too near the last handle");
             auto* from = levelsOwnObject(model) ? dynamic_cast<KRElementObject*>(model) : nullptr;
             KRElementObject* made = nullptr;
             // A new element takes the next creation number for its handle:

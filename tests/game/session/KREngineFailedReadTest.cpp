@@ -300,6 +300,59 @@ TEST_F(KREngineFailedReadTest, ACreationCounterLeavingNoRoomCostsNoLaterSave) {
     }
 }
 
+// A made element's number is where the counter goes on: one damaged to the
+// top of the handles (in its entry and its record alike) would leave the
+// elements thrown next none. Only that save is refused.
+TEST_F(KREngineFailedReadTest, ACreatedElementNumberedAtTheTopIsRefused) {
+    KREngine& engine = Level("Level_02");
+    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
+    ASSERT_NE(tobin, nullptr);
+    const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
+    const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
+    tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
+    const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
+                                   [&](KRElement* element) { return placed.count(element) == 0; });
+    ASSERT_NE(made, engine.marrayElements.end()) << "the stick";
+    const uint32_t stick = (*made)->mulCreationID;
+    const uint16_t kind = (*made)->muwKind;
+    const std::vector<KREngine::SavedRow> rows = SaveWithRestartPoint(engine, "thrown");
+    const Bytes bytes = Saved("thrown");
+    // The stick's entry: its kind, then its number.
+    const auto created =
+        std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.mstrName == "created elements"; });
+    ASSERT_NE(created, rows.end());
+    const Bytes entry = {static_cast<uint8_t>(kind), static_cast<uint8_t>(kind >> 8), static_cast<uint8_t>(stick),
+                         static_cast<uint8_t>(stick >> 8), static_cast<uint8_t>(stick >> 16),
+                         static_cast<uint8_t>(stick >> 24)};
+    const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(created->mullOffset);
+    const auto at = std::search(begin, begin + static_cast<std::ptrdiff_t>(created->mullLength), entry.begin(), entry.end());
+    ASSERT_NE(at, begin + static_cast<std::ptrdiff_t>(created->mullLength)) << "the stick's entry";
+    // Its record, which holds its number again.
+    const std::string name = "element " + std::to_string(stick) + " (kind " + std::to_string(kind);
+    const auto record =
+        std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.mstrName.starts_with(name); });
+    ASSERT_NE(record, rows.end());
+    const size_t number = static_cast<size_t>(at - bytes.begin()) + 2;
+    const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(record->mullOffset);
+    const auto last = first + static_cast<std::ptrdiff_t>(record->mullLength);
+    const auto found = std::search(first, last, entry.begin() + 2, entry.end());
+    ASSERT_NE(found, last) << "its number in its record";
+    const size_t again = static_cast<size_t>(found - bytes.begin());
+    for (const uint32_t damaged : {VMHandleRegistry::kMaxNumber, VMHandleRegistry::kMaxNumber - 3}) {
+        SCOPED_TRACE(damaged);
+        Bytes save = bytes;
+        for (size_t i = 0; i < 4; ++i)
+            save[number + i] = save[again + i] = static_cast<uint8_t>(damaged >> (8 * i));
+        ASSERT_TRUE(WriteFileBytes(Path("damaged"), save));
+        mLog.Clear();
+        EXPECT_FALSE(engine.ReadSavedGame("damaged", &mRecord, KRReadReason::kInGameList));
+        EXPECT_EQ(mLog.Count("a created element numbered too near the last handle"), 1u)
+            << testing::PrintToString(mLog.Lines());
+    }
+    // The save as written still reads whole.
+    EXPECT_TRUE(engine.ReadSavedGame("thrown", &mRecord, KRReadReason::kInGameList));
+}
+
 // Brannock's knife left in the lane's building (as a victim knifed passing
 // its door leaves it), then Tobin's stick of dynamite thrown; the save's
 // building then names the stick as its knife, as a damaged or hand-edited
