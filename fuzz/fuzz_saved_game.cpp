@@ -10,13 +10,12 @@
 //
 // Each input is read onto the base: the level played a few ticks on and
 // saved as the game saves it, holding what a read must let go of: an
-// object thrown (an element made in play, which a read deletes), the
-// engine's watch candidate, last view cone element and a marker on it, the
-// railway's track holding it, a path request queued and one failed aimed
-// at it, Brannock carrying a villain,
-// the train's sounds and a powder trail burning, where the level has them.
-// What a save cannot hold, the input's targets (drag, remembered, beacon)
-// and a villain's foes, aim at the thrown object in memory. Right after
+// object thrown (an element made in play, which a read deletes) and
+// Lirae's peanut, in every field that keeps a made element across frames
+// (PlayBase says which), Brannock carrying a villain, the train's sounds
+// and a powder trail burning, where the level has them. What a save
+// cannot hold (the input's targets, a villain's foes, an NPC's attacker,
+// bottle and carried object) aims at the thrown object in memory. Right after
 // the input's own read,
 // failed or whole, before any other read, the references are walked
 // (LevelReferences.h, sound sources too): one that names what is gone
