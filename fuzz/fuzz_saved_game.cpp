@@ -10,13 +10,12 @@
 //
 // Each input is read onto the base: the level played a few ticks on and
 // saved as the game saves it, holding what a read must let go of: an
-// object thrown (an element made in play, which a read deletes), the
-// engine's watch candidate, last view cone element and a marker on it, the
-// railway's track holding it, a path request queued and one failed aimed
-// at it, Brannock carrying a villain,
-// the train's sounds and a powder trail burning, where the level has them.
-// What a save cannot hold, the input's targets (drag, remembered, beacon)
-// and a villain's foes, aim at the thrown object in memory. Right after
+// object thrown (an element made in play, which a read deletes) and
+// Lirae's peanut, in every field that keeps a made element across frames
+// (PlayBase says which), Brannock carrying a villain, the train's sounds
+// and a powder trail burning, where the level has them. What a save
+// cannot hold (the input's targets, a villain's foes, an NPC's attacker,
+// bottle and carried object) aims at the thrown object in memory. Right after
 // the input's own read,
 // failed or whole, before any other read, the references are walked
 // (LevelReferences.h, sound sources too): one that names what is gone
@@ -66,14 +65,24 @@
 #include "SavedGameDamage.h"
 #include "engine/QLFile.h"
 #include "engine/QLResourceManager.h"
+#include "game/KRcommand.h"
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
+#include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRBrannock.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRLirae.h"
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
 #include "game/level/KREngine.h"
 #include "game/menus/KRMenu.h"
+#include "game/npc/KRArtificialIntelligence.h"
+#include "game/npc/KRElementActorNPC.h"
+#include "game/npc/KRStimulus.h"
 #include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRPowderMark.h"
@@ -106,8 +115,10 @@ KRrawInput gRecord{};
 const char* const kBase = "base";
 std::vector<std::string> gBaseReferences;
 // The element made in play that the base holds (null when the level has
-// no thrower), by its creation number: a read makes it again.
+// no thrower), by its creation number: a read makes it again. With it the
+// numbers of the others made in play (Lirae's peanut).
 uint32_t gMadeID = 0xFFFFFFFF;
+std::set<uint32_t> gMadeIDs;
 // Reads are walked as they end; a read that changed the level sets
 // gTouched.
 bool gWalkReads = false;
@@ -217,21 +228,118 @@ KRElement* MadeElement(const KREngine& engine) {
     return nullptr;
 }
 
+// The NPC that watches the thrown object: the level's last, whom Brannock
+// does not carry (he carries the first villain).
+KRElementActorNPC* Watcher(const KREngine& engine) {
+    return engine.mlistNPC.IsEmpty() ? nullptr : engine.mlistNPC[engine.mlistNPC.Count() - 1];
+}
+
 // What a saved game cannot hold: the input's targets, on the thrown object,
 // and the object among a villain's foes, as a comrade's counterpart joins
-// them (a save keeps the characters alone).
+// them (a save keeps the characters alone); the watcher struck by it and
+// going for it as for a bottle, which a read leaves none of; the object on
+// the back of a horse that carries nothing, or else in the watcher's hands.
 void AimInputAtMade(KREngine& engine) {
     KRElement* made = MadeElement(engine);
     engine.mpDragTarget = engine.mpRememberedTarget = engine.mpBeaconTarget = made;
+    if (made == nullptr) return;
     KRElementActorNPCVillain* villain = LevelVillain(engine);
-    if (villain != nullptr && made != nullptr && villain->mlistThem.Find(made) < 0) villain->mlistThem.InsertLast(made);
+    if (villain != nullptr && villain->mlistThem.Find(made) < 0) villain->mlistThem.InsertLast(made);
+    KRElementActorNPC* watcher = Watcher(engine);
+    if (watcher != nullptr) {
+        watcher->mpAttacker = made;
+        watcher->mpBottleHandOver = dynamic_cast<KRElementObject*>(made);
+    }
+    KRElement* carrier = watcher;
+    for (KRElementActorHorse* horse : engine.marrayHorses)
+        if (horse != nullptr && horse->mpCarriedObject == nullptr) {
+            carrier = horse;
+            break;
+        }
+    if (carrier != nullptr) {
+        carrier->mpCarriedObject = made;
+        carrier->mbCarryingObject = 1;
+    }
+}
+
+// The thrower sent to pick up what it threw, as a click on an object does:
+// the seek aims at it and, once in reach, the pick-up; two ticks give the
+// seek its walk (an element and its orders aimed at it, the walker's
+// sprite following it).
+void SeekMade(KREngine& engine, KRElement& thrower, KRElement* made) {
+    KRElementActor* actor = thrower.AsActor();
+    KRSequenceManager* manager = engine.mpSequenceManager.get();
+    if (actor == nullptr || manager == nullptr) return;
+    auto* pickUp = new KRSequenceElement;
+    pickUp->AsInteraction(1, KRcommandPickUpObject, actor, made, 0, 0, 0);
+    auto* afterSeek = new KRSequence;
+    pickUp->AppendToSequence(afterSeek);
+    actor->SetPostSeekSequence(afterSeek);
+    auto* seek = new KRSequenceElement;
+    seek->AsSeekSequence(1, KRcommandSeek, actor, made, 3, 20.0f);
+    manager->LaunchSequenceElement(seek);
+    for (int tick = 0; tick < 2; ++tick) engine.PerformHourglass();
+}
+
+// A peanut Lirae throws, which goes on her animal's list of peanuts to
+// eat; none when the level has no Lirae with her animal.
+KRElement* ThrowPeanut(KREngine& engine) {
+    auto* lirae = dynamic_cast<KRLirae*>(KRElementOf(engine.mpLirae));
+    const auto* animal = lirae != nullptr ? dynamic_cast<const KRElementActorAnimal*>(lirae->mpAnimal) : nullptr;
+    if (animal == nullptr) return nullptr;
+    const std::set<KRElement*> before(engine.marrayElements.begin(), engine.marrayElements.end());
+    const QLGeoVector3D& from = lirae->mpSprite->mPosition3D;
+    lirae->ThrowPeanuts(QLGeoPoint3D(from.x - 60.0f, from.y + 30.0f, from.z));
+    for (KRElement* element : engine.marrayElements)
+        if (before.count(element) == 0 && animal->mlistPeanuts.Find(element) >= 0) {
+            gMadeIDs.insert(element->mulCreationID);
+            return element;
+        }
+    std::fprintf(stderr, "Lirae's animal has no peanut to eat.\n");
+    std::abort();
+}
+
+// The watcher's brain on the thrown object, as its sight and its thinking
+// leave it: it looks at the object, keeps that view with a go-to it breaks
+// off and glances away; the object among its seen cards (and on the cards'
+// heap), met on its errand, the last reacted to, seen, its counterpart and
+// the source of a stimulus it holds back while locked, and one queued for
+// it. A villain has lost sight of it.
+void WatchMade(KREngine& engine, KRElement* made) {
+    KRElementActorNPC* watcher = Watcher(engine);
+    auto* object = dynamic_cast<KRElementObject*>(made);
+    if (watcher == nullptr || object == nullptr) return;
+    const KRSprite& at = *made->mpSprite;
+    KRposition there;
+    there.mfX = at.mPositionMap.x;
+    there.mfY = at.mPositionMap.y;
+    there.mpSector = at.mpSector;
+    there.muwLevel = at.muwLevel;
+    watcher->SetViewTarget(made, false);
+    watcher->SaveGotoCommand(there, 0);
+    watcher->GlanceAt(there, 30);
+    KRArtificialIntelligence::PutCardOnHeap(object);
+    watcher->InsertSeenCard(object);
+    watcher->mlistErrandObjects.InsertLast(object);
+    watcher->mpLastObject = watcher->mpObjectSeen = object;
+    watcher->mpCounterpart = watcher->mpStimulusSource = made;
+    KRStimulus seen(11, KRStimulus::kObject);
+    seen.mpElement = made;
+    watcher->mlistPendingStimuli.InsertLast(seen);
+    seen.mpAddressee = watcher;
+    KRArtificialIntelligence::QueueStimulus(seen);
+    if (auto* villain = dynamic_cast<KRElementActorNPCVillain*>(watcher)) villain->mpLostTarget = made;
 }
 
 // The level played on from its start: the first character walking,
-// globals set, a powder trail burning, an object thrown (the watch
-// candidate, the view cone's last element and a number marker on it, on
-// the railway's track), Brannock carrying a villain, and a path request failed and one queued, aimed at the thrown
-// object (else at the first actor).
+// globals set, a powder trail burning, an object thrown (the thrower
+// walking to pick it up, an NPC's brain on it, the watch candidate, the
+// view cone's last element and a number marker on it, on the railway's
+// track), Lirae's peanut thrown to her animal (picked up in place of the
+// object when that flies where no ground lies), Brannock carrying a villain,
+// a path request failed and one queued, aimed at the thrown object (else
+// at the first actor), and the object struck in the air, its hit waiting
+// to go.
 void PlayBase(KREngine& engine) {
     const KRElement* first = nullptr;
     for (KRElementActorPC* character : {engine.mpPellam, engine.mpBrannock})
@@ -276,6 +384,15 @@ void PlayBase(KREngine& engine) {
             std::abort();
         }
         gMadeID = made->mulCreationID;
+        gMadeIDs.insert(gMadeID);
+    }
+    KRElement* peanut = ThrowPeanut(engine);
+    if (made != nullptr) {
+        // The walk aims at what comes down on ground: the thrown object,
+        // or when it flies where no sector lies, the peanut.
+        if (KRElement* sought = made->mpSprite->mpSector != nullptr ? made : peanut)
+            SeekMade(engine, *KRElementOf(thrower), sought);
+        WatchMade(engine, made);
         // The engine's saved pointers and a marker on it, so that a read
         // has these to forget as well.
         engine.mpWatchCandidate = engine.mpPreviousViewConeElement = made;
@@ -319,6 +436,13 @@ void PlayBase(KREngine& engine) {
     if (KRpathRequest* queued = request(); engine.mpPathFinder == nullptr || !engine.mpPathFinder->AddPathRequest(queued)) {
         delete queued;
         std::abort();
+    }
+    // Struck in the air, as a floating projectile that meets an obstacle
+    // strikes itself: the object is the subject of a hit that waits to go.
+    if (made != nullptr && engine.mpSequenceManager != nullptr) {
+        auto* hit = new KRSequenceElement;
+        hit->AsQuickSequence(1, KRcommandBullet, made, 0, false, KRSequenceElement::kNoAnimation, false);
+        engine.mpSequenceManager->LaunchSequenceElement(hit);
     }
 }
 
@@ -364,13 +488,13 @@ void WriteSeeds(KREngine& engine, const std::string& folder, const Bytes& start,
     }
 }
 
-// The lines of the walk that name the thrown object: what the base holds
-// for a read to forget.
+// The lines of the walk that name an element made in play: what the base
+// holds for a read to forget.
 std::vector<std::string> HeldMade(const KREngine& engine) {
     std::vector<std::string> held;
-    const std::string made = ": element " + std::to_string(gMadeID);
     for (const std::string& line : LevelReferences(engine))
-        if (line.ends_with(made)) held.push_back(line);
+        for (const uint32_t made : gMadeIDs)
+            if (line.ends_with(": element " + std::to_string(made))) held.push_back(line);
     return held;
 }
 
@@ -485,7 +609,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Read back once more: the lines compared from here on.
     gTouched = true;
     RestoreBase(engine);
-    std::fprintf(stderr, "%s: the base holds %zu references to the element made in play:\n", (*argv)[0],
+    std::fprintf(stderr, "%s: the base holds %zu references to the elements made in play:\n", (*argv)[0],
                  HeldMade(engine).size());
     for (const std::string& line : HeldMade(engine)) std::fprintf(stderr, "  %s\n", line.c_str());
     return 0;

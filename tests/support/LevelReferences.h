@@ -136,6 +136,7 @@ inline std::vector<std::string> LevelReferences(const KREngine& engine) {
             line(holder, "knife", static_cast<const KRElement*>(npc->mpKnife));
             line(holder, "view target", npc->mView.mpTargetElement);
             line(holder, "saved view target", npc->mSavedView.mpTargetElement);
+            line(holder, "go-to view target", npc->mSavedGoto.mView.mpTargetElement);
             each(holder, "known object", npc->mlistKnownObjects);
             each(holder, "seen card", npc->mlistSeenCards);
             each(holder, "errand object", npc->mlistErrandObjects);

@@ -214,7 +214,8 @@ void KRElementActorNPCInterface::ForgetElementsForAllNPC(const std::unordered_se
 
 void KRElementActorNPC::ForgetElementsSeen(const std::unordered_set<const KRElement*>& gone) {
     for (const KRElement* element : gone) LoseViewTarget(const_cast<KRElement*>(element));
-    for (KRviewParameters* view : {&mView, &mSavedView})
+    // The view a broken-off go-to keeps comes back when the go-to resumes.
+    for (KRviewParameters* view : {&mView, &mSavedView, &mSavedGoto.mView})
         if (gone.count(view->mpTargetElement) != 0) view->mpTargetElement = nullptr;
     RemoveGone(mlistKnownObjects, gone);
     RemoveGone(mlistSeenCards, gone);

@@ -672,6 +672,38 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoSequenceAimedAtWhatItDeleted) 
     }
 }
 
+// Saved before anything is thrown; then Tobin throws a stick of dynamite,
+// and an NPC looks at it as it breaks off a walk, which keeps that view to
+// take up again when the walk resumes. The save read cut before the NPC's
+// record deletes the stick and fails: neither the view nor the one kept
+// with the walk names it, and the game's fallback to the restart point
+// reads on.
+TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoViewKeptWithAWalkOnWhatItDeleted) {
+    KREngine& engine = Level("Level_02");
+    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
+    ASSERT_NE(tobin, nullptr);
+    ASSERT_FALSE(engine.mlistNPC.IsEmpty());
+    KRElementActorNPC* npc = engine.mlistNPC[0];
+    const std::vector<KREngine::SavedRow> rows = SaveUnthrown(engine);
+    const Bytes unthrown = Saved("unthrown");
+    const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
+    const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
+    tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
+    const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
+                                   [&](KRElement* element) { return placed.count(element) == 0; });
+    ASSERT_NE(made, engine.marrayElements.end()) << "the stick";
+    npc->SetViewTarget(*made, false);
+    KRposition there;
+    there.mfX = (*made)->mpSprite->mPositionMap.x;
+    there.mfY = (*made)->mpSprite->mPositionMap.y;
+    there.mpSector = (*made)->mpSprite->mpSector;
+    npc->SaveGotoCommand(there, 0);
+    ASSERT_EQ(npc->mSavedGoto.mView.mpTargetElement, *made) << "the walk keeps the view on the stick";
+    ASSERT_EQ(FirstGone(LevelReferences(engine)), "");
+
+    ReadCutAndFallBack(engine, unthrown, MiddleOf(rows, FirstElementRow(rows)), *made, "the stick");
+}
+
 // An NPC struck after the save keeps no attacker once the save is read:
 // the file holds none, and the NPC it loads was never struck.
 TEST_F(KREngineFailedReadTest, AReadLeavesNoNpcTheAttackerOfPlayAfterTheSave) {
