@@ -57,6 +57,10 @@ std::string FolderOf(const std::string& path) {
 constexpr int64_t kHop = 4096;
 
 // Seeks the stream and keeps where it stands (or that it must be asked).
+// Only a seek that moves the stream may be kept: SET, END or CUR by a
+// non-zero offset, which SDL hands to fseek, and fseek clears the stream's
+// end-of-file mark. A seek by nothing is no such seek: a newer SDL answers
+// it with a tell and leaves the mark set.
 int SeekStream(RFILE_handle_t* handle, int64_t offset, int whence) {
     const Sint64 reached = SDL_RWseek(handle->stream, offset, whence);
     handle->position = handle->tracked && reached >= 0 ? reached : -1;
@@ -189,10 +193,17 @@ int RFILE_seek(RFILE_handle_t* handle, int32_t offset, int origin) {
     if (handle->stream == nullptr) return -1;
     static const int whence[] = {RW_SEEK_SET, RW_SEEK_CUR, RW_SEEK_END};
     if (origin < 0 || origin > 2) return -1;
-    // Already there (after whole reads only: a short one may have left
-    // the stream's end-of-file mark, which a real seek clears).
+    // Already there (the place is known only after a real seek and whole
+    // reads since: a short read or an end-of-file probe may have set the
+    // stream's end-of-file mark, which only a real seek clears).
     if (handle->position >= 0 && ((origin == 0 && offset == handle->position) || (origin == 1 && offset == 0)))
         return 0;
+    // A seek by nothing must clear the mark all the same (the file may have
+    // grown since): to the place the stream tells, from the start.
+    if (origin == 1 && offset == 0) {
+        const Sint64 at = SDL_RWtell(handle->stream);
+        return at < 0 ? -1 : SeekStream(handle, at, RW_SEEK_SET);
+    }
     // A short hop forward in a stream opened only for reading is read
     // over: the bytes are most likely in the stream's buffer, and a seek
     // would cost a system call. Near the end, where the read falls short,
@@ -216,9 +227,9 @@ int RFILE_seek(RFILE_handle_t* handle, int32_t offset, int origin) {
 int RFILE_tell(RFILE_handle_t* handle) {
     if (handle == nullptr || handle->stream == nullptr) return 0;
     if (handle->position >= 0) return static_cast<int>(static_cast<uint32_t>(handle->position));
-    const Sint64 at = SDL_RWtell(handle->stream);
-    if (handle->tracked && at >= 0) handle->position = at;
-    return static_cast<int>(static_cast<uint32_t>(at));
+    // Not kept: a tell need not seek, so the stream's end-of-file mark may
+    // still be set, and a later seek to this place must reach the stream.
+    return static_cast<int>(static_cast<uint32_t>(SDL_RWtell(handle->stream)));
 }
 
 int RFILE_size(RFILE_handle_t* handle) {

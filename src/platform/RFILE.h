@@ -16,8 +16,10 @@ struct RFILE_handle_t {
     int32_t owns;  // 1 when RFILE_close must close the stream
     // Where this layer last left the stream, so that a tell or a seek to
     // where it already is costs no system call (an archive's entries ask
-    // for every read); -1 when the stream must be asked. Kept only for
-    // streams this layer opened, neither to append nor to read and write.
+    // for every read); -1 when the stream must be asked. Learnt only from
+    // a seek that moved the stream, never from a tell, and lost at a short
+    // read or an end of file. Kept only for streams this layer opened,
+    // neither to append nor to read and write.
     int64_t position;
     int32_t tracked;
     int32_t reads_only;  // opened for reading alone: a short seek forward may read
