@@ -35,7 +35,7 @@ struct RFILE_handle_t {
     int32_t tracked;
     int32_t reads_only;  // opened for reading alone: a short seek forward may read
     // The plain file's status just before it was opened; `has_status` is 0
-    // for a stream that is no plain file opened by name.
+    // for a stream that is no plain file opened by name for reading alone.
     RFILE_status_t status;
     int32_t has_status;
 };
@@ -72,8 +72,9 @@ bool RFILE_eof(RFILE_handle_t* handle);
 // A file's digest is kept by its rewritten path with the file's status,
 // and is taken again without reading while that status is unchanged: an
 // unchanged file costs one stat. A file changed within the last seconds
-// (a rewrite may then keep its time to the clock's step) or while the
-// clocks stand still (zarsdlfw_set_still_time) is read every time.
+// (a rewrite within the file system's step of time keeps the time) or
+// while the clocks stand still (zarsdlfw_set_still_time) is read every
+// time, so that a run that must repeat takes no turn by the clock.
 struct RFILE_stamp_t {
     int64_t size = 0;
     uint64_t digest = 0;  // 64-bit FNV-1a
