@@ -4,17 +4,23 @@
 // QLFile in one call, in the same run. save_ms, load_ms and the reference
 // figures are wall-clock milliseconds per operation; ratio is the engine's
 // against its reference (goal: within 4); frame_share is the quick save's
-// part of the 40 ms frame (goal: within 1).
+// part of the 40 ms frame (goal: within 1). BM_LoadLooseSamples loads the
+// quick save with every sample of the level loaded from a loose file, as a
+// modder may ship them (loose_mb of them): a load checks that each is
+// unchanged.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "BenchDemoGame.h"
@@ -32,6 +38,9 @@
 #include "game/session/KRGame.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/sound/KRSound.h"
+#include "game/sound/KRSoundCache.h"
+#include "game/sound/KRSoundCacheEntry.h"
+#include "platform/RFILE.h"
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw.h"
 #include "ui/input/QLThreadedInput.h"
@@ -126,5 +135,85 @@ void BM_Load(benchmark::State& state) {
     state.counters["ratio"] = read > 0.0 ? load / read : 0.0;
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+// Every sample the level's lists name, written as a loose file where the
+// demo keeps it in an archive and loaded from there; the entries loaded.
+// The files get a time of change an hour back, as files installed before
+// play have (a file changed within the last seconds is digested at every
+// look).
+std::vector<KRSoundCacheEntry*> LoadLooseSamples(KRSoundCache& cache, double& loaded) {
+    std::vector<KRSoundCacheEntry*> entries;
+    for (auto& entry : cache.mvectorFXEntries) entries.push_back(entry.get());
+    for (auto& [id, entry] : cache.mmapSourceEntries) entries.push_back(entry.get());
+    for (auto& entry : cache.mvectorSpeechEntries) entries.push_back(entry.get());
+    for (auto& [id, entry] : cache.mmapMenuEntries) entries.push_back(entry.get());
+    const timespec hourBack[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    std::vector<KRSoundCacheEntry*> loose;
+    loaded = 0.0;
+    for (KRSoundCacheEntry* entry : entries) {
+        const std::string path = entry->GetPath();
+        RFILE_fixed_path_t fixed;
+        if (!RFILE_fix_path(path.c_str(), fixed)) continue;
+        if (!fs::is_regular_file(fixed.name)) {
+            std::vector<char> bytes;
+            const bool read = QLFile::ReadNamed(path, [&](QLFile& file) {
+                bytes.resize(file.mulSize);
+                return file.Serialize(bytes.data(), static_cast<int>(bytes.size())) == QLFile::kNoError;
+            });
+            if (!read) continue;
+            fs::create_directories(fs::path(fixed.name).parent_path());
+            QLFile::WriteNamed(fixed.name, [&](QLFile& file) {
+                return file.Serialize(bytes.data(), static_cast<int>(bytes.size())) == QLFile::kNoError;
+            });
+        }
+        ::utimensat(AT_FDCWD, fixed.name, hourBack, 0);
+        if (!entry->LoadSample(false, KRSoundCache::kKeepOnLoad)) continue;
+        loose.push_back(entry);
+        loaded += static_cast<double>(fs::file_size(fixed.name));
+    }
+    return loose;
+}
+
+void BM_LoadLooseSamples(benchmark::State& state) {
+    if (!ShellStart::Start("bench_saves")) return state.SkipWithError("no display for the shell");
+    DemoLevel level;
+    KREngine* engine = level.Engine();
+    if (engine == nullptr) return state.SkipWithError("Level_01 did not load");
+    if (level.mGame->mpSound == nullptr) return state.SkipWithError("no mixer");
+    level.Play();
+    double looseBytes = 0.0;
+    const std::vector<KRSoundCacheEntry*> loose = LoadLooseSamples(level.mGame->mpSound->mCache, looseBytes);
+    const std::string path = KRGame::QuickSavePath();
+    if (!engine->WriteSavedGame(KRGame::kQuickSave, &level.mRecord)) return state.SkipWithError("the save failed");
+    std::vector<char> bytes(ReadAll(path).size());
+    double load = 0.0, read = 0.0, dropped = 0.0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        if (!engine->ReadSavedGame(KRGame::kQuickSave, &level.mRecord, KRReadReason::kInGameList))
+            return state.SkipWithError("the load failed");
+        load += Since(start);
+        start = Clock::now();
+        QLFile::ReadNamed(path, [&](QLFile& file) {
+            return file.Serialize(bytes.data(), static_cast<int>(bytes.size())) >= 0;
+        });
+        read += Since(start);
+        benchmark::DoNotOptimize(bytes.data());
+        // A load keeps the unchanged samples; those left unused long enough
+        // age out, and are loaded again for the next load, untimed.
+        for (KRSoundCacheEntry* entry : loose) {
+            if (entry->IsLoaded()) continue;
+            dropped += 1.0;
+            entry->LoadSample(false, KRSoundCache::kKeepOnLoad);
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    state.counters["loose_mb"] = looseBytes / (1024.0 * 1024.0);
+    state.counters["dropped"] = dropped / n;  // loose samples unloaded by a load, on average
+    state.counters["load_ms"] = load / n;
+    state.counters["reference_ms"] = read / n;
+    state.counters["ratio"] = read > 0.0 ? load / read : 0.0;
+}
+BENCHMARK(BM_LoadLooseSamples)->Unit(benchmark::kMillisecond);
 
 }  // namespace

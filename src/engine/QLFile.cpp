@@ -43,6 +43,11 @@ int RefuseArchive(RFILE_handle_t* handle, const std::string& name, int code, con
     return code;
 }
 
+// A plain file's identity: its path, size and digest.
+std::string FileIdentity(const std::string& path, const RFILE_stamp_t& stamp) {
+    return path + "|" + std::to_string(stamp.size) + "|" + std::to_string(stamp.digest);
+}
+
 }  // namespace
 
 QLFile::QLFile()
@@ -76,6 +81,7 @@ void QLFile::ReleaseHandle() {
     else if (mpFile != nullptr && !mbExternalHandle)
         RFILE_close(mpFile);
     mpFile = nullptr;
+    mstrFoundPath.clear();
     mbVirtualFile = false;
     mulVirtualOffset = 0;
     mbExternalHandle = false;
@@ -117,7 +123,7 @@ int QLFile::Open(const std::string& name, int mode) {
 int QLFile::OpenForReading(const std::string& name, bool untranslated) {
     ReleaseHandle();
     mstrName = name;
-    RFILE_handle_t* handle = TryAlternatePath(name, "rb", untranslated);
+    RFILE_handle_t* handle = TryAlternatePath(name, "rb", untranslated, &mstrFoundPath);
     if (handle != nullptr) {
         mpFile = handle;
         mulSize = static_cast<uint32_t>(RFILE_size(handle));
@@ -394,11 +400,15 @@ bool QLFile::IsTranslated() {
     return std::any_of(mvectorAlternatePath.begin(), mvectorAlternatePath.end(), IsTranslationPath);
 }
 
-RFILE_handle_t* QLFile::TryAlternatePath(const std::string& name, const char* mode, bool untranslated) {
+RFILE_handle_t* QLFile::TryAlternatePath(const std::string& name, const char* mode, bool untranslated,
+                                         std::string* found) {
     for (const std::string& prefix : mvectorAlternatePath) {
         if (untranslated && IsTranslationPath(prefix)) continue;
-        RFILE_handle_t* handle = RFILE_open_from_file((prefix + name).c_str(), mode);
-        if (handle != nullptr) return handle;
+        std::string candidate = prefix + name;
+        RFILE_handle_t* handle = RFILE_open_from_file(candidate.c_str(), mode);
+        if (handle == nullptr) continue;
+        if (found != nullptr) *found = std::move(candidate);
+        return handle;
     }
     return nullptr;
 }
@@ -408,7 +418,7 @@ std::string QLFile::Identity(const std::string& name) {
         const std::string candidate = prefix + name;
         RFILE_stamp_t stamp;
         const int found = RFILE_stamp(candidate.c_str(), stamp);
-        if (found > 0) return candidate + "|" + std::to_string(stamp.size) + "|" + std::to_string(stamp.digest);
+        if (found > 0) return FileIdentity(candidate, stamp);
         // Something that is no plain file cannot be told apart from itself.
         if (found < 0) return {};
     }
@@ -416,6 +426,15 @@ std::string QLFile::Identity(const std::string& name) {
     if (entry == mapVirtualFile.end()) return {};
     return entry->second.mstrArchive + "|" + std::to_string(entry->second.mulOffset) + "|" +
            std::to_string(entry->second.mulSize) + "|" + std::to_string(entry->second.mullOpening);
+}
+
+std::string QLFile::IdentityOfBytes(const void* bytes, size_t size) const {
+    if (!mbRead || mpFile == nullptr || mbExternalHandle) return {};
+    // An archive entry is told by where it lies, with no read.
+    if (mbVirtualFile) return Identity(mstrName);
+    RFILE_stamp_t stamp;
+    if (mstrFoundPath.empty() || RFILE_stamp_read(mpFile, mstrFoundPath.c_str(), bytes, size, stamp) <= 0) return {};
+    return FileIdentity(mstrFoundPath, stamp);
 }
 
 int QLFile::GetValidPath(std::string& name) {

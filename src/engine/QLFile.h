@@ -96,6 +96,10 @@ public:
     // files give equal identities in every run.
     // Empty when none would open or it cannot be told.
     static std::string Identity(const std::string& name);
+    // The Identity of what this stream opened for reading, from its `size`
+    // bytes that the caller read whole: a plain file is not read again to
+    // be digested. Empty when it cannot be told.
+    std::string IdentityOfBytes(const void* bytes, size_t size) const;
     // Open `name` for reading and hand the stream to `use`. False when the
     // file does not open or `use` fails.
     static bool ReadNamed(const std::string& name, const std::function<bool(QLFile&)>& use);
@@ -110,7 +114,9 @@ public:
     static int RemoveAlternatePath(const std::string& prefix);
     // The first prefix + name that opens; with `untranslated`, the prefixes
     // marked as a translation's are passed over.
-    static RFILE_handle_t* TryAlternatePath(const std::string& name, const char* mode, bool untranslated = false);
+    // `found`, when given, takes the path that opened.
+    static RFILE_handle_t* TryAlternatePath(const std::string& name, const char* mode, bool untranslated = false,
+                                            std::string* found = nullptr);
     // Opens `name` for reading as Open does, passing over the search
     // prefixes that hold a translation: the copy in the game's own language,
     // which stands in for what a translation lacks.
@@ -132,6 +138,8 @@ public:
     // The name the stream was opened with, for reports; empty for a handle
     // handed in.
     std::string mstrName;
+    // The search prefix and name that opened a plain file for reading.
+    std::string mstrFoundPath;
     bool mbRead;
     uint32_t mulSize;
     uint32_t mulPosition;

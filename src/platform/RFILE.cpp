@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "platform/zarsdlfw.h"
 
@@ -57,6 +61,10 @@ std::string FolderOf(const std::string& path) {
 constexpr int64_t kHop = 4096;
 
 // Seeks the stream and keeps where it stands (or that it must be asked).
+// Only a seek that moves the stream may be kept: SET, END or CUR by a
+// non-zero offset, which SDL hands to fseek, and fseek clears the stream's
+// end-of-file mark. A seek by nothing is no such seek: a newer SDL answers
+// it with a tell and leaves the mark set.
 int SeekStream(RFILE_handle_t* handle, int64_t offset, int whence) {
     const Sint64 reached = SDL_RWseek(handle->stream, offset, whence);
     handle->position = handle->tracked && reached >= 0 ? reached : -1;
@@ -71,6 +79,64 @@ void Moved(RFILE_handle_t* handle, size_t done, int size, int count) {
         handle->position += static_cast<int64_t>(done) * size;
     else
         handle->position = -1;
+}
+
+RFILE_status_t StatusOf(const struct stat& status) {
+    return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+            static_cast<int64_t>(status.st_size), static_cast<int64_t>(status.st_mtim.tv_sec),
+            static_cast<int64_t>(status.st_mtim.tv_nsec)};
+}
+
+// The status of the plain file `path` names now; false for none.
+bool PlainStatus(const char* path, RFILE_status_t& status) {
+    struct stat now {};
+    if (::stat(path, &now) != 0 || !S_ISREG(now.st_mode)) return false;
+    status = StatusOf(now);
+    return true;
+}
+
+constexpr uint64_t kEmptyDigest = 14695981039346656037u;
+
+uint64_t DigestOf(const unsigned char* bytes, size_t size, uint64_t digest = kEmptyDigest) {
+    for (size_t i = 0; i < size; ++i) digest = (digest ^ bytes[i]) * 1099511628211u;
+    return digest;
+}
+
+// The digests of RFILE_stamp, by rewritten path, each with the status of
+// the file it was computed from. Stamps may be asked from any thread.
+struct KeptStamp {
+    RFILE_status_t status;
+    RFILE_stamp_t stamp;
+};
+std::mutex gStampsLock;
+std::unordered_map<std::string, KeptStamp> gStamps;
+// More paths than any game has files: past it the digests start over.
+constexpr size_t kMostStamps = 65536;
+// A rewrite within a file system's step of time keeps the file's time and
+// may keep its size: a digest is kept only for a file unchanged this long.
+constexpr int64_t kSettledSeconds = 2;
+
+bool FindStamp(const char* path, const RFILE_status_t& status, RFILE_stamp_t& stamp) {
+    // A run that must repeat takes no turn by the clock.
+    if (zarsdlfw_time_stands_still()) return false;
+    const std::lock_guard<std::mutex> lock(gStampsLock);
+    const auto kept = gStamps.find(path);
+    if (kept == gStamps.end() || !(kept->second.status == status)) return false;
+    stamp = kept->second.stamp;
+    return true;
+}
+
+// Keeps the digest of the file of `status` when `path` still names that
+// file, unchanged, and it has settled.
+void KeepStamp(const char* path, const RFILE_status_t& status, const RFILE_stamp_t& stamp) {
+    if (zarsdlfw_time_stands_still() || stamp.size != status.size) return;
+    RFILE_status_t current{};
+    if (!PlainStatus(path, current) || !(current == status)) return;
+    timespec now{};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || status.seconds > now.tv_sec - kSettledSeconds) return;
+    const std::lock_guard<std::mutex> lock(gStampsLock);
+    if (gStamps.size() >= kMostStamps) gStamps.clear();
+    gStamps[path] = {status, stamp};
 }
 
 }  // namespace
@@ -106,7 +172,8 @@ RFILE_handle_t* RFILE_open_from_file(const char* path, const char* mode) {
     if (!RFILE_fix_path(path, fixed)) return nullptr;
     // A folder opens for reading as a stream whose size is no file's.
     struct stat status {};
-    if (::stat(fixed.name, &status) == 0 && S_ISDIR(status.st_mode)) return nullptr;
+    const bool found = ::stat(fixed.name, &status) == 0;
+    if (found && S_ISDIR(status.st_mode)) return nullptr;
     SDL_RWops* stream = SDL_RWFromFile(fixed.name, mode);
     if (stream == nullptr) return nullptr;
     auto* handle = static_cast<RFILE_handle_t*>(SDL_malloc(sizeof(RFILE_handle_t)));
@@ -121,27 +188,41 @@ RFILE_handle_t* RFILE_open_from_file(const char* path, const char* mode) {
     handle->tracked = std::strchr(mode, 'a') == nullptr && std::strchr(mode, '+') == nullptr;
     handle->reads_only = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
     handle->position = handle->tracked ? 0 : -1;
+    handle->has_status = found && S_ISREG(status.st_mode) && handle->reads_only;
+    handle->status = handle->has_status ? StatusOf(status) : RFILE_status_t{};
     return handle;
 }
 
 int RFILE_stamp(const char* path, RFILE_stamp_t& stamp) {
     RFILE_fixed_path_t fixed;
     if (!RFILE_fix_path(path, fixed)) return 0;
-    struct stat status {};
-    if (::stat(fixed.name, &status) != 0) return 0;
-    if (!S_ISREG(status.st_mode)) return -1;
+    struct stat found {};
+    if (::stat(fixed.name, &found) != 0) return 0;
+    if (!S_ISREG(found.st_mode)) return -1;
+    const RFILE_status_t status = StatusOf(found);
+    if (FindStamp(fixed.name, status, stamp)) return 1;
     std::FILE* file = std::fopen(fixed.name, "rb");
     if (file == nullptr) return 0;
-    uint64_t digest = 14695981039346656037u;
-    int64_t size = 0;
+    RFILE_stamp_t read;
+    read.digest = kEmptyDigest;
     unsigned char chunk[16384];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) != 0; size += static_cast<int64_t>(got))
-        for (size_t i = 0; i < got; ++i) digest = (digest ^ chunk[i]) * 1099511628211u;
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) != 0; read.size += static_cast<int64_t>(got))
+        read.digest = DigestOf(chunk, got, read.digest);
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) return 0;
-    stamp.size = size;
-    stamp.digest = digest;
+    stamp = read;
+    KeepStamp(fixed.name, status, stamp);
+    return 1;
+}
+
+int RFILE_stamp_read(const RFILE_handle_t* handle, const char* path, const void* bytes, size_t size,
+                     RFILE_stamp_t& stamp) {
+    if (handle == nullptr || !handle->has_status) return -1;
+    stamp.size = static_cast<int64_t>(size);
+    stamp.digest = DigestOf(static_cast<const unsigned char*>(bytes), size);
+    RFILE_fixed_path_t fixed;
+    if (RFILE_fix_path(path, fixed)) KeepStamp(fixed.name, handle->status, stamp);
     return 1;
 }
 
@@ -154,6 +235,8 @@ RFILE_handle_t* RFILE_open_from_rwops(SDL_RWops* stream) {
     handle->tracked = 0;
     handle->reads_only = 0;
     handle->position = -1;
+    handle->status = RFILE_status_t{};
+    handle->has_status = 0;
     return handle;
 }
 
@@ -189,10 +272,17 @@ int RFILE_seek(RFILE_handle_t* handle, int32_t offset, int origin) {
     if (handle->stream == nullptr) return -1;
     static const int whence[] = {RW_SEEK_SET, RW_SEEK_CUR, RW_SEEK_END};
     if (origin < 0 || origin > 2) return -1;
-    // Already there (after whole reads only: a short one may have left
-    // the stream's end-of-file mark, which a real seek clears).
+    // Already there (the place is known only after a real seek and whole
+    // reads since: a short read or an end-of-file probe may have set the
+    // stream's end-of-file mark, which only a real seek clears).
     if (handle->position >= 0 && ((origin == 0 && offset == handle->position) || (origin == 1 && offset == 0)))
         return 0;
+    // A seek by nothing must clear the mark all the same (the file may have
+    // grown since): to the place the stream tells, from the start.
+    if (origin == 1 && offset == 0) {
+        const Sint64 at = SDL_RWtell(handle->stream);
+        return at < 0 ? -1 : SeekStream(handle, at, RW_SEEK_SET);
+    }
     // A short hop forward in a stream opened only for reading is read
     // over: the bytes are most likely in the stream's buffer, and a seek
     // would cost a system call. Near the end, where the read falls short,
@@ -216,9 +306,9 @@ int RFILE_seek(RFILE_handle_t* handle, int32_t offset, int origin) {
 int RFILE_tell(RFILE_handle_t* handle) {
     if (handle == nullptr || handle->stream == nullptr) return 0;
     if (handle->position >= 0) return static_cast<int>(static_cast<uint32_t>(handle->position));
-    const Sint64 at = SDL_RWtell(handle->stream);
-    if (handle->tracked && at >= 0) handle->position = at;
-    return static_cast<int>(static_cast<uint32_t>(at));
+    // Not kept: a tell need not seek, so the stream's end-of-file mark may
+    // still be set, and a later seek to this place must reach the stream.
+    return static_cast<int>(static_cast<uint32_t>(SDL_RWtell(handle->stream)));
 }
 
 int RFILE_size(RFILE_handle_t* handle) {

@@ -11,16 +11,33 @@
 
 struct SDL_RWops;
 
+// What stat tells of a plain file that changes whenever its bytes may have:
+// where it lies, its size and the time of its last change.
+struct RFILE_status_t {
+    uint64_t device;
+    uint64_t inode;
+    int64_t size;
+    int64_t seconds;  // of the last change
+    int64_t nanoseconds;
+    bool operator==(const RFILE_status_t&) const = default;
+};
+
 struct RFILE_handle_t {
     SDL_RWops* stream;
     int32_t owns;  // 1 when RFILE_close must close the stream
     // Where this layer last left the stream, so that a tell or a seek to
     // where it already is costs no system call (an archive's entries ask
-    // for every read); -1 when the stream must be asked. Kept only for
-    // streams this layer opened, neither to append nor to read and write.
+    // for every read); -1 when the stream must be asked. Learnt only from
+    // a seek that moved the stream, never from a tell, and lost at a short
+    // read or an end of file. Kept only for streams this layer opened,
+    // neither to append nor to read and write.
     int64_t position;
     int32_t tracked;
     int32_t reads_only;  // opened for reading alone: a short seek forward may read
+    // The plain file's status just before it was opened; `has_status` is 0
+    // for a stream that is no plain file opened by name for reading alone.
+    RFILE_status_t status;
+    int32_t has_status;
 };
 
 // A rewritten path, in storage of the call that rewrites it, so that
@@ -52,12 +69,24 @@ bool RFILE_eof(RFILE_handle_t* handle);
 // checkout moves while the bytes stay). 1 with the stamp filled, 0 when
 // the path names nothing (or is refused, as for opening, or cannot be
 // read), -1 when it names something that is no plain file.
+// A file's digest is kept by its rewritten path with the file's status,
+// and is taken again without reading while that status is unchanged: an
+// unchanged file costs one stat. A file changed within the last seconds
+// (a rewrite within the file system's step of time keeps the time) or
+// while the clocks stand still (zarsdlfw_set_still_time) is read every
+// time, so that a run that must repeat takes no turn by the clock.
 struct RFILE_stamp_t {
     int64_t size = 0;
     uint64_t digest = 0;  // 64-bit FNV-1a
     bool operator==(const RFILE_stamp_t&) const = default;
 };
 int RFILE_stamp(const char* path, RFILE_stamp_t& stamp);
+// The stamp of `bytes`, which the caller read whole from `handle`, opened by
+// RFILE_open_from_file(path): the file is not read again. Its digest is
+// kept as RFILE_stamp keeps one when the file's status now is what it was
+// before the handle opened it. 1, or -1 when the handle is no plain file's.
+int RFILE_stamp_read(const RFILE_handle_t* handle, const char* path, const void* bytes, size_t size,
+                     RFILE_stamp_t& stamp);
 bool RFILE_delete(const char* path);
 // Renames a file; both paths are rewritten and checked as for opening.
 bool RFILE_rename(const char* from, const char* to);

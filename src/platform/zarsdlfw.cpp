@@ -623,6 +623,8 @@ const zarsdlfw_still_time_t* gStillTime = nullptr;
 
 void zarsdlfw_set_still_time(const zarsdlfw_still_time_t* still) { gStillTime = still; }
 
+bool zarsdlfw_time_stands_still() { return gStillTime != nullptr; }
+
 int64_t GetTickCountSUBST() {
     if (gStillTime != nullptr) return gStillTime->ticks;
     const auto since = std::chrono::steady_clock::now().time_since_epoch();

@@ -142,3 +142,4 @@ struct zarsdlfw_still_time_t {
     SYSTEMTIME_SUBST date;
 };
 void zarsdlfw_set_still_time(const zarsdlfw_still_time_t* still);
+bool zarsdlfw_time_stands_still();

@@ -1,9 +1,14 @@
 #include "engine/QLFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "DataFolderTest.h"
 #include "engine/QLRecordReader.h"
@@ -118,6 +123,54 @@ TEST_F(QLFileTest, IdentityTellsTheFileAReadWouldOpenAndItsVersion) {
     EXPECT_EQ(QLFile::Identity("Data\\a.wav"), rewritten) << "the same bytes written again";
     WriteFile("french/data/a.wav", "plainer");
     EXPECT_NE(QLFile::Identity("Data\\a.wav"), rewritten) << "the localised file is read first";
+    QLFile::mvectorAlternatePath.clear();
+}
+
+// A file's digest is taken again without reading it while its status (where
+// it lies, its size, its time of change) is unchanged. Files are written in
+// place and given a time of change of their own.
+TEST_F(QLFileTest, IdentityReadsTheFileAgainOnlyWhenItsStatusChanged) {
+    QLFile::mvectorAlternatePath.clear();
+    EXPECT_EQ(QLFile::AddAlternatePath(""), 0);
+    const char* const path = "data/a.wav";
+    std::filesystem::create_directories("data");
+    const auto write = [&](const std::string& bytes, time_t seconds, long nanoseconds) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        out.close();
+        const timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, path, times, 0), 0);
+    };
+    const time_t installed = std::time(nullptr) - 3600;
+    write("plainer", installed, 0);
+    const std::string plainer = QLFile::Identity("Data\\a.wav");
+    write("plainor", installed, 0);
+    const std::string plainor = QLFile::Identity("Data\\a.wav");
+    EXPECT_EQ(plainor, plainer) << "unchanged status: the digest kept";
+    write("plainor", installed, 1);
+    EXPECT_NE(QLFile::Identity("Data\\a.wav"), plainer) << "another time of change, by a nanosecond";
+    write("plainer", installed, 2);
+    EXPECT_EQ(QLFile::Identity("Data\\a.wav"), plainer) << "the same bytes again";
+    write("plain", installed, 2);
+    EXPECT_NE(QLFile::Identity("Data\\a.wav"), plainer) << "another size";
+    write("plainer", installed, 3);
+    EXPECT_EQ(QLFile::Identity("Data\\a.wav"), plainer);
+    {
+        std::ofstream out("data/b.wav", std::ios::binary);
+        out << "plainor";
+    }
+    const timespec same[2] = {{0, UTIME_OMIT}, {installed, 3}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, "data/b.wav", same, 0), 0);
+    std::filesystem::rename("data/b.wav", path);
+    EXPECT_NE(QLFile::Identity("Data\\a.wav"), plainer) << "another file in its place";
+    // Just changed: a rewrite within the file system's step of time keeps
+    // the time, so such a file is read at every look.
+    timespec now{};
+    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &now), 0);
+    write("plainer", now.tv_sec, now.tv_nsec);
+    EXPECT_EQ(QLFile::Identity("Data\\a.wav"), plainer);
+    write("plainor", now.tv_sec, now.tv_nsec);
+    EXPECT_NE(QLFile::Identity("Data\\a.wav"), plainer) << "changed within the last seconds";
     QLFile::mvectorAlternatePath.clear();
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -178,6 +179,105 @@ TEST_F(RFILETest, TellAgreesWithTheStreamAfterShortReadsAppendsAndRewrites) {
     EXPECT_EQ(RFILE_tell(handle), 1);
     RFILE_close(handle);
     EXPECT_EQ(ReadFile("six.bin"), "AbcdefghiJ");
+}
+
+// The stream's seek, and a tell that does not seek, as a newer SDL's: a seek
+// by nothing answers the FILE's place without an fseek, so it leaves the
+// stream's end-of-file mark as it is. Counts the seeks that reach it.
+Sint64(SDLCALL* gStreamSeek)(SDL_RWops*, Sint64, int) = nullptr;
+int gSeeksReached = 0;
+Sint64 SDLCALL TellWithoutSeeking(SDL_RWops* stream, Sint64 offset, int whence) {
+    ++gSeeksReached;
+    if (offset == 0 && whence == RW_SEEK_CUR) return std::ftell(static_cast<std::FILE*>(stream->hidden.stdio.fp));
+    return gStreamSeek(stream, offset, whence);
+}
+Sint64 SDLCALL CountedSeek(SDL_RWops* stream, Sint64 offset, int whence) {
+    ++gSeeksReached;
+    return gStreamSeek(stream, offset, whence);
+}
+
+RFILE_handle_t* OpenWithSeek(const char* path, Sint64(SDLCALL* seek)(SDL_RWops*, Sint64, int)) {
+    RFILE_handle_t* handle = RFILE_open_from_file(path, "rb");
+    if (handle == nullptr) return nullptr;
+    EXPECT_EQ(handle->stream->type, static_cast<Uint32>(SDL_RWOPS_STDFILE));
+    gStreamSeek = handle->stream->seek;
+    handle->stream->seek = seek;
+    gSeeksReached = 0;
+    return handle;
+}
+
+// Once the stream has met the end of its file, a seek back to where it
+// stands must reach the stream, whatever its tell does: the file may have
+// grown, and only a real seek clears the end-of-file mark.
+TEST_F(RFILETest, ASeekAfterTheEndReadsWhatTheFileGainedWhateverTheTell) {
+    enum class End { ShortRead, Probe };
+    enum class Back { ToTheTell, ByNothing };
+    struct Case {
+        End end;
+        Back back;
+        const char* what;
+    };
+    const Case cases[] = {
+        {End::ShortRead, Back::ToTheTell, "a short read, then a seek to the tell"},
+        {End::ShortRead, Back::ByNothing, "a short read, then a seek by nothing"},
+        {End::Probe, Back::ToTheTell, "an end-of-file probe, then a seek to the tell"},
+        {End::Probe, Back::ByNothing, "an end-of-file probe, then a seek by nothing"},
+    };
+    for (const auto seek : {&CountedSeek, &TellWithoutSeeking}) {
+        for (const Case& c : cases) {
+            const std::string what =
+                std::string(c.what) + (seek == &CountedSeek ? " (SDL's tell)" : " (a tell that does not seek)");
+            WriteFile("six.bin", "abcdef");
+            RFILE_handle_t* handle = OpenWithSeek("six.bin", seek);
+            ASSERT_NE(handle, nullptr) << what;
+            char bytes[8] = {};
+            if (c.end == End::ShortRead) {
+                EXPECT_EQ(RFILE_read(bytes, 1, 8, handle), 6) << what;
+            } else {
+                EXPECT_EQ(RFILE_read(bytes, 1, 6, handle), 6) << what;
+                EXPECT_TRUE(RFILE_eof(handle)) << what;
+            }
+            EXPECT_EQ(RFILE_tell(handle), 6) << what;
+            RFILE_handle_t* writer = RFILE_open_from_file("six.bin", "ab");
+            ASSERT_NE(writer, nullptr);
+            EXPECT_EQ(RFILE_write("gh", 1, 2, writer), 2);
+            RFILE_close(writer);
+            if (c.back == Back::ToTheTell)
+                EXPECT_EQ(RFILE_seek(handle, RFILE_tell(handle), 0), 0) << what;
+            else
+                EXPECT_EQ(RFILE_seek(handle, 0, 1), 0) << what;
+            EXPECT_EQ(RFILE_read(bytes, 1, 2, handle), 2) << what;
+            EXPECT_EQ(std::string(bytes, 2), "gh") << what;
+            EXPECT_EQ(RFILE_tell(handle), 8) << what;
+            RFILE_close(handle);
+        }
+    }
+}
+
+// While the handle knows its place, a tell, a seek to where it stands and
+// a short hop forward cost the stream no seek.
+TEST_F(RFILETest, AKnownPlaceSparesTheStreamItsSeeks) {
+    WriteFile("long.bin", std::string(10000, 'x') + "yz");
+    RFILE_handle_t* handle = OpenWithSeek("long.bin", &CountedSeek);
+    ASSERT_NE(handle, nullptr);
+    char bytes[4] = {};
+    EXPECT_EQ(RFILE_read(bytes, 2, 2, handle), 2);
+    EXPECT_EQ(RFILE_tell(handle), 4);
+    EXPECT_EQ(RFILE_seek(handle, 4, 0), 0);
+    EXPECT_EQ(RFILE_seek(handle, 0, 1), 0);
+    EXPECT_EQ(RFILE_seek(handle, 100, 1), 0);
+    EXPECT_EQ(RFILE_seek(handle, 3000, 0), 0);
+    EXPECT_EQ(RFILE_tell(handle), 3000);
+    EXPECT_EQ(gSeeksReached, 0);
+    // A long jump seeks, and the place it reached is known again.
+    EXPECT_EQ(RFILE_seek(handle, -2, 2), 0);
+    EXPECT_EQ(gSeeksReached, 1);
+    EXPECT_EQ(RFILE_read(bytes, 1, 2, handle), 2);
+    EXPECT_EQ(std::string(bytes, 2), "yz");
+    EXPECT_EQ(RFILE_tell(handle), 10002);
+    EXPECT_EQ(RFILE_seek(handle, 10002, 0), 0);
+    EXPECT_EQ(gSeeksReached, 1);
+    RFILE_close(handle);
 }
 
 TEST_F(RFILETest, WriteAndDelete) {

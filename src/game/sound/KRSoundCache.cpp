@@ -78,7 +78,7 @@ int KRSoundCache::SoundLoadString(QLRecordReader& reader, std::string& text) {
     return length + 2;
 }
 
-RMIX_sound_t* KRSoundCache::load_sound_file(const std::string& path) {
+RMIX_sound_t* KRSoundCache::load_sound_file(const std::string& path, std::string* identity) {
     QLFile file;
     if (file.Open(path, QLFile::kRead) != QLFile::kNoError) return nullptr;
     // No sample the mixer can hold is larger.
@@ -89,6 +89,7 @@ RMIX_sound_t* KRSoundCache::load_sound_file(const std::string& path) {
     std::vector<uint8_t> bytes(file.mulSize);
     if (bytes.empty() || file.Serialize(bytes.data(), static_cast<int>(bytes.size())) != QLFile::kNoError)
         return nullptr;
+    if (identity != nullptr) *identity = file.IdentityOfBytes(bytes.data(), bytes.size());
     file.Close();
     return RMIX_sound_create_from_file_in_memory(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }

@@ -1,16 +1,18 @@
 #include "game/sound/KRSoundCacheEntry.h"
 
+#include <utility>
+
 #include "game/KRglobalOptions.h"
-#include "engine/QLFile.h"
 #include "game/sound/KRSoundCache.h"
 #include "platform/RMIX.h"
 
 bool KRSoundCacheEntry::LoadSample(bool, uint16_t keep) {
     UnloadSample();
     const std::string path = GetPath();
-    mpSample = KRSoundCache::load_sound_file(path);
+    std::string identity;
+    mpSample = KRSoundCache::load_sound_file(path, &identity);
     if (mpSample == nullptr) return false;
-    mstrIdentity = QLFile::Identity(path);
+    mstrIdentity = std::move(identity);
     muwKeep = keep;
     return true;
 }

@@ -102,8 +102,9 @@ void KRSound::LoadMusicLoop(uint32_t position) {
         mpMusicSound = kept;
     } else {
         RMIX_sound_release(kept);
-        mpMusicSound = KRSoundCache::load_sound_file(path);
-        identity = mpMusicSound != nullptr ? QLFile::Identity(path) : std::string();
+        identity.clear();
+        mpMusicSound = KRSoundCache::load_sound_file(path, &identity);
+        if (mpMusicSound == nullptr) identity.clear();
     }
     mstrMusicIdentity = identity;
     if (mpMusicSound == nullptr) return;

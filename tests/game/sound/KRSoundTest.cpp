@@ -4,7 +4,13 @@
 // the sound part of a saved game.
 #include "game/sound/KRSound.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
 
 #include "ResourceWriter.h"
 #include "SoundTestSupport.h"
@@ -487,6 +493,49 @@ TEST_F(SavedSoundTest, ALoadKeepsTheDecodedSoundsOfUnchangedFilesAndReadsChanged
         EXPECT_EQ(sound.mCache.mSourceStats.mulLoads, changed ? 1u : 0u) << changed;
         ASSERT_TRUE(entry->IsLoaded()) << changed;
         EXPECT_EQ(entry->mpSample->length, (changed ? 90000u : 100000u) << 8) << changed;
+    }
+}
+
+// A load tells an unchanged file by its status and does not read it again:
+// other bytes under the same size and time of change go unseen, and a new
+// time of change has the file read anew. The files were installed an hour
+// before play (one changed within the last seconds is read every time).
+TEST_F(SavedSoundTest, ALoadReadsASoundFileAgainOnlyWhenItsStatusChanged) {
+    const char* const files[] = {"data/sounds/long", "data/musics/quiet.wav"};
+    const auto setChangeTime = [&](time_t seconds) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+        for (const char* file : files) ASSERT_EQ(::utimensat(AT_FDCWD, file, times, 0), 0) << file;
+    };
+    const time_t installed = std::time(nullptr) - 3600;
+    setChangeTime(installed);
+    KRSound& sound = StartWithMusic();
+    AddSource(KRsoundSourceContinuous, 200, 50, 0);
+    Frame();
+    const Bytes saved = Write(sound);
+    KRSoundCacheEntry* entry = sound.mCache.GetSourceCacheEntryForID(200);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->IsLoaded());
+    // Other bytes of the same length, written into the same files.
+    const auto overwrite = [](const char* file, const Bytes& bytes) {
+        std::ofstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good()) << file;
+    };
+    overwrite(files[0], soundtest::Wav(100000, 2000));
+    overwrite(files[1], soundtest::Wav(88200, 2000));
+    for (const bool changed : {false, true}) {
+        setChangeTime(changed ? installed + 1 : installed);
+        ASSERT_NE(sound.mpMusicSound, nullptr) << changed;
+        // A mark only the decoded loop carries: one decoded anew has no loop.
+        RMIX_sound_set_loop(sound.mpMusicSound, 256, 512);
+        RMIX_update();
+        sound.mCache.ResetCacheStats();
+        ASSERT_TRUE(Read(sound, saved)) << changed;
+        Frame();
+        ASSERT_NE(sound.mpMusicSound, nullptr) << changed;
+        EXPECT_EQ(sound.mpMusicSound->loop_end == 512, !changed) << changed;
+        EXPECT_EQ(sound.mCache.mSourceStats.mulLoads, changed ? 1u : 0u) << changed;
+        EXPECT_TRUE(entry->IsLoaded()) << changed;
     }
 }
 
