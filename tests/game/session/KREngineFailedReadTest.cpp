@@ -73,6 +73,21 @@ protected:
         for (int tick = 0; tick < ticks; ++tick) engine.PerformHourglass();
     }
 
+    // The element `play` makes, null when none.
+    template <class Play>
+    static KRElement* Made(KREngine& engine, Play&& play) {
+        const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
+        play();
+        for (KRElement* element : engine.marrayElements)
+            if (placed.count(element) == 0) return element;
+        return nullptr;
+    }
+    // Tobin's stick of dynamite thrown a little way off.
+    static KRElement* ThrowStick(KREngine& engine, KRTobin& tobin) {
+        const QLGeoVector3D& from = tobin.mpSprite->mPosition3D;
+        return Made(engine, [&] { tobin.ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z)); });
+    }
+
     static std::string Path(const std::string& name) { return KRGame::SaveFolder() + name; }
     static Bytes Saved(const std::string& name) {
         Bytes bytes;
@@ -286,13 +301,9 @@ TEST_F(KREngineFailedReadTest, ACreationCounterLeavingNoRoomCostsNoLaterSave) {
         EXPECT_EQ(mLog.Count("leaves no room for the elements play makes"), 1u);
         EXPECT_TRUE(SameReferences(LevelReferences(engine), good));
 
-        const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
-        const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
-        tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
-        const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
-                                       [&](KRElement* element) { return placed.count(element) == 0; });
-        ASSERT_NE(made, engine.marrayElements.end()) << "the stick";
-        EXPECT_NE(VMHandleRegistry::GetHandle(VMhandleKind::Element, *made), 0u) << "the stick takes a handle";
+        KRElement* const made = ThrowStick(engine, *tobin);
+        ASSERT_NE(made, nullptr) << "the stick";
+        EXPECT_NE(VMHandleRegistry::GetHandle(VMhandleKind::Element, made), 0u) << "the stick takes a handle";
         ASSERT_TRUE(engine.WriteSavedGame("thrown", &mRecord));
         EXPECT_TRUE(engine.ReadSavedGame("thrown", &mRecord, KRReadReason::kInGameList));
         EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
@@ -307,14 +318,10 @@ TEST_F(KREngineFailedReadTest, ACreatedElementNumberedAtTheTopIsRefused) {
     KREngine& engine = Level("Level_02");
     auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
     ASSERT_NE(tobin, nullptr);
-    const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
-    const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
-    tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
-    const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
-                                   [&](KRElement* element) { return placed.count(element) == 0; });
-    ASSERT_NE(made, engine.marrayElements.end()) << "the stick";
-    const uint32_t stick = (*made)->mulCreationID;
-    const uint16_t kind = (*made)->muwKind;
+    KRElement* const made = ThrowStick(engine, *tobin);
+    ASSERT_NE(made, nullptr) << "the stick";
+    const uint32_t stick = (made)->mulCreationID;
+    const uint16_t kind = (made)->muwKind;
     const std::vector<KREngine::SavedRow> rows = SaveWithRestartPoint(engine, "thrown");
     const Bytes bytes = Saved("thrown");
     // The stick's entry: its kind, then its number.
@@ -372,13 +379,9 @@ TEST_F(KREngineFailedReadTest, ABuildingsKnifeNamingAnElementMadeInPlayIsReadAsN
     KRSectorBuilding* building = engine.mpFastFindGrid->mArrayBuildings[0];
     building->mpKnife = knife;
     knife->mbInPlay = 0;
-    const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
-    const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
-    tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
-    const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
-                                   [&](KRElement* element) { return placed.count(element) == 0; });
-    ASSERT_NE(made, engine.marrayElements.end()) << "the stick";
-    const uint32_t stick = (*made)->mulCreationID;
+    KRElement* const made = ThrowStick(engine, *tobin);
+    ASSERT_NE(made, nullptr) << "the stick";
+    const uint32_t stick = (made)->mulCreationID;
     const std::vector<KREngine::SavedRow> rows = SaveWithRestartPoint(engine, "knifed");
 
     // The building's knife: its number, then the record's marker, in the
@@ -457,18 +460,14 @@ TEST_F(KREngineFailedReadTest, AFailedRequestsTargetMadeInPlayIsTheOneTheReadMak
     KREngine& engine = Level("Level_02");
     auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
     ASSERT_NE(tobin, nullptr);
-    const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
-    const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
-    tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
-    const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
-                                   [&](KRElement* element) { return placed.count(element) == 0; });
-    ASSERT_NE(made, engine.marrayElements.end());
+    KRElement* const made = ThrowStick(engine, *tobin);
+    ASSERT_NE(made, nullptr);
     auto* request = new KRpathRequest;
     request->mpActor = tobin;
-    request->mpTarget = *made;
+    request->mpTarget = made;
     request->mulCommand = 195;
     request->mStart = tobin->mpSprite->mPositionMap;
-    request->mGoal = (*made)->mpSprite->mPositionMap;
+    request->mGoal = (made)->mpSprite->mPositionMap;
     request->mulFailureTick = engine.mulTick;
     engine.mlstFailedPathRequests.InsertLast(request);
     ASSERT_TRUE(engine.WriteSavedGame("thrown", &mRecord));
@@ -489,8 +488,7 @@ TEST_F(KREngineFailedReadTest, AMadeElementNumberedAmongTheLevelsIsRefused) {
     auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
     ASSERT_NE(tobin, nullptr);
     SaveUnthrown(engine);
-    const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
-    tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
+    ASSERT_NE(ThrowStick(engine, *tobin), nullptr);
     ASSERT_TRUE(engine.WriteSavedGame("thrown", &mRecord));
     const std::vector<KREngine::SavedRow> rows = ReadRows(engine, "thrown", &mRecord);
     const auto created = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.mstrName == "created elements"; });
@@ -523,22 +521,18 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoRequestAimedAtWhatItDeleted) {
     for (const std::string& row : {FirstElementRow(rows), std::string("selection"), std::string("watch and follow"),
                                    std::string("sequence"), std::string("AI")}) {
         SCOPED_TRACE(row);
-        const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
-        const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
-        tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
-        const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
-                                       [&](KRElement* element) { return placed.count(element) == 0; });
-        ASSERT_NE(made, engine.marrayElements.end()) << "the stick";
+        KRElement* const made = ThrowStick(engine, *tobin);
+        ASSERT_NE(made, nullptr) << "the stick";
         auto* request = new KRpathRequest;
         request->mpActor = tobin;
-        request->mpTarget = *made;
+        request->mpTarget = made;
         request->mulCommand = 195;
         request->mStart = tobin->mpSprite->mPositionMap;
-        request->mGoal = (*made)->mpSprite->mPositionMap;
+        request->mGoal = (made)->mpSprite->mPositionMap;
         ASSERT_TRUE(engine.mpPathFinder->AddPathRequest(request));
         ASSERT_EQ(FirstGone(LevelReferences(engine)), "");
 
-        ReadCutAndFallBack(engine, unthrown, MiddleOf(rows, row), *made, "the stick");
+        ReadCutAndFallBack(engine, unthrown, MiddleOf(rows, row), made, "the stick");
     }
 }
 
@@ -569,13 +563,9 @@ TEST_F(KREngineFailedReadTest, TheBeaconsWatchersAreWalkedThroughAFailedRead) {
     };
     EXPECT_TRUE(walked());
 
-    const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
-    const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
-    tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
-    const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
-                                   [&](KRElement* element) { return placed.count(element) == 0; });
-    ASSERT_NE(made, engine.marrayElements.end()) << "the stick";
-    const uint32_t number = (*made)->mulCreationID;
+    KRElement* const made = ThrowStick(engine, *tobin);
+    ASSERT_NE(made, nullptr) << "the stick";
+    const uint32_t number = (made)->mulCreationID;
     const std::vector<KREngine::SavedRow> rows = SaveWithRestartPoint(engine, "watched");
     // The stick the whole read made again.
     KRElement* const stick = ConvertToPointer(number, engine.marrayElements, engine.marrayTemplates);
@@ -605,13 +595,10 @@ TEST_F(KREngineFailedReadTest, ABeaconCandidateThatIsNoNpcOfTheLevelIsRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
+        KRElement* const made = ThrowStick(engine, *tobin);
+        ASSERT_NE(made, nullptr) << "the stick";
+        KRElement* named = c.named == Named::kStick ? made : c.named == Named::kTobin ? tobin : nullptr;
         const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
-        tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
-        const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
-                                       [&](KRElement* element) { return placed.count(element) == 0; });
-        ASSERT_NE(made, engine.marrayElements.end()) << "the stick";
-        KRElement* named = c.named == Named::kStick ? *made : c.named == Named::kTobin ? tobin : nullptr;
         engine.mBeacon.Move(QLGeoVector3D(from.x, from.y + 60.0f, 0.0f), tobin->mpSprite->muwLevel, nullptr);
         engine.mBeacon.mlistCandidates.InsertLast(named);
         ASSERT_TRUE(engine.WriteSavedGame("beacon", &mRecord));
@@ -646,13 +633,10 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoSequenceAimedAtWhatItDeleted) 
     // The first element's row, before Ysolde's; then rows past them all.
     for (const std::string& row : {FirstElementRow(rows), std::string("selection"), std::string("watch and follow")}) {
         SCOPED_TRACE(row);
-        const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
         const QLGeoVector3D& from = ysolde->mpSprite->mPosition3D;
-        ysolde->ThrowCard(QLGeoPoint3D(from.x - 120.0f, from.y - 60.0f, from.z));
-        const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
-                                       [&](KRElement* element) { return placed.count(element) == 0; });
-        ASSERT_NE(made, engine.marrayElements.end()) << "the card";
-        KRElement* card = *made;
+        KRElement* const card =
+            Made(engine, [&] { ysolde->ThrowCard(QLGeoPoint3D(from.x - 120.0f, from.y - 60.0f, from.z)); });
+        ASSERT_NE(card, nullptr) << "the card";
         for (int tick = 0; tick < 60; ++tick) engine.PerformHourglass();
         mRecord.mubRecording = 1;
         card->MouseClicked(mRecord, card->mpSprite->mPositionMap, 0, ysolde);
@@ -686,22 +670,18 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoViewKeptWithAWalkOnWhatItDelet
     KRElementActorNPC* npc = engine.mlistNPC[0];
     const std::vector<KREngine::SavedRow> rows = SaveUnthrown(engine);
     const Bytes unthrown = Saved("unthrown");
-    const std::set<KRElement*> placed(engine.marrayElements.begin(), engine.marrayElements.end());
-    const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
-    tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
-    const auto made = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(),
-                                   [&](KRElement* element) { return placed.count(element) == 0; });
-    ASSERT_NE(made, engine.marrayElements.end()) << "the stick";
-    npc->SetViewTarget(*made, false);
+    KRElement* const made = ThrowStick(engine, *tobin);
+    ASSERT_NE(made, nullptr) << "the stick";
+    npc->SetViewTarget(made, false);
     KRposition there;
-    there.mfX = (*made)->mpSprite->mPositionMap.x;
-    there.mfY = (*made)->mpSprite->mPositionMap.y;
-    there.mpSector = (*made)->mpSprite->mpSector;
+    there.mfX = (made)->mpSprite->mPositionMap.x;
+    there.mfY = (made)->mpSprite->mPositionMap.y;
+    there.mpSector = (made)->mpSprite->mpSector;
     npc->SaveGotoCommand(there, 0);
-    ASSERT_EQ(npc->mSavedGoto.mView.mpTargetElement, *made) << "the walk keeps the view on the stick";
+    ASSERT_EQ(npc->mSavedGoto.mView.mpTargetElement, made) << "the walk keeps the view on the stick";
     ASSERT_EQ(FirstGone(LevelReferences(engine)), "");
 
-    ReadCutAndFallBack(engine, unthrown, MiddleOf(rows, FirstElementRow(rows)), *made, "the stick");
+    ReadCutAndFallBack(engine, unthrown, MiddleOf(rows, FirstElementRow(rows)), made, "the stick");
 }
 
 // An NPC struck after the save keeps no attacker once the save is read:
