@@ -72,6 +72,23 @@ std::vector<char> ReadAll(const std::string& path) {
     return bytes;
 }
 
+// The engine's read of the saved game `name`, then a read of its bytes
+// alone from `path` (the reference), each timed and added up; false when
+// the engine's read fails.
+bool LoadThenRead(KREngine& engine, KRrawInput& record, const std::string& name, const std::string& path,
+                  std::vector<char>& bytes, double& load, double& read) {
+    auto start = Clock::now();
+    if (!engine.ReadSavedGame(name, &record, KRReadReason::kInGameList)) return false;
+    load += Since(start);
+    start = Clock::now();
+    QLFile::ReadNamed(path, [&](QLFile& file) {
+        return file.Serialize(bytes.data(), static_cast<int>(bytes.size())) >= 0;
+    });
+    read += Since(start);
+    benchmark::DoNotOptimize(bytes.data());
+    return true;
+}
+
 void BM_QuickSave(benchmark::State& state) {
     if (!ShellStart::Start("bench_saves")) return state.SkipWithError("no display for the shell");
     DemoLevel level;
@@ -117,17 +134,9 @@ void BM_Load(benchmark::State& state) {
     if (!engine->WriteSavedGame(name, &level.mRecord)) return state.SkipWithError("the save failed");
     std::vector<char> bytes(ReadAll(path).size());
     double load = 0.0, read = 0.0;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        if (!engine->ReadSavedGame(name, &level.mRecord, KRReadReason::kInGameList)) return state.SkipWithError("the load failed");
-        load += Since(start);
-        start = Clock::now();
-        QLFile::ReadNamed(path, [&](QLFile& file) {
-            return file.Serialize(bytes.data(), static_cast<int>(bytes.size())) >= 0;
-        });
-        read += Since(start);
-        benchmark::DoNotOptimize(bytes.data());
-    }
+    for (auto _ : state)
+        if (!LoadThenRead(*engine, level.mRecord, name, path, bytes, load, read))
+            return state.SkipWithError("the load failed");
     const double n = static_cast<double>(state.iterations());
     state.counters["bytes"] = static_cast<double>(bytes.size());
     state.counters["load_ms"] = load / n;
@@ -188,16 +197,8 @@ void BM_LoadLooseSamples(benchmark::State& state) {
     std::vector<char> bytes(ReadAll(path).size());
     double load = 0.0, read = 0.0, dropped = 0.0;
     for (auto _ : state) {
-        auto start = Clock::now();
-        if (!engine->ReadSavedGame(KRGame::kQuickSave, &level.mRecord, KRReadReason::kInGameList))
+        if (!LoadThenRead(*engine, level.mRecord, KRGame::kQuickSave, path, bytes, load, read))
             return state.SkipWithError("the load failed");
-        load += Since(start);
-        start = Clock::now();
-        QLFile::ReadNamed(path, [&](QLFile& file) {
-            return file.Serialize(bytes.data(), static_cast<int>(bytes.size())) >= 0;
-        });
-        read += Since(start);
-        benchmark::DoNotOptimize(bytes.data());
         // A load keeps the unchanged samples; those left unused long enough
         // age out, and are loaded again for the next load, untimed.
         for (KRSoundCacheEntry* entry : loose) {

@@ -413,6 +413,15 @@ protected:
         EXPECT_GT(LoadHunk(&KRSound::LoadMusicFromFile, sound, mMusic.Build(), "MSIC"), 0);
         return sound;
     }
+    // The level's sound saved with a source of sample 200 playing; the
+    // sample's entry, loaded (null else).
+    KRSoundCacheEntry* SavedWithSource(KRSound& sound, Bytes& saved) {
+        AddSource(KRsoundSourceContinuous, 200, 50, 0);
+        Frame();
+        saved = Write(sound);
+        KRSoundCacheEntry* entry = sound.mCache.GetSourceCacheEntryForID(200);
+        return entry != nullptr && entry->IsLoaded() ? entry : nullptr;
+    }
     static Bytes Write(KRSound& sound) {
         QLFile file;
         EXPECT_EQ(file.Open("sound.sav", QLFile::kWriteNew), QLFile::kNoError);
@@ -468,12 +477,9 @@ TEST_F(SavedSoundTest, ALoadedGameGoesOnWithItsLoopAndSources) {
 // while their files are unchanged; a file changed since is read anew.
 TEST_F(SavedSoundTest, ALoadKeepsTheDecodedSoundsOfUnchangedFilesAndReadsChangedOnesAgain) {
     KRSound& sound = StartWithMusic();
-    AddSource(KRsoundSourceContinuous, 200, 50, 0);
-    Frame();
-    const Bytes saved = Write(sound);
-    KRSoundCacheEntry* entry = sound.mCache.GetSourceCacheEntryForID(200);
+    Bytes saved;
+    KRSoundCacheEntry* const entry = SavedWithSource(sound, saved);
     ASSERT_NE(entry, nullptr);
-    ASSERT_TRUE(entry->IsLoaded());
     ASSERT_NE(sound.mpMusicSound, nullptr);
     for (const bool changed : {false, true}) {
         // A mark only the decoded loop carries: one decoded anew has no loop.
@@ -509,12 +515,9 @@ TEST_F(SavedSoundTest, ALoadReadsASoundFileAgainOnlyWhenItsStatusChanged) {
     const time_t installed = std::time(nullptr) - 3600;
     setChangeTime(installed);
     KRSound& sound = StartWithMusic();
-    AddSource(KRsoundSourceContinuous, 200, 50, 0);
-    Frame();
-    const Bytes saved = Write(sound);
-    KRSoundCacheEntry* entry = sound.mCache.GetSourceCacheEntryForID(200);
+    Bytes saved;
+    KRSoundCacheEntry* const entry = SavedWithSource(sound, saved);
     ASSERT_NE(entry, nullptr);
-    ASSERT_TRUE(entry->IsLoaded());
     // Other bytes of the same length, written into the same files.
     const auto overwrite = [](const char* file, const Bytes& bytes) {
         std::ofstream out(file, std::ios::binary | std::ios::in | std::ios::out);
