@@ -2,12 +2,16 @@
 recorded, scripts/soaklib/squads.py on the demo levels' descriptions, and
 scripts/soaklib/menus.py on the menus' table.
 
-The log is a session of
-"Level_02" with a restart of its briefing, "Play episode" over a save the soak
-cut (read in part, the quick save taken in its place), a load from the
-campaign map's list, and the level's restart point loaded from the in-game
-list, each read with the reason the game gives. Stamps are seconds; the
-paths are moved into a player's home."""
+The log is the game's output of one session of "Level_02" that the soak
+played, as the soak stamped it (seconds), unchanged:
+  SOAK_STEPS="briefing_restart briefing_skip restart quick_after_scene
+  list_load map_load play_episode" scripts/soak --level Level_02
+  --seed 20261217 --session 14 14
+It holds every reason the game gives for a read: restarts (from the
+in-game menu and the debriefing), restarts and skips of the briefing, quick
+loads, a load from the in-game list and two from the campaign map's,
+"Play episode" twice over a save the soak cut (read in part, another save
+taken in its place: a fallback)."""
 
 import contextlib
 import importlib.machinery
@@ -43,9 +47,11 @@ def soak_script():
 
 RECORDED = os.path.join(HERE, "soak", "Level02Session.log")
 # The session's start and its close.
-START, END = 1797463256.0, 1797463631.9
-# The saves the session made, in the level.
-OWN = {"Save_000.dat": "Level_02", "Save_001.dat": "Level_02"}
+START, END = 1797529606.0, 1797530447.7
+# The saves the session made, in the level: four from the save list, and
+# the quick save.
+OWN = {name: "Level_02" for name in ("Profile_00_Save_000.dat", "Profile_00_Save_001.dat", "Profile_00_Save_002.dat",
+                                     "Profile_00_Save_003.dat", "Profile_00_quicksave")}
 
 
 def recorded_lines():
@@ -81,9 +87,11 @@ class RecordedSession(unittest.TestCase):
             ("The briefing of the level", "play", "", True),
             ("Briefing_Current\" for restart briefing.", "reading", "", True),
             ("The briefing of the level \"Level_02\" ends", "play", "", False),
+            ("Skip_Level_02_Intro\" for skip briefing.", "reading", "", False),
             ('The level "Level_02" ends: back to the menus', "ended", "", False),
-            ("Save_000.dat\" was read in part", "read", "", False),
+            ("Save_001.dat\" was read in part", "read", "", False),
             ("STRENG VERBOTEN", "read", "", False),
+            ("On screen: the debriefing", "screen", "the debriefing", False),
             ("the slide show \"Slides\\Exit.pak\"", "screen", "the slide show \"Slides\\Exit.pak\"", False),
         ]
         for text, where, screen, briefing in cases:
@@ -93,25 +101,25 @@ class RecordedSession(unittest.TestCase):
                 if screen:
                     self.assertEqual(place.screen, screen)
                 self.assertEqual(place.briefing, briefing)
-        self.assertEqual(self.at("Save_000.dat\" was read in part").outcome, "part")
+        self.assertEqual(self.at("Save_001.dat\" was read in part").outcome, "part")
         self.assertEqual(self.at("Play begins").level, "Level_02")
 
     def test_the_figures_of_the_whole_session(self):
         place = place_after(self.lines, len(self.lines))
         figures = place.figures(START, END)
-        # Eight spans from a line that play begins or goes on to the next
-        # screen or the level's end.
-        self.assertEqual(figures.in_level, 247)
-        self.assertEqual(figures.first_at, 37)
-        self.assertEqual(figures.after_first, 338)
-        # Two loads of the level and five reads after the first start.
-        self.assertEqual(figures.loading, 10)
-        self.assertEqual(place.reads, 5)
+        # 38 spans from a line that play begins or goes on to the next
+        # screen, read or the level's end.
+        self.assertEqual(figures.in_level, 708)
+        self.assertEqual(figures.first_at, 6)
+        self.assertEqual(figures.after_first, 835)
+        # Four loads of the level and 23 reads after the first start.
+        self.assertEqual(figures.loading, 7)
+        self.assertEqual(place.reads, 23)
         self.assertEqual(place.with_briefing, {"Level_02"})
-        # The quick save read in the cut save's place is a fallback, and the
-        # restart point from the in-game list no save the session made.
-        self.assertEqual(+figures.kinds, {"restart_briefing": 1, "play_episode": 1, "map_list": 1})
-        self.assertEqual(+figures.bad, {"play_episode": 1})
+        # The two saves read in the cut saves' place are fallbacks.
+        self.assertEqual(+figures.kinds, {"restart": 10, "restart_briefing": 2, "skip_briefing": 2, "quick_load": 2,
+                                          "ingame_list": 1, "map_list": 2, "play_episode": 2})
+        self.assertEqual(+figures.bad, {"play_episode": 2})
         self.assertEqual(place.untold, [])
 
     def test_following_live_counts_as_reading_afterwards(self):
@@ -127,26 +135,39 @@ class RecordedSession(unittest.TestCase):
 
     def test_frozen_time_is_out_of_a_level(self):
         place = place_after(self.lines, len(self.lines))
-        # Ten seconds within the long span after the briefing's restart,
-        # five of them twice, and a minute on the main menu.
-        place.frozen(1797463300.0, 1797463305.0)
-        place.frozen(1797463303.0, 1797463310.0)
-        place.frozen(1797463385.0, 1797463399.0)
+        # Ten seconds within the long span after the briefing's skip, five
+        # of them twice, and 14 on the menus and the campaign map's list.
+        place.frozen(1797529720.0, 1797529725.0)
+        place.frozen(1797529723.0, 1797529730.0)
+        place.frozen(1797529965.5, 1797529979.5)
         figures = place.figures(START, END)
-        self.assertEqual(figures.in_level, 237)
+        self.assertEqual(figures.in_level, 698)
         self.assertEqual(figures.frozen, 24)
 
     def test_warnings_by_source_and_what_the_cut_explains(self):
         place = place_after(self.lines, len(self.lines))
-        sources = [(r.severity, r.source) for r in place.reports]
-        self.assertEqual(sources, [("WARN", "engine/QLRecordReader(173)"), ("WARN", "code/Game/KRGame(191)")])
-        cut_at, size = 1797463383.0, 27176
+        sources = [(r.severity, r.source, r.read) for r in place.reports]
+        self.assertEqual(sources, [("WARN", "engine/QLRecordReader(173)", "Profile_00_Save_001.dat"),
+                                   ("WARN", "code/Game/KRGame(188)", "Profile_00_Save_001.dat"),
+                                   ("WARN", "engine/QLRecordReader(173)", "Profile_00_Save_003.dat"),
+                                   ("WARN", "code/Game/KRGame(188)", "Profile_00_Save_003.dat")])
+        # Each save cut after it was made and before "Play episode" read it,
+        # to the size the soak's input log tells.
+        cuts = {"Profile_00_Save_001.dat": (1797530025.0, 26993), "Profile_00_Save_003.dat": (1797530389.0, 30284)}
         for report in place.reports:
-            with self.subTest(source=report.source):
-                self.assertIsNotNone(placelog.explained(report, {"Save_000.dat": (cut_at, size)}, place.reports))
+            with self.subTest(source=report.source, read=report.read):
+                self.assertIsNotNone(placelog.explained(report, cuts, place.reports))
                 # Another file cut, or the cut after the line, explains nothing.
-                self.assertIsNone(placelog.explained(report, {"Save_001.dat": (cut_at, size)}, place.reports))
-                self.assertIsNone(placelog.explained(report, {"Save_000.dat": (report.when + 1, size)}, place.reports))
+                other = {"Profile_00_Save_000.dat": cuts[report.read]}
+                self.assertIsNone(placelog.explained(report, other, place.reports))
+                late = {report.read: (report.when + 1, cuts[report.read][1])}
+                self.assertIsNone(placelog.explained(report, late, place.reports))
+        # A cut that left the bytes the reader wanted explains none of its
+        # lines.
+        for report in place.reports[::2]:
+            with self.subTest(reader=report.message):
+                longer = {report.read: (cuts[report.read][0], cuts[report.read][1] + 4)}
+                self.assertIsNone(placelog.explained(report, longer, place.reports))
 
 
 class Lines(unittest.TestCase):
