@@ -21,9 +21,11 @@ TRACK_SAVES = 2
 # How far past a track throw's aim the rear of the train must be before the
 # throw (a lumina rolls a little where it lands), and how far short of its
 # track's end its middle must be: there the train waits, comes round from
-# the track's start and runs onto the aim again.
+# the track's start and runs onto the aim again. The evening train runs
+# about 60 a second: from the platform on, the look, the throw, the landing
+# and the quick saves take most of the time it leaves.
 TRAIN_PAST_AIM = 80
-TRAIN_SHORT_OF_END = 600
+TRAIN_SHORT_OF_END = 1000
 # Seconds between two looks at where the train is.
 TRAIN_LOOK_EVERY = 2
 # How many times a session takes the track's step before the deck's: the

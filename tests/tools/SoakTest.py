@@ -387,6 +387,7 @@ class DemoSquads(unittest.TestCase):
             ((650, 1100), False),
             ((700, 1100), True),
             ((1300, 1100), True),
+            ((1500, 1100), False),
             ((1900, 1100), False),
         ]
         for train, clear in cases:
