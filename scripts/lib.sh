@@ -77,3 +77,47 @@ configure_test_build() {
     -DBUILD_SHARED_LIBS=ON -DVARDELLO_PCH=ON "-DVARDELLO_TESTS_COMPILE_OPTIONS=-O0;-fno-sanitize=undefined;-fvisibility-inlines-hidden" -DVARDELLO_UNITY_TESTS=ON \
     -DVARDELLO_UNITY_SRC=ON
 }
+
+# start_session SID_FILE LOG SCRIPT [ARG...]: runs the bash script SCRIPT
+# (its arguments $1, ...) in the background in a session of its own, its
+# output into LOG, so that stop_session can end it whole; $! is the
+# process to wait for. The session writes its id into SID_FILE first.
+start_session() {
+  local sid_file=$1 log=$2 script=$3
+  shift 3
+  : >"$sid_file"
+  setsid -w bash -c "echo \$\$ >\"\$0\"; $script" "$sid_file" "$@" >"$log" 2>&1 &
+}
+
+# stop_session SID_FILE WAITER: ends every process of the session that
+# start_session started, whose waiter is WAITER. Not by the waiter's
+# process group: under job control the waiter leads a group already, so
+# setsid forks, and the session is its child's; and a process of the
+# session may lead a group of its own (ninja's compilers). SIGTERM first,
+# SIGKILL to what is left after five seconds.
+stop_session() {
+  local sid_file=$1 waiter=$2 sid= _
+  # The session writes its id as it starts; a waiter that ended took the
+  # session along.
+  for _ in $(seq 100); do
+    sid=$(cat "$sid_file" 2>/dev/null) || sid=
+    [[ $sid =~ ^[1-9][0-9]*$ ]] && break
+    sid=
+    kill -0 "$waiter" 2>/dev/null || break
+    sleep 0.05
+  done
+  # Never the caller's own session.
+  if [ -n "$sid" ] && [ "$sid" != "$(ps -o sid= -p $$ | tr -d ' ')" ]; then
+    pkill -TERM -s "$sid" 2>/dev/null || true
+    # An ended process waits to be reaped by whoever took it over: it
+    # counts as gone.
+    for _ in $(seq 50); do
+      ps -s "$sid" -o stat= 2>/dev/null | grep -qv '^Z' || break
+      sleep 0.1
+    done
+    pkill -KILL -s "$sid" 2>/dev/null || true
+  else
+    kill -- "-$waiter" 2>/dev/null || true
+  fi
+  wait "$waiter" 2>/dev/null || true
+}

@@ -5,7 +5,9 @@
 //                                     printing each row's and section's offset and length;
 //                                     an element made in play whose template the level
 //                                     lacks is listed as not placed, read by a stand-in;
-//                                     and, before the rows, each element a track holds
+//                                     and, before the rows, where each vehicle on rails
+//                                     stands, each element its track holds, and each
+//                                     element made in play, and where
 //   qlksave damaged FILE OUT_PREFIX   OUT_PREFIX-cut0, -cut64, ..., -magic, -marker, -title
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +26,11 @@
 #include "game/level/KREngine.h"
 #include "game/level/KRrawInput.h"
 #include "game/objects/KRElementMobile.h"
+#include "game/objects/KRElementObject.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
 #include "game/spatial/KRSectorRailroad.h"
+#include "geometry/QLGeoPoint2D.h"
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw.h"
 #include "script/QLSimpleVirtualMachine.h"
@@ -116,13 +120,27 @@ int ReadRows(const std::string& file, const std::string& path, const std::string
         if (read || without.size() > rows.size()) rows = std::move(without);
     }
     engine.mpSavedRows = nullptr;
-    // What lies in a train's way, as the save gave it back.
-    if (read)
+    // What lies in a train's way, as the save gave it back; where each
+    // vehicle on rails stands (its middle on the track), and each element
+    // made in play (a thrown object, in flight or lying).
+    if (read) {
         for (const KRElementMobile* mobile : engine.marrayMobiles)
-            if (const KRSectorRailroad* track = mobile->GetRailroadSector())
+            if (const KRSectorRailroad* track = mobile->GetRailroadSector()) {
+                const QLGeoPoint2D at = mobile->GetMapPoint();
+                std::printf("vehicle on rails: element %u at %.0f,%.0f\n", static_cast<unsigned>(mobile->mulCreationID),
+                            static_cast<double>(at.x), static_cast<double>(at.y));
                 for (const KRElement* element : track->mlistOccupants)
                     std::printf("on the track: element %u (kind %u)\n", static_cast<unsigned>(element->mulCreationID),
                                 static_cast<unsigned>(element->muwKind));
+            }
+        for (const KRElement* element : engine.marrayElements) {
+            const auto* object = dynamic_cast<const KRElementObject*>(element);
+            if (object == nullptr || object->mpTemplate == nullptr) continue;
+            const QLGeoPoint2D at = object->GetMapPoint();
+            std::printf("made in play: element %u (kind %u) at %.0f,%.0f\n", static_cast<unsigned>(object->mulCreationID),
+                        static_cast<unsigned>(object->muwKind), static_cast<double>(at.x), static_cast<double>(at.y));
+        }
+    }
     std::printf("%10s %10s  %s\n", "offset", "length", "row");
     for (const KREngine::SavedRow& row : rows)
         std::printf("%10llu %10llu  %s\n", static_cast<unsigned long long>(row.mullOffset),

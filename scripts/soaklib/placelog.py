@@ -50,21 +50,23 @@ def _last_quoted(text):
 
 
 def base_name(path):
-    """A save's name inside the profile's folder, as the game logs it: the
-    file's name without the folder and the profile's prefix."""
-    return re.sub(r'^Profile_\d+_', '', re.split(r'[/\\]', path)[-1])
+    """A save's name as every line of the game's read of it names it: the
+    file's name in the preferences folder ("Profile_00_Save_000.dat")."""
+    return re.split(r'[/\\]', path)[-1]
 
 
 class Report:
     """A WARN, ERROR or FATAL line of the game's; `read` is the base name of
-    the saved game whose read (or whose fallback) it came in, if any."""
+    the saved game whose read (or whose fallback) it came in, if any, and
+    `read_number` that read's number in the log (the first is 1)."""
 
-    def __init__(self, when, severity, source, message, read=None):
+    def __init__(self, when, severity, source, message, read=None, read_number=None):
         self.when = when
         self.severity = severity
         self.source = source
         self.message = message
         self.read = read
+        self.read_number = read_number
 
     def __repr__(self):
         return f"{self.severity} {self.source}: {self.message}"
@@ -135,8 +137,9 @@ class PlaceLog:
     def _report(self, t, severity, text):
         found = _SOURCE.match(text)
         source, message = (found.group(1), text[found.end():]) if found else ("SDL", text)
-        read = self._read_file if self.where in ("reading", "read") else None
-        self.reports.append(Report(t, severity, source, message, read))
+        in_read = self.where in ("reading", "read")
+        self.reports.append(Report(t, severity, source, message, self._read_file if in_read else None,
+                                   self.reads if in_read else None))
 
     def _told(self, t, text):
         if text.startswith("On screen: "):
@@ -288,36 +291,77 @@ def describe_kinds(kinds, bad):
 
 # The game's lines that the soak's own damage explains: a file of the
 # profile it cut, read back. Each is its source (a file, any line of it), the
-# message's pattern, and the reason. Such a line is explained only when it
-# comes in the read of a file the session cut, or in what that read gave way
-# to, after the cut.
+# message's pattern, the reason, and what else it takes: a record reader's
+# line ("offset") is explained only when the read it tells of reaches the
+# cut (its offset, where the read began, at or before the cut, and the bytes
+# it wanted past it); a class's line without an offset ("with the reader")
+# only in a read where the record reader's line is explained. Any of them
+# only when it comes in the read of a file the session cut, or in what that
+# read gave way to, after the cut.
 EXPLAINED = (
-    (r'engine/QLRecordReader', r'.* left$', "the record reader runs out of a file the soak cut short"),
-    (r'code/Game/KREngine', r'.*: the [\w ]+ part failed$', "the level names the part of the cut save that failed"),
+    (r'engine/QLRecordReader', r'.* left$', "the record reader runs out of a file the soak cut short", "offset"),
+    (r'code/Game/KREngine', r'.*: the [\w ]+ part failed$', "the level names the part of the cut save that failed",
+     "with the reader"),
     (r'code/Game/KRGame', r"STRENG VERBOTEN : Load failed ! \('[^']*' is damaged or cut short\)$",
-     "the game refuses the save the soak cut"),
+     "the game refuses the save the soak cut", None),
     (r'code/Game/KRGame', r'The restart point of "[^"]*" could not be loaded: back to the menus$',
-     "the restart point the soak cut does not load"),
+     "the restart point the soak cut does not load", None),
     (r'code/Game/KRGame', r'The saved game "[^"]*" could not be loaded, nor the level\'s restart point',
-     "neither the save nor the restart point the soak cut loads"),
-    (r'game/[\w/]+', r'Serialization failed', "a class's record ends inside the save the soak cut short"),
+     "neither the save nor the restart point the soak cut loads", None),
+    (r'game/[\w/]+', r'Serialization failed', "a class's record ends inside the save the soak cut short",
+     "with the reader"),
     (r'engine/QLRecordReader', r'.*: (not a \d+ x \d+ picture within the file|the \d+-byte body runs past the end '
-     r'of the data \(\d+ bytes left\))$', "a list shows the thumbnail of a save the soak cut short"),
+     r'of the data \(\d+ bytes left\))$', "a list shows the thumbnail of a save the soak cut short", "offset"),
 )
+
+# The record reader's line: "FILE, RECORD, offset N: PROBLEM".
+_OFFSET = re.compile(r', offset (\d+): (.*)$')
+# Its problems that say how many bytes the read wanted from its offset on.
+_WANTED = (
+    re.compile(r'^(\d+) bytes wanted, \d+ left$'),
+    re.compile(r'^(\d+) bytes to skip, \d+ left$'),
+    re.compile(r'^a (\d+)-byte text, \d+ bytes left$'),
+    re.compile(r'^record length (\d+) exceeds the \d+ bytes left$'),
+    re.compile(r'^the (\d+)-byte body runs past the end of the data \(\d+ bytes left\)$'),
+)
+_ITEMS = re.compile(r'^.*: (\d+) items of (\d+) bytes exceed the \d+ bytes left$')
+
+
+def reaches_cut(message, size):
+    """Whether a record reader's line tells of a read that the cut to size
+    bytes stopped: it began at or before the cut and wanted bytes past it
+    (a problem that gives no count, at or before the cut). False without
+    the cut's size or an offset."""
+    found = _OFFSET.search(message)
+    if size is None or not found:
+        return False
+    offset, problem = int(found.group(1)), found.group(2)
+    if offset > size:
+        return False
+    for pattern in _WANTED:
+        wanted = pattern.match(problem)
+        if wanted:
+            return offset + int(wanted.group(1)) > size
+    items = _ITEMS.match(problem)
+    if items:
+        return offset + int(items.group(1)) * int(items.group(2)) > size
+    return True
 
 
 class Cuts:
-    """The files the soak cut, by base name: each cut lasts from its time
-    until the file is written whole again (by the game or the soak)."""
+    """The files the soak cut, by base name: each cut, with the size it left,
+    lasts from its time until the file is written whole again (by the game
+    or the soak)."""
 
     def __init__(self, cut_at=None):
-        # Base name to a list of [cut, rewritten or None].
+        # Base name to a list of [cut, rewritten or None, size or None].
         self._spans = collections.defaultdict(list)
-        for name, when in (cut_at or {}).items():
-            self.cut(name, when)
+        for name, cut in (cut_at or {}).items():
+            when, size = cut if isinstance(cut, tuple) else (cut, None)
+            self.cut(name, when, size)
 
-    def cut(self, name, when):
-        self._spans[name].append([when, None])
+    def cut(self, name, when, size=None):
+        self._spans[name].append([when, None, size])
 
     def rewritten(self, name, when):
         for span in self._spans.get(name, ()):
@@ -326,22 +370,42 @@ class Cuts:
 
     def covers(self, name, when):
         """Whether the file was cut, and not written again, at that time."""
-        return any(cut <= when and (whole is None or when < whole) for cut, whole in self._spans.get(name, ()))
+        return self.size_at(name, when) is not False
+
+    def size_at(self, name, when):
+        """The size the cut that covers that time left (None when not kept);
+        False when no cut covers it."""
+        spans = [span for span in self._spans.get(name, ())
+                 if span[0] <= when and (span[1] is None or when < span[1])]
+        return spans[-1][2] if spans else False
 
 
-def explained(report, cuts):
-    """The reason the soak's cuts (Cuts, or base name to the time of the
-    cut) give for a WARN, ERROR or FATAL line; None when they give none."""
+def explained(report, cuts, reports=()):
+    """The reason the soak's cuts (Cuts, or base name to the time of the cut,
+    or to its time and size) give for a WARN, ERROR or FATAL line; None when
+    they give none. `reports` are the session's lines, for those explained
+    only with the record reader's line of the same read."""
     if not isinstance(cuts, Cuts):
         cuts = Cuts(cuts)
     # Out of a read, the record reader's line names its file first (a list
     # reading a save's thumbnail).
     file = report.read if report.read is not None else base_name(report.message.split(",", 1)[0])
-    if not cuts.covers(file, report.when):
+    size = cuts.size_at(file, report.when)
+    if size is False:
         return None
     source = report.source.rpartition("(")[0]
-    return next((reason for pattern, message, reason in EXPLAINED
-                 if re.fullmatch(pattern, source) and re.fullmatch(message, report.message)), None)
+    for pattern, message, reason, needs in EXPLAINED:
+        if not (re.fullmatch(pattern, source) and re.fullmatch(message, report.message)):
+            continue
+        if needs == "offset" and not reaches_cut(report.message, size):
+            return None
+        if needs == "with the reader" and not any(
+                other is not report and report.read_number is not None and other.read_number == report.read_number
+                and other.source.startswith("engine/QLRecordReader(") and explained(other, cuts) is not None
+                for other in reports):
+            return None
+        return reason
+    return None
 
 
 def describe_reports(reasons):

@@ -3,9 +3,12 @@
 import re
 import subprocess
 
-_IN_FLIGHT = re.compile(r'^element \d+ \(kind \d+, in flight\)$')
-# An element a track holds, listed before the rows.
-_ON_TRACK = re.compile(r'^on the track: element \d+ \(kind (\d+)\)$', re.MULTILINE)
+_IN_FLIGHT = re.compile(r'^element (\d+) \(kind (\d+), in flight\)$')
+# Listed before the rows: an element a track holds, a vehicle on rails (its
+# middle on the track) and an object made in play, with where they are.
+_ON_TRACK = re.compile(r'^on the track: element (\d+) \(kind (\d+)\)$', re.MULTILINE)
+_VEHICLE = re.compile(r'^vehicle on rails: element (\d+) at (-?\d+),(-?\d+)$', re.MULTILINE)
+_MADE = re.compile(r'^made in play: element (\d+) \(kind (\d+)\) at (-?\d+),(-?\d+)$', re.MULTILINE)
 
 _LEVEL = re.compile(r'^level "([^"]*)"$', re.MULTILINE)
 _ROW = re.compile(r'^\s*(\d+)\s+(\d+)\s+(.*)$')
@@ -37,7 +40,28 @@ class Dump:
 
     def on_track(self):
         """The kinds of the elements the level's tracks hold."""
-        return [int(kind) for kind in _ON_TRACK.findall(self.text)]
+        return [int(kind) for _, kind in _ON_TRACK.findall(self.text)]
+
+    def vehicles(self):
+        """The vehicles on rails, in the level's order: the map point of each
+        one's middle on its track."""
+        return [(int(x), int(y)) for _, x, y in _VEHICLE.findall(self.text)]
+
+    def held(self, kind):
+        """What the save holds of the objects of that kind made in play: "on
+        the track" when a track holds one, else "in flight" when one flies,
+        else "off the track, at X,Y" where one lies, else "not thrown" (none
+        made in play)."""
+        made = [(int(n), int(x), int(y)) for n, k, x, y in _MADE.findall(self.text) if int(k) == kind]
+        if any(int(k) == kind for _, k in _ON_TRACK.findall(self.text)):
+            return "on the track"
+        flying = {int(found.group(1)) for _, _, row in self.rows
+                  for found in [_IN_FLIGHT.match(row)] if found and int(found.group(2)) == kind}
+        if flying:
+            return "in flight"
+        if made:
+            return "off the track, at " + "; ".join(f"{x},{y}" for _, x, y in made)
+        return "not thrown"
 
     def length(self, name):
         """The first row of that name's length; -1 without one."""

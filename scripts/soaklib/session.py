@@ -38,6 +38,9 @@ class Bounds:
         self.quick_save = 60 if tsan else 10
         # For a briefing played to its end.
         self.briefing = 240
+        # For the train to come clear of a track throw's aim (it runs a
+        # round of the yard's main line in about two minutes).
+        self.train = 240 if tsan else 150
         # For a thrown object to land, from the click: the thrower's windup
         # and the flight, both as long as the game's frames make them.
         self.landing = 6 if tsan else 3
@@ -117,10 +120,23 @@ def reported(text):
 
 
 def tracer_failed(text):
-    """The leak checker's tracer failed at exit, and nothing else was
-    reported: the check could not run; nothing was found wrong."""
-    return ("LeakSanitizer has encountered a fatal error" in text
-            and not re.search(r'^[0-9.]* SUMMARY:', text, re.MULTILINE))
+    """The leak checker's tracer failed at the program's exit: the check did
+    not run, so nothing tells whether the session leaked."""
+    return "LeakSanitizer has encountered a fatal error" in text or "Tracer caught signal" in text
+
+
+def exit_fault(text, status, killed, path):
+    """What the program's log and exit say is wrong with its session (the
+    log's text, the exit status as a shell gives it, whether the soak killed
+    it, and the log's path); None for nothing."""
+    if reported(text):
+        return f"a sanitizer's report in {path}"
+    # Said apart from its status: the leak check's own failure.
+    if tracer_failed(text):
+        return f"the leak check did not run at the game's exit: LeakSanitizer's tracer failed (see {path})"
+    if status != 0 and not killed:
+        return f"the program ended with status {status} (signal {status - 128 if status > 128 else 0})"
+    return None
 
 
 def x_server_answers():
@@ -398,7 +414,7 @@ class Session:
         except FileNotFoundError:
             self.say(f"{os.path.basename(file)} is gone before its cut")
             return False
-        self.cuts.cut(placelog.base_name(file), time.time())
+        self.cuts.cut(placelog.base_name(file), time.time(), stat.st_size)
         self._cut_files[file] = (stat.st_size, stat.st_mtime_ns)
         return True
 

@@ -19,7 +19,6 @@ SPRITE_ART = os.path.join(ROOT, "tools", "sprite_art.cpp")
 THROWN = ("dynamite", "flask", "stone", "lumina")
 
 _PLAYABLE = re.compile(r'^character (-\d+) (\w+) ')
-_PLAYABLE = re.compile(r'^character (-\d+) (\w+) ')
 _CHARACTER = re.compile(r'^character \d+ (\w+) \w+ \d+,\d+\b')
 _TRACK = re.compile(r'^track ((?:\d+,\d+ ?)+)(?: gauge=\d+)?$')
 _CARRIED = re.compile(r'^object 0x([0-9A-Fa-f]+) objects (\w+) 0,0 .*\binactive\b')
@@ -28,6 +27,11 @@ _SIZE = re.compile(r'^size (\d+),(\d+)$')
 _HUNK = re.compile(r'^hunk (\w+)$')
 _AREA = re.compile(r'^area ((?:\d+,\d+ ?)+)$')
 _SEGMENT = re.compile(r'^segment (\d+),(\d+) (\d+),(\d+)$')
+# A vehicle on rails, and the sector it occupies (its corners from its
+# middle on the track).
+_RAIL_VEHICLE = re.compile(r'^\s*vehicle .*\brails=')
+_VEHICLE = re.compile(r'^\s*vehicle ')
+_VEHICLE_SECTOR = re.compile(r'^\s*sector ((?:-?\d+,-?\d+ ?)+)$')
 # A footprint: the moves' (x,y corners) or the sight's (x,y,z,height).
 _OBSTACLE = re.compile(r'^obstacle ((?:\d+,\d+(?:,\d+,\d+)? ?)+)')
 
@@ -122,11 +126,13 @@ class Squad:
     layer) and what stands on it (the walls' segments and the footprints of
     the obstacles, each a list of map points), each object's reach, and how
     many of it each thrower carries at the level's start (by his key and
-    its name), where his feet stand in his frame, and each object's kind
-    (the kind of what is made of it in play)."""
+    its name), where his feet stand in his frame, each object's kind (the
+    kind of what is made of it in play), and the vehicles on rails in the
+    level's order, each the x span it occupies from its middle (from its
+    rear to its front)."""
 
     def __init__(self, keys, starts, throws, tracks, size=(0, 0), ground=(), walls=(), reach=None, stock=None,
-                 feet=(0, 0), kinds=None):
+                 feet=(0, 0), kinds=None, trains=()):
         self.keys = keys
         self.starts = starts
         self.throws = throws
@@ -138,6 +144,7 @@ class Squad:
         self.stock = stock or {}
         self.feet = feet
         self.kinds = kinds or {}
+        self.trains = tuple(trains)
 
     def open_flight(self, start, end, margin=12):
         """Whether an object thrown from start (a map point) flies to end
@@ -158,6 +165,15 @@ class Squad:
                 if len(wall) > 2 and (_inside(wall, *a) or _inside(wall, *b)):
                     return False
         return True
+
+    def track_end(self, x, y):
+        """The map x of the east end of the track that runs through (x, y);
+        None without one there."""
+        for points in self.tracks:
+            for (ax, ay), (bx, by) in zip(points, points[1:]):
+                if min(ax, bx) <= x <= max(ax, bx) and ax != bx and abs(ay + (by - ay) * (x - ax) / (bx - ax) - y) < 2:
+                    return max(px for px, _ in points)
+        return None
 
     def track_below(self, x, y):
         """The map y of the first track under (x, y) at the same x; None
@@ -180,7 +196,7 @@ def read_squad(level, demo=DEMO, keys=None, source=CHARACTERS):
     keys = keys or character_keys(demo)
     path = os.path.join(demo, level.lower() + ".txt")
     members, starts, throws, tracks, who = [], {}, [], [], None
-    reach, stock, kinds = {}, {}, {}
+    reach, stock, kinds, trains, on_rails = {}, {}, {}, [], False
     size, ground, walls, hunk, layers = (0, 0), [], [], "", 0
     for line in _lines(path):
         found = _HUNK.match(line)
@@ -199,6 +215,15 @@ def read_squad(level, demo=DEMO, keys=None, source=CHARACTERS):
             if found and layers == 1:
                 n = [int(v) for v in found.groups()]
                 walls.append([(n[0], n[1]), (n[2], n[3])])
+        if hunk == "CART" and _VEHICLE.match(line):
+            on_rails = bool(_RAIL_VEHICLE.match(line))
+            continue
+        found = _VEHICLE_SECTOR.match(line)
+        if hunk == "CART" and found and on_rails:
+            xs = [x for x, _ in _points(found.group(1))]
+            trains.append((min(xs), max(xs)))
+            on_rails = False
+            continue
         found = _OBSTACLE.match(line)
         if found and hunk in ("MOVE", "SGHT"):
             footprint = _points(found.group(1))
@@ -228,4 +253,4 @@ def read_squad(level, demo=DEMO, keys=None, source=CHARACTERS):
     if not members:
         raise SquadError(f"{path} places no character")
     return Squad(tuple(sorted(members)), starts, tuple(throws), tracks, size, ground, walls, reach, stock, feet(),
-                 kinds)
+                 kinds, trains)

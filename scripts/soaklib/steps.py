@@ -18,6 +18,16 @@ TRACK_REACH = 250
 # Quick saves after a throw onto the track, until one holds the object
 # there: it may still be bouncing, or roll off, at the first.
 TRACK_SAVES = 2
+# How far past a track throw's aim the rear of the train must be before the
+# throw (a lumina rolls a little where it lands), and how far short of its
+# track's end its middle must be: there the train waits, comes round from
+# the track's start and runs onto the aim again. The evening train runs
+# about 60 a second: from the platform on, the look, the throw, the landing
+# and the quick saves take most of the time it leaves.
+TRAIN_PAST_AIM = 80
+TRAIN_SHORT_OF_END = 1000
+# Seconds between two looks at where the train is.
+TRAIN_LOOK_EVERY = 2
 # How many times a session takes the track's step before the deck's: the
 # first step comes a minute into play, so both come in the session's first
 # third, and a second try covers a throw that fell short.
@@ -458,13 +468,6 @@ def holds_object_in_flight(s, file):
     return rows is not None and bool(rows.in_flight())
 
 
-def holds_object_on_track(s, file, kind):
-    """Whether a save holds an object of that kind (one made in play) on a
-    track, by the save tool's listing of what the tracks hold."""
-    rows = savefile.dump(s.soak.tools["qlksave"], file, s.soak.demo, s.bounds.tool, say=s.say)
-    return rows is not None and kind in rows.on_track()
-
-
 # ---------------------------------------------------------------- the deck
 
 
@@ -734,31 +737,96 @@ def throw_faults(played, throws_held, track_held, second_throws):
     return faults
 
 
+def held_faults(throws_tried, throws_held, track_throws, track_held):
+    """What a run's throws say is wrong: fewer than half of the quick saves
+    made while a thrown object flew held it, or fewer than half of the
+    throws onto a track were held there in a quick save."""
+    faults = []
+    if 2 * throws_held < throws_tried:
+        faults.append(f"only {throws_held} of {throws_tried} throws had a quick save made while the object flew "
+                      f"hold it, fewer than half")
+    if 2 * track_held < track_throws:
+        faults.append(f"only {track_held} of {track_throws} throws onto a track were held there in a quick save, "
+                      f"fewer than half")
+    return faults
+
+
 def quick_saves_on_track(s, what):
     """Quick saves once the object has landed, until one holds it on the
     track (the save tool's listing of what the tracks hold), at most
     TRACK_SAVES of them, a landing bound apart. Each is read from a copy of
-    its own. False when none held it."""
+    its own. What the last one held: "on the track", "in flight", "off the
+    track, at X,Y", "not thrown" (none made in play), or None when no save
+    came or the tool could not read it."""
     kind = s.soak.squads[s.place.level].kinds.get(what)
+    held = None
     for n in range(TRACK_SAVES):
         s.wait_until(lambda: not s.playing(), s.bounds.landing)
         s.follow()
         if not s.playing() or not quick_save(s, f"the {what} lying on the track"):
-            return False
+            return held
         copy = os.path.join(s.soak.out, "on-track")
         shutil.copyfile(s.quick_save_file(), copy)
-        if holds_object_on_track(s, copy, kind):
+        rows = savefile.dump(s.soak.tools["qlksave"], copy, s.soak.demo, s.bounds.tool, say=s.say)
+        held = rows.held(kind) if rows else None
+        if held == "on the track":
             s.say(f"quick save {n + 1} holds the {what} on the track")
+            return held
+        s.say(f"quick save {n + 1} holds no {what} on the track: " +
+              (f"the {what} {held}" if held else "the save tool could not read it"))
+    return held
+
+
+def train_clear(squad, vehicles, aim):
+    """Whether the vehicles on rails (as a save lists them: each one's middle
+    on its track, in the level's order) leave the aim (a map point on a
+    track) clear: those on its track have their rear past it and their
+    middle short of the track's end, from where they come round onto it
+    again. None when the save lists other vehicles than the level."""
+    if len(vehicles) != len(squad.trains):
+        return None
+    end = squad.track_end(*aim)
+    return all(x + rear > aim[0] + TRAIN_PAST_AIM and (end is None or x < end - TRAIN_SHORT_OF_END)
+               for (x, y), (rear, _) in zip(vehicles, squad.trains) if abs(y - aim[1]) < 40)
+
+
+def train_clear_of(s, squad, aim):
+    """Waits until the train on the track under the aim (a map point) is
+    clear of it (train_clear), looking where it stands in a quick save by
+    the save tool every few seconds, within the train bound. True once
+    clear; false when it did not come clear, or a look failed."""
+    copy = os.path.join(s.soak.out, "train-look")
+    until = time.time() + s.bounds.train
+    while True:
+        s.follow()
+        if not s.playing() or s.place.briefing or not quick_save(s, "to see where the train is"):
+            return False
+        shutil.copyfile(s.quick_save_file(), copy)
+        rows = savefile.dump(s.soak.tools["qlksave"], copy, s.soak.demo, s.bounds.tool, say=s.say)
+        if rows is None:
+            return False
+        vehicles = rows.vehicles()
+        clear = train_clear(squad, vehicles, aim)
+        where = ", ".join(f"{x},{y}" for x, y in vehicles)
+        if clear is None:
+            s.say(f"the save lists the vehicles on rails at {where or 'nowhere'}, the level has {len(squad.trains)}: "
+                  f"no telling where the train is")
+            return False
+        if clear:
+            s.say(f"the vehicles on rails at {where}: clear of the aim at {aim[0]},{aim[1]}")
             return True
-        s.say(f"quick save {n + 1} holds no {what} on the track")
-    return False
+        if time.time() >= until:
+            s.say(f"the train did not come clear of the aim at {aim[0]},{aim[1]} within {s.bounds.train} s")
+            return False
+        s.say(f"the vehicles on rails at {where}: not clear of the aim at {aim[0]},{aim[1]}")
+        s.wait_until(lambda: not s.playing(), TRAIN_LOOK_EVERY)
 
 
 def step_track_throw(s):
     # On a level with a track under the squad's start, after a restart (the
-    # squad where the level places it, the train setting out): a throw that
-    # lands on the track, a quick save once the save holds it there, its
-    # quick load, and a second throw.
+    # squad where the level places it, the train setting out) and once the
+    # train has passed the aim: a throw that lands on the track, a quick save
+    # once the save holds it there, its quick load, and a second throw.
     s.follow()
     squad = s.soak.squads.get(s.place.level)
     aims = track_throws(squad)
@@ -772,11 +840,17 @@ def step_track_throw(s):
     view = view_at_start(squad, who)
     feet_x = squad.starts[who][0] + squad.feet[0]
     x, y = feet_x - view[0] + s.random.between(-20, 20), round(track - view[1])
+    # The train sets out as the level starts: the throw waits until it has
+    # passed the aim, so that the object does not come down on it.
+    if not train_clear_of(s, squad, (x + view[0], round(track))):
+        return
     throw(s, who, skill, what, x, y)
     xdo("click", 1)
     s.say(f"onto the track, {round(track - squad.starts[who][1] - squad.feet[1])} below the character's feet")
     s.soak.track_throws += 1
-    if not quick_saves_on_track(s, what):
+    held = quick_saves_on_track(s, what)
+    if held != "on the track":
+        s.soak.track_missed[(held or "unread").split(",")[0]] += 1
         return
     s.soak.track_held += 1
     s.track_held = True

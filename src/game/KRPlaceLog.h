@@ -30,9 +30,10 @@ public:
     static void LevelEnds(const std::string& level, LevelEnd how);
     static void Briefing(const std::string& level, bool begins);
     // A saved game's read: its start with why it is read, then one
-    // outcome. A save is named as the player's report may carry it: by its
-    // name inside the profile's folder, the game's own files by their
-    // data-folder name, never by a path that holds the player's home folder.
+    // outcome. A save is named as every line of its read names it
+    // (SavedGameLogName): by its name inside the preferences folder, the
+    // game's own files by their data-folder name, never by a path that holds
+    // the player's home folder.
     static void Reading(const std::string& save, KRReadReason why);
     static void ReadWhole(const std::string& save);
     static void ReadRefused(const std::string& save);

@@ -18,12 +18,10 @@ std::string zarsdlfw_pref_path;
 
 std::string& zarsdlfw_get_pref_path() { return zarsdlfw_pref_path; }
 
-namespace {
-
 // The line with the preferences folder cut from every name that holds it.
 // A relative folder ("./") holds no one's home and is left alone.
-std::string WithoutPrefFolder(const char* text) {
-    std::string line = text != nullptr ? text : "";
+std::string zarsdlfw_log_text(const std::string& text) {
+    std::string line = text;
     const std::string& pref = zarsdlfw_pref_path;
     if (pref.size() < 2 || pref.front() != '/' || pref.back() != '/') return line;
     const std::string folder = pref.substr(0, pref.size() - 1);
@@ -38,16 +36,14 @@ std::string WithoutPrefFolder(const char* text) {
     return line;
 }
 
-}  // namespace
-
 void zarsdlfw_log_error(const char* text) {
-    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s", WithoutPrefFolder(text).c_str());
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s", zarsdlfw_log_text(text != nullptr ? text : "").c_str());
 }
 void zarsdlfw_log_warning(const char* text) {
-    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", WithoutPrefFolder(text).c_str());
+    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", zarsdlfw_log_text(text != nullptr ? text : "").c_str());
 }
 void zarsdlfw_log_info(const char* text) {
-    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "%s", WithoutPrefFolder(text).c_str());
+    SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "%s", zarsdlfw_log_text(text != nullptr ? text : "").c_str());
 }
 
 namespace {

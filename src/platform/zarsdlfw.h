@@ -27,6 +27,9 @@ std::string& zarsdlfw_get_pref_path();
 void zarsdlfw_log_error(const char* text);
 void zarsdlfw_log_warning(const char* text);
 void zarsdlfw_log_info(const char* text);
+// The text as those lines show it, for a name the program shows elsewhere
+// as well.
+std::string zarsdlfw_log_text(const std::string& text);
 // From then on the log holds warnings and errors only, the shell's and
 // SDL's own lines too: a program that prints figures of its own (a
 // benchmark) shows them without the game's information lines.

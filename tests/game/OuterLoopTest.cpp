@@ -2187,7 +2187,7 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
         Run(1, std::move(steps), 45);
         boot_language = language;
         EXPECT_EQ(shown, c.notice);
-        EXPECT_EQ(mLog.Count("QuickSave failed ! ('quicksave' is damaged or cut short)"), 1u);
+        EXPECT_EQ(mLog.Count("QuickSave failed ! ('Profile_00_quicksave' is damaged or cut short)"), 1u);
         ExpectFitsTheMessageBox(shown);
         // The log tells where the game went, in this order, for a player's
         // report and for scripts/soak: each screen, the level's start and
@@ -2199,10 +2199,10 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
             {"Loading the level \"Level_00\".", ""},
             {"The level \"Level_00\" is loaded.", ""},
             {"Play begins in the level \"Level_00\".", ""},
-            {"Reading the saved game \"quicksave\" for quick load.", ""},
-            {"The saved game \"quicksave\" was read in part.", ""},
-            {"Reading the saved game \"Briefing_Restart\" for fallback.", ""},
-            {"The saved game \"Briefing_Restart\" was read whole.", ""},
+            {"Reading the saved game \"Profile_00_quicksave\" for quick load.", ""},
+            {"The saved game \"Profile_00_quicksave\" was read in part.", ""},
+            {"Reading the saved game \"Profile_00_Briefing_Restart\" for fallback.", ""},
+            {"The saved game \"Profile_00_Briefing_Restart\" was read whole.", ""},
             {"The level starts again from its beginning.", ""},
             {"On screen: a box.", ""},
             {"Play goes on in the level \"Level_00\".", ""},

@@ -2,12 +2,16 @@
 recorded, scripts/soaklib/squads.py on the demo levels' descriptions, and
 scripts/soaklib/menus.py on the menus' table.
 
-The log is a session of
-"Level_02" with a restart of its briefing, "Play episode" over a save the soak
-cut (read in part, the quick save taken in its place), a load from the
-campaign map's list, and the level's restart point loaded from the in-game
-list, each read with the reason the game gives. Stamps are seconds; the
-paths are moved into a player's home."""
+The log is the game's output of one session of "Level_02" that the soak
+played, as the soak stamped it (seconds), unchanged:
+  SOAK_STEPS="briefing_restart briefing_skip restart quick_after_scene
+  list_load map_load play_episode" scripts/soak --level Level_02
+  --seed 20261217 --session 14 14
+It holds every reason the game gives for a read: restarts (from the
+in-game menu and the debriefing), restarts and skips of the briefing, quick
+loads, a load from the in-game list and two from the campaign map's,
+"Play episode" twice over a save the soak cut (read in part, another save
+taken in its place: a fallback)."""
 
 import contextlib
 import importlib.machinery
@@ -29,7 +33,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
 
 from soaklib import menus, placelog, savefile, squads, steps  # noqa: E402
-from soaklib.session import Session  # noqa: E402
+from soaklib.session import Session, exit_fault  # noqa: E402
 
 SOAK = os.path.join(HERE, "..", "..", "scripts", "soak")
 
@@ -43,9 +47,11 @@ def soak_script():
 
 RECORDED = os.path.join(HERE, "soak", "Level02Session.log")
 # The session's start and its close.
-START, END = 1797463256.0, 1797463631.9
-# The saves the session made, in the level.
-OWN = {"Save_000.dat": "Level_02", "Save_001.dat": "Level_02"}
+START, END = 1797529606.0, 1797530447.7
+# The saves the session made, in the level: four from the save list, and
+# the quick save.
+OWN = {name: "Level_02" for name in ("Profile_00_Save_000.dat", "Profile_00_Save_001.dat", "Profile_00_Save_002.dat",
+                                     "Profile_00_Save_003.dat", "Profile_00_quicksave")}
 
 
 def recorded_lines():
@@ -81,9 +87,11 @@ class RecordedSession(unittest.TestCase):
             ("The briefing of the level", "play", "", True),
             ("Briefing_Current\" for restart briefing.", "reading", "", True),
             ("The briefing of the level \"Level_02\" ends", "play", "", False),
+            ("Skip_Level_02_Intro\" for skip briefing.", "reading", "", False),
             ('The level "Level_02" ends: back to the menus', "ended", "", False),
-            ("Save_000.dat\" was read in part", "read", "", False),
+            ("Save_001.dat\" was read in part", "read", "", False),
             ("STRENG VERBOTEN", "read", "", False),
+            ("On screen: the debriefing", "screen", "the debriefing", False),
             ("the slide show \"Slides\\Exit.pak\"", "screen", "the slide show \"Slides\\Exit.pak\"", False),
         ]
         for text, where, screen, briefing in cases:
@@ -93,25 +101,25 @@ class RecordedSession(unittest.TestCase):
                 if screen:
                     self.assertEqual(place.screen, screen)
                 self.assertEqual(place.briefing, briefing)
-        self.assertEqual(self.at("Save_000.dat\" was read in part").outcome, "part")
+        self.assertEqual(self.at("Save_001.dat\" was read in part").outcome, "part")
         self.assertEqual(self.at("Play begins").level, "Level_02")
 
     def test_the_figures_of_the_whole_session(self):
         place = place_after(self.lines, len(self.lines))
         figures = place.figures(START, END)
-        # Eight spans from a line that play begins or goes on to the next
-        # screen or the level's end.
-        self.assertEqual(figures.in_level, 247)
-        self.assertEqual(figures.first_at, 37)
-        self.assertEqual(figures.after_first, 338)
-        # Two loads of the level and five reads after the first start.
-        self.assertEqual(figures.loading, 10)
-        self.assertEqual(place.reads, 5)
+        # 38 spans from a line that play begins or goes on to the next
+        # screen, read or the level's end.
+        self.assertEqual(figures.in_level, 708)
+        self.assertEqual(figures.first_at, 6)
+        self.assertEqual(figures.after_first, 835)
+        # Four loads of the level and 23 reads after the first start.
+        self.assertEqual(figures.loading, 7)
+        self.assertEqual(place.reads, 23)
         self.assertEqual(place.with_briefing, {"Level_02"})
-        # The quick save read in the cut save's place is a fallback, and the
-        # restart point from the in-game list no save the session made.
-        self.assertEqual(+figures.kinds, {"restart_briefing": 1, "play_episode": 1, "map_list": 1})
-        self.assertEqual(+figures.bad, {"play_episode": 1})
+        # The two saves read in the cut saves' place are fallbacks.
+        self.assertEqual(+figures.kinds, {"restart": 10, "restart_briefing": 2, "skip_briefing": 2, "quick_load": 2,
+                                          "ingame_list": 1, "map_list": 2, "play_episode": 2})
+        self.assertEqual(+figures.bad, {"play_episode": 2})
         self.assertEqual(place.untold, [])
 
     def test_following_live_counts_as_reading_afterwards(self):
@@ -127,26 +135,39 @@ class RecordedSession(unittest.TestCase):
 
     def test_frozen_time_is_out_of_a_level(self):
         place = place_after(self.lines, len(self.lines))
-        # Ten seconds within the long span after the briefing's restart,
-        # five of them twice, and a minute on the main menu.
-        place.frozen(1797463300.0, 1797463305.0)
-        place.frozen(1797463303.0, 1797463310.0)
-        place.frozen(1797463385.0, 1797463399.0)
+        # Ten seconds within the long span after the briefing's skip, five
+        # of them twice, and 14 on the menus and the campaign map's list.
+        place.frozen(1797529720.0, 1797529725.0)
+        place.frozen(1797529723.0, 1797529730.0)
+        place.frozen(1797529965.5, 1797529979.5)
         figures = place.figures(START, END)
-        self.assertEqual(figures.in_level, 237)
+        self.assertEqual(figures.in_level, 698)
         self.assertEqual(figures.frozen, 24)
 
     def test_warnings_by_source_and_what_the_cut_explains(self):
         place = place_after(self.lines, len(self.lines))
-        sources = [(r.severity, r.source) for r in place.reports]
-        self.assertEqual(sources, [("WARN", "engine/QLRecordReader(173)"), ("WARN", "code/Game/KRGame(191)")])
-        cut_at = 1797463383.0
+        sources = [(r.severity, r.source, r.read) for r in place.reports]
+        self.assertEqual(sources, [("WARN", "engine/QLRecordReader(173)", "Profile_00_Save_001.dat"),
+                                   ("WARN", "code/Game/KRGame(188)", "Profile_00_Save_001.dat"),
+                                   ("WARN", "engine/QLRecordReader(173)", "Profile_00_Save_003.dat"),
+                                   ("WARN", "code/Game/KRGame(188)", "Profile_00_Save_003.dat")])
+        # Each save cut after it was made and before "Play episode" read it,
+        # to the size the soak's input log tells.
+        cuts = {"Profile_00_Save_001.dat": (1797530025.0, 26993), "Profile_00_Save_003.dat": (1797530389.0, 30284)}
         for report in place.reports:
-            with self.subTest(source=report.source):
-                self.assertIsNotNone(placelog.explained(report, {"Save_000.dat": cut_at}))
+            with self.subTest(source=report.source, read=report.read):
+                self.assertIsNotNone(placelog.explained(report, cuts, place.reports))
                 # Another file cut, or the cut after the line, explains nothing.
-                self.assertIsNone(placelog.explained(report, {"Save_001.dat": cut_at}))
-                self.assertIsNone(placelog.explained(report, {"Save_000.dat": report.when + 1}))
+                other = {"Profile_00_Save_000.dat": cuts[report.read]}
+                self.assertIsNone(placelog.explained(report, other, place.reports))
+                late = {report.read: (report.when + 1, cuts[report.read][1])}
+                self.assertIsNone(placelog.explained(report, late, place.reports))
+        # A cut that left the bytes the reader wanted explains none of its
+        # lines.
+        for report in place.reports[::2]:
+            with self.subTest(reader=report.message):
+                longer = {report.read: (cuts[report.read][0], cuts[report.read][1] + 4)}
+                self.assertIsNone(placelog.explained(report, longer, place.reports))
 
 
 class Lines(unittest.TestCase):
@@ -208,38 +229,42 @@ class Lines(unittest.TestCase):
     def test_a_class_record_that_fails_inside_a_cut_save(self):
         # As a cut save's read goes: the reader runs out, the class whose
         # record it was says so, the read ends in part.
-        lines = ['1.0 INFO: Reading the saved game "Save_000.dat".',
-                 "1.1 WARN: engine/QLRecordReader(173): /home/p/Profile_00_Save_000.dat, AI position, offset 19896: "
+        lines = ['1.0 INFO: Reading the saved game "Profile_00_Save_000.dat" for play episode.',
+                 "1.1 WARN: engine/QLRecordReader(173): Profile_00_Save_000.dat, AI position, offset 19896: "
                  "4 bytes wanted, 2 left",
                  "1.2 WARN: game/npc/KRElementActorNPC(32): Serialization failed",
                  "1.3 ERROR: game/actors/KRSequenceManager(305): Serialization failed",
                  "1.4 WARN: engine/QLFile(20): Serialization failed",
-                 '1.5 INFO: The saved game "Save_000.dat" was read in part.',
+                 '1.5 INFO: The saved game "Profile_00_Save_000.dat" was read in part.',
                  '1.6 INFO: Play goes on in the level "Level_02".',
                  "2.0 WARN: game/npc/KRElementActorNPC(32): Serialization failed"]
         place = follower()
         for line in lines:
             place.line(line)
-        explained = [(r.source, placelog.explained(r, {"Save_000.dat": 0.5}) is not None) for r in place.reports]
+        # Cut to 19898 bytes: the reader wanted two past the cut.
+        cut = {"Profile_00_Save_000.dat": (0.5, 19898)}
+        explained = [(r.source, placelog.explained(r, cut, place.reports) is not None) for r in place.reports]
         # Outside game/, or after the read, the line has no such reason.
         self.assertEqual(explained, [("engine/QLRecordReader(173)", True), ("game/npc/KRElementActorNPC(32)", True),
                                      ("game/actors/KRSequenceManager(305)", True), ("engine/QLFile(20)", False),
                                      ("game/npc/KRElementActorNPC(32)", False)])
         # A save the soak did not cut explains none of them.
-        self.assertFalse(any(placelog.explained(r, {"Save_001.dat": 0.5}) for r in place.reports))
+        self.assertFalse(any(placelog.explained(r, {"Profile_00_Save_001.dat": (0.5, 19898)}, place.reports)
+                             for r in place.reports))
 
     def test_a_cut_saves_thumbnail_read_by_a_list(self):
         # Out of any read: the campaign map's list reads the thumbnail of
         # the quick save the soak cut, or the in-game list that of a save
         # cut inside its thumbnail; the line names the file first.
-        for line in ("5.0 WARN: engine/QLRecordReader(173): quicksave, thumbnail, offset 31: "
+        for line in ("5.0 WARN: engine/QLRecordReader(173): Profile_00_quicksave, thumbnail, offset 31: "
                      "not a 160 x 120 picture within the file",
-                     "5.0 WARN: engine/QLRecordReader(173): quicksave, thumbnail header, offset 31: "
+                     "5.0 WARN: engine/QLRecordReader(173): Profile_00_quicksave, thumbnail header, offset 31: "
                      "the 10237-byte body runs past the end of the data (227 bytes left)"):
             place = follower()
             place.line(line)
             report = place.reports[0]
-            cases = [({"quicksave": 4.0}, True), ({"quicksave": 6.0}, False), ({"Save_000.dat": 4.0}, False)]
+            cases = [({"Profile_00_quicksave": (4.0, 258)}, True), ({"Profile_00_quicksave": (6.0, 258)}, False),
+                     ({"Profile_00_quicksave": (4.0, 20)}, False), ({"Profile_00_Save_000.dat": (4.0, 258)}, False)]
             for cuts, told in cases:
                 with self.subTest(line=line, cuts=cuts):
                     self.assertEqual(placelog.explained(report, cuts) is not None, told)
@@ -342,6 +367,45 @@ class DemoSquads(unittest.TestCase):
         # The main line along y 1100, below her feet; none east of its end.
         self.assertEqual(squad.track_below(x + 32, y + 70), 1100)
         self.assertIsNone(squad.track_below(2500, 700))
+        # The train (its waggon 280 behind its middle, its locomotive 70
+        # ahead) and the gun wagon on the siding; the main line ends at
+        # 2460, where the train comes round.
+        self.assertEqual(squad.trains, ((-280, 70), (-60, 60)))
+        self.assertEqual(squad.track_end(332, 1100), 2460)
+        self.assertIsNone(squad.track_end(332, 1000))
+
+    def test_the_train_clear_of_a_throws_aim(self):
+        squad = squads.read_squad("Level_03")
+        aim = (332, 1100)
+        wagon = (2000, 1350)
+        cases = [
+            # The train's middle on the main line: at its start, on the aim,
+            # its waggon just past it, well past it, near the line's end
+            # (where it comes round onto the aim again).
+            ((100, 1100), False),
+            ((300, 1100), False),
+            ((650, 1100), False),
+            ((700, 1100), True),
+            ((1300, 1100), True),
+            ((1500, 1100), False),
+            ((1900, 1100), False),
+        ]
+        for train, clear in cases:
+            with self.subTest(train=train):
+                self.assertEqual(steps.train_clear(squad, [train, wagon], aim), clear)
+        # A save that lists other vehicles than the level tells nothing.
+        self.assertIsNone(steps.train_clear(squad, [(700, 1100)], aim))
+
+    def test_the_runs_throws_held_by_half(self):
+        cases = [
+            ((0, 0, 0, 0), []),
+            ((2, 1, 2, 1), []),
+            ((3, 1, 1, 1), ["only 1 of 3 throws had a quick save made while the object flew hold it, fewer than half"]),
+            ((1, 1, 4, 1), ["only 1 of 4 throws onto a track were held there in a quick save, fewer than half"]),
+        ]
+        for figures, faults in cases:
+            with self.subTest(figures=figures):
+                self.assertEqual(steps.held_faults(*figures), faults)
 
     def test_throws_from_the_mill_lane_stay_on_it(self):
         squad = squads.read_squad("Level_02")
@@ -371,7 +435,8 @@ class DemoSquads(unittest.TestCase):
 
 class CutsForgotten(unittest.TestCase):
     """A file the soak cut explains the game's complaints about it only until
-    it is written whole again."""
+    it is written whole again, and only those of a read that the cut
+    stopped."""
 
     def setUp(self):
         self.folder = tempfile.mkdtemp()
@@ -384,15 +449,56 @@ class CutsForgotten(unittest.TestCase):
         with open(self.quick, "wb") as save:
             save.write(b"x" * 1000)
 
-    def failed_read(self):
-        """The game's failed read of the quick save, now: its explanation."""
+    def failed_read(self, end=100):
+        """The game's failed read of the quick save, now, stopped at end
+        bytes: its explanation."""
         place = placelog.PlaceLog()
         now = time.time()
         place.line(f'{now:.6f} INFO: Reading the saved game "{self.quick}" for quick load.')
-        place.line(f"{now + 0.1:.6f} WARN: engine/QLRecordReader(173): {self.quick}, view, offset 90: "
+        place.line(f"{now + 0.1:.6f} WARN: engine/QLRecordReader(173): {self.quick}, view, offset {end - 2}: "
                    "4 bytes wanted, 2 left")
         self.session.check_cuts()
         return placelog.explained(place.reports[0], self.session.cuts)
+
+    def judged(self, lines, size):
+        """The game's lines after the soak cut the quick save to size bytes,
+        judged as the soak judges a session's lines: the sources of those no
+        damage of the soak's explains."""
+        self.assertTrue(self.session.cut(self.quick, size))
+        self.session.place = placelog.PlaceLog()
+        now = time.time() + 1
+        for i, line in enumerate(lines):
+            self.session.place.line(f"{now + i / 10:.6f} {line}")
+        with contextlib.redirect_stdout(io.StringIO()):
+            unexplained = soak_script().Soak.judge_reports(None, self.session)
+        return [report.source for report in unexplained]
+
+    def test_a_cut_explains_only_the_reads_it_stopped(self):
+        # The record reader's line gives the offset where its read began and
+        # what it wanted from there; a class's line gives no offset, and
+        # counts on the reader's line of its read.
+        reading = 'INFO: Reading the saved game "Profile_00_quicksave" for quick load.'
+        reader = "WARN: engine/QLRecordReader(173): Profile_00_quicksave, AI position, offset "
+        record = "WARN: game/npc/KRElementActorNPC(32): Serialization failed"
+        part = 'INFO: The saved game "Profile_00_quicksave" was read in part.'
+        reader_source, record_source = "engine/QLRecordReader(173)", "game/npc/KRElementActorNPC(32)"
+        cases = [
+            ("it wanted bytes past the cut", [reading, reader + "596: 8 bytes wanted, 4 left", record, part], []),
+            ("it lay within what the cut left", [reading, reader + "296: 8 bytes wanted, 4 left", record, part],
+             [reader_source, record_source]),
+            ("a record running past the cut", [reading, reader + "200: record length 900 exceeds the 400 bytes left",
+                                               part], []),
+            ("a record within what the cut left",
+             [reading, reader + "200: record length 90 exceeds the 40 bytes left", part], [reader_source]),
+            ("items running past the cut",
+             [reading, reader + "120: NPC list: 13 items of 40 bytes exceed the 480 bytes left", part], []),
+            ("a class's line with no reader's line", [reading, record, part], [record_source]),
+            ("a class's line in the next read", [reading, reader + "596: 8 bytes wanted, 4 left", part, reading,
+                                                 record, part], [record_source]),
+        ]
+        for what, lines, unexplained in cases:
+            with self.subTest(what):
+                self.assertEqual(self.judged(lines, 600), unexplained)
 
     def test_a_cut_then_a_rewrite_then_a_failed_read(self):
         self.assertTrue(self.session.cut(self.quick, 100))
@@ -407,7 +513,7 @@ class CutsForgotten(unittest.TestCase):
         self.assertIsNone(self.failed_read())
         # Cut again, it explains again.
         self.assertTrue(self.session.cut(self.quick, 10))
-        self.assertIsNotNone(self.failed_read())
+        self.assertIsNotNone(self.failed_read(10))
 
     def test_the_soaks_own_copy_is_a_rewrite(self):
         copy = os.path.join(self.folder, "thrown-0")
@@ -427,6 +533,32 @@ class CutsForgotten(unittest.TestCase):
         self.assertIsNone(self.session.size_of(gone))
         self.assertFalse(self.session.cut(gone, 10))
         self.assertEqual(self.session._newest([gone, self.quick]), self.quick)
+
+
+class ProgramExit(unittest.TestCase):
+    """What the game's log and exit status say of its session."""
+
+    def test_a_leak_check_that_did_not_run_fails_the_session(self):
+        # As LeakSanitizer says that its tracer failed at exit: the check
+        # did not run, whatever the status.
+        tracer = ("12.000000 Tracer caught signal 11: addr=0x0 pc=0x7f5 sp=0x7f4\n"
+                  "12.000001 ==4242==LeakSanitizer has encountered a fatal error.\n"
+                  "12.000002 ==4242==HINT: LeakSanitizer does not work under ptrace (strace, gdb, etc)\n")
+        cases = [
+            ("a clean exit", "", 0, False, None),
+            ("a sanitizer's report", "3.0 ==41==ERROR: AddressSanitizer: heap-use-after-free\n", 1, False,
+             "a sanitizer's report in game-1.log"),
+            ("the tracer failed, status 1", tracer, 1, False, "the leak check did not run at the game's exit"),
+            ("the tracer failed, status 0", tracer, 0, False, "the leak check did not run at the game's exit"),
+            ("the tracer's signal alone", tracer.splitlines()[0], 1, False,
+             "the leak check did not run at the game's exit"),
+            ("a status of its own", "", 3, False, "the program ended with status 3"),
+            ("killed by the soak", "", 137, True, None),
+        ]
+        for what, text, status, killed, fault in cases:
+            with self.subTest(what):
+                said = exit_fault(text, status, killed, "game-1.log")
+                self.assertEqual(said and said[:len(fault)] if fault else said, fault)
 
 
 class Usage(unittest.TestCase):
@@ -459,7 +591,7 @@ class Usage(unittest.TestCase):
                     "Profile_00_Briefing_Skip_Level_02_", "Profile_00_Briefing_Restart"]
             for name in left + ["Profiles"]:
                 open(os.path.join(prefs, name), "wb").close()
-            for name in ("thrown-0", "thrown-1", "on-track", "seed", "game-1.log"):
+            for name in ("thrown-0", "thrown-1", "on-track", "train-look", "seed", "game-1.log"):
                 open(os.path.join(folder, name), "wb").close()
             module.Soak.clear_profile(types.SimpleNamespace(prefs=prefs, out=folder))
             # The profiles' archive the session starts at its episode stays,
@@ -480,6 +612,27 @@ class Usage(unittest.TestCase):
                     rows = savefile.dump(tool, "save", folder, 30, say=said.append)
                     self.assertEqual(rows.on_track() if rows else None, lying)
             self.assertEqual(said, ["qlksave dump save ended with status 1: the level could not read the save"])
+
+    def test_what_a_save_holds_of_a_thrown_object(self):
+        # As the save tool lists it: the train, what the track holds, the
+        # objects made in play, and the rows.
+        head = "vehicle on rails: element 30 at 259,1100\nvehicle on rails: element 37 at 2000,1350\n"
+        rows = "    offset     length  row\n         0      16954  header\n"
+        cases = [
+            ("on the track", "on the track: element 39 (kind 4366)\n"
+             "made in play: element 39 (kind 4366) at 362,1100\n", "", "on the track"),
+            ("in flight", "made in play: element 39 (kind 4366) at 340,1020\n",
+             "     19000        420  element 39 (kind 4366, in flight)\n", "in flight"),
+            ("off the track", "made in play: element 39 (kind 4366) at 362,1180\n",
+             "     19000        400  element 39 (kind 4366)\n", "off the track, at 362,1180"),
+            ("another object", "made in play: element 40 (kind 4360) at 362,1100\n", "", "not thrown"),
+            ("none", "", "", "not thrown"),
+        ]
+        for what, listed, more_rows, held in cases:
+            with self.subTest(what):
+                dump = savefile.Dump(head + listed + rows + more_rows)
+                self.assertEqual(dump.held(4366), held)
+                self.assertEqual(dump.vehicles(), [(259, 1100), (2000, 1350)])
 
 
 class MenuTable(unittest.TestCase):

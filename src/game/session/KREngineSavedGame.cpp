@@ -158,15 +158,7 @@ std::string SavedGamePath(const std::string& name) {
     return folder + name;
 }
 
-std::string SavedGameLogName(const std::string& name) {
-    if (name.rfind("Data\\", 0) == 0) return name;
-    size_t inside = 0;
-    for (const std::string& prefix :
-         {KRGame::SaveFolder(), KRPlayerProfileManager::GetProfilesDirectory(), zarsdlfw_get_pref_path()})
-        if (!prefix.empty() && name.rfind(prefix, 0) == 0) inside = std::max(inside, prefix.size());
-    const std::string rest = name.substr(inside);
-    return rest.substr(rest.find_last_of("/\\") + 1);
-}
+std::string SavedGameLogName(const std::string& name) { return zarsdlfw_log_text(SavedGamePath(name)); }
 
 namespace {
 
@@ -273,7 +265,7 @@ bool KREngine::ReadSavedGame(const std::string& givenName, KRrawInput* input, KR
         QLFile file;
         const int error = file.OpenWhole(name);
         if (error != QLFile::kNoError) {
-            QLError(false, kSource, __LINE__, "Unable to open save file, error is %d", error);
+            QLError(false, kSource, __LINE__, "Unable to open the saved game \"%s\", error is %d", logName.c_str(), error);
         } else {
             done = TransferSavedGame(file, input);
             file.Close();

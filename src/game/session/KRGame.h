@@ -493,7 +493,8 @@ private:
 // Where a saved game of that name is read and written: the save folder,
 // except for names already there or in the data folder.
 std::string SavedGamePath(const std::string& name);
-// A saved game as the log names it: its name inside the save folder, a
-// file of the data folder by its name there; another path by its file's
-// name. No name holds the folder the player's profiles are in.
+// A saved game as every line of its read names it: the file the player
+// finds in the preferences folder by its name there ("Profile_00_quicksave"),
+// as the file layer's and the record reader's lines show it, a file of the
+// data folder by its name there.
 std::string SavedGameLogName(const std::string& name);

@@ -185,7 +185,7 @@ KRGame::SaveRefusal KRGame::RefuseSavedGame(const std::string& name, const char*
     const SaveRefusal why = header.IsOfAnotherLevel(mpEngine->mstrLevelName) ? SaveRefusal::kOtherLevel
                             : header.IsWhole() && header.IsNewer()           ? SaveRefusal::kNewer
                                                                              : SaveRefusal::kDamaged;
-    QLError(false, kSource, __LINE__, "%s ('%s' %s)", failure, name.c_str(),
+    QLError(false, kSource, __LINE__, "%s ('%s' %s)", failure, SavedGameLogName(name).c_str(),
             why == SaveRefusal::kOtherLevel ? "belongs to another level"
             : why == SaveRefusal::kNewer    ? "was made by a newer version of the game"
                                             : "is damaged or cut short");
@@ -298,7 +298,7 @@ bool KRGame::LoadSavedGame(const std::string& name, KRReadReason reason, KRrawIn
         {title});
     QLError(false, kSource, __LINE__,
             "The saved game \"%s\" could not be loaded, nor the level's restart point: back to the menus",
-            name.c_str());
+            SavedGameLogName(name).c_str());
     KRPlaceLog::BackToTheMenus();
     return false;
 }

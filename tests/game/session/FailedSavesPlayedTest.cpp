@@ -143,6 +143,29 @@ std::vector<std::string> HomeNamed(const LogCapture& log, const std::string& pre
     return lines;
 }
 
+// The lines that name one of the profile's saves otherwise than by its
+// file's name in the preferences folder ("Save_000.dat" for
+// "Profile_00_Save_000.dat"): every line of a read names its file one way,
+// as the player finds it there.
+std::vector<std::string> NamedOtherwise(const LogCapture& log) {
+    const std::string folder = "Profile_00_";
+    std::vector<std::string> lines;
+    for (const std::string& line : log.Lines()) {
+        for (const std::string save : {"Save_000.dat", "Save_001.dat", "quicksave", "Briefing_Restart"}) {
+            size_t named = 0, inFolder = 0;
+            for (size_t at = line.find(save); at != std::string::npos; at = line.find(save, at + 1)) {
+                ++named;
+                if (at >= folder.size() && line.compare(at - folder.size(), folder.size(), folder) == 0) ++inFolder;
+            }
+            if (named != inFolder) {
+                lines.push_back(line);
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
 // The screen as the frame left it, row by row.
 struct ScreenCopy {
     int width = 0, height = 0;
@@ -281,28 +304,30 @@ TEST_F(FailedSavesPlayedTest, PlayEpisodeGoesOnFromTheNewestGoodSaveOfTheLevel) 
                                                        roofRow, L"By the gate|05/06/2025 11:00:00"}));
         EXPECT_EQ(second, "Save_000.dat");
         EXPECT_EQ(mScript.Now().boxes, 1) << "a box over the second game";
-        EXPECT_EQ(mLog.Count("Load failed ! ('Save_001.dat' is damaged or cut short)"), 1u)
+        EXPECT_EQ(mLog.Count("Load failed ! ('Profile_00_Save_001.dat' is damaged or cut short)"), 1u)
             << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.Count("Load failed"), 1u) << testing::PrintToString(mLog.Lines());
         // The log tells each change of place once, naming each save by its
-        // name in the profile's folder, the player's folders nowhere.
+        // name in the preferences folder, as the reader's lines of the same
+        // read do, the player's folders nowhere.
         const std::vector<std::string> told = mLog.LinesAt(SDL_LOG_PRIORITY_INFO);
         // "Play episode" reads the newest save, and the one read in its place
         // is a fallback.
         const auto read =
-            std::find(told.begin(), told.end(), "Reading the saved game \"Save_001.dat\" for play episode.");
+            std::find(told.begin(), told.end(), "Reading the saved game \"Profile_00_Save_001.dat\" for play episode.");
         ASSERT_GE(told.end() - read, 9) << testing::PrintToString(told);
         EXPECT_EQ(std::vector<std::string>(read, read + 9),
-                  (std::vector<std::string>{"Reading the saved game \"Save_001.dat\" for play episode.",
-                                            "The saved game \"Save_001.dat\" was read in part.",
-                                            "Reading the saved game \"Save_000.dat\" for fallback.",
-                                            "The saved game \"Save_000.dat\" was read whole.",
-                                            "The game goes on from the saved game \"Save_000.dat\".",
+                  (std::vector<std::string>{"Reading the saved game \"Profile_00_Save_001.dat\" for play episode.",
+                                            "The saved game \"Profile_00_Save_001.dat\" was read in part.",
+                                            "Reading the saved game \"Profile_00_Save_000.dat\" for fallback.",
+                                            "The saved game \"Profile_00_Save_000.dat\" was read whole.",
+                                            "The game goes on from the saved game \"Profile_00_Save_000.dat\".",
                                             "Play begins in the level \"Level_00\".", "On screen: a box.",
                                             "Play goes on in the level \"Level_00\".",
                                             "On screen: the in-game menu."}))
             << testing::PrintToString(told);
         EXPECT_GE(mLog.Count("Profile_00_Save_001.dat, "), 1u) << "the reader names the file it stops in";
+        EXPECT_EQ(NamedOtherwise(mLog), std::vector<std::string>{});
         EXPECT_EQ(HomeNamed(mLog, mPrefPath), std::vector<std::string>{});
     }
 }
@@ -377,7 +402,8 @@ TEST_F(FailedSavesPlayedTest, TheMainMenuSaysWhyNothingCouldBeLoadedInThePlayers
         const char* logged;
     };
     const char* const missingLevel = "Unable to locate state file Data\\Levels\\Level_00.krd";
-    const char* const nothingRead = "The saved game \"Save_000.dat\" could not be loaded, nor the level's restart point";
+    const char* const nothingRead =
+        "The saved game \"Profile_00_Save_000.dat\" could not be loaded, nor the level's restart point";
     for (const Case& c : {
              Case{"no level, English", 0, 0,
                   {L"The level \"The Farmyard\" could not be loaded: its file is missing or damaged."}, false,
@@ -398,12 +424,12 @@ TEST_F(FailedSavesPlayedTest, TheMainMenuSaysWhyNothingCouldBeLoadedInThePlayers
                   {L"Neither the level's saved games nor its beginning could be loaded; the first save tried was \"",
                    L"\"."},
                   true,
-                  "The saved game \"Save_001.dat\" could not be loaded, nor the level's restart point"},
+                  "The saved game \"Profile_00_Save_001.dat\" could not be loaded, nor the level's restart point"},
              Case{"none of the level's saves read, French", 1, 2,
                   {L"Ni les parties sauvegard\u00e9es du niveau, \u00e0 commencer par \u00ab\u00a0",
                    L"\u00a0\u00bb, ni son d\u00e9but n'ont pu \u00eatre charg\u00e9s."},
                   true,
-                  "The saved game \"Save_001.dat\" could not be loaded, nor the level's restart point"},
+                  "The saved game \"Profile_00_Save_001.dat\" could not be loaded, nor the level's restart point"},
          }) {
         SCOPED_TRACE(c.what);
         TearDown();
@@ -432,6 +458,7 @@ TEST_F(FailedSavesPlayedTest, TheMainMenuSaysWhyNothingCouldBeLoadedInThePlayers
             EXPECT_EQ(mLog.Count("Unable to write the saved game 'Profile_00_Briefing_Restart'"), 1u)
                 << testing::PrintToString(mLog.Lines());
         }
+        EXPECT_EQ(NamedOtherwise(mLog), std::vector<std::string>{});
         EXPECT_EQ(HomeNamed(mLog, mPrefPath), std::vector<std::string>{});
     }
 }

@@ -152,6 +152,9 @@ protected:
     }
 
     std::string Path(const std::string& name) const { return KRGame::SaveFolder() + name; }
+    // The file as the player finds it in the preferences folder, and as the
+    // log names it.
+    std::string InPrefs(const std::string& name) const { return Path(name).substr(zarsdlfw_get_pref_path().size()); }
 
     // The demo levels have no NPC yet: one is read from a level record
     // (Pellam's sprite, in the yard) and placed as the level's last element.
@@ -359,13 +362,16 @@ TEST_F(KREngineSavedGameTest, DamagedFilesAreRefused) {
     EXPECT_TRUE(game.LoadSavedGame("other", KRReadReason::kInGameList, &mRecord, "STRENG VERBOTEN : Load failed !"));
     EXPECT_EQ(engine.mpPellam->mpSprite->mPositionMap, restart);
     EXPECT_EQ(game.mwstrLoadNotice, L"The saved game \"other\" belongs to another level and was not loaded.");
-    EXPECT_EQ(mLog.Count("Load failed ! ('other' belongs to another level)"), 1u);
+    EXPECT_EQ(mLog.Count("Load failed ! ('" + InPrefs("other") + "' belongs to another level)"), 1u)
+        << testing::PrintToString(mLog.Lines());
     // Neither readable: the game says so and goes back to the menus.
     WriteAll(Path(KRGame::RestartPointName()), Bytes(good.begin(), good.begin() + 40));
     EXPECT_FALSE(game.LoadSavedGame(KRGame::kQuickSave, KRReadReason::kQuickLoad, &mRecord, "STRENG VERBOTEN : QuickSave failed !"));
     EXPECT_EQ(game.mwstrLoadFailure, L"The saved game \"Quick Save\" could not be loaded, and the level could not be "
                                      L"started again from its beginning.");
-    EXPECT_EQ(mLog.Count("The saved game \"quicksave\" could not be loaded, nor the level's restart point"), 1u);
+    EXPECT_EQ(mLog.Count("The saved game \"" + InPrefs(KRGame::kQuickSave) +
+                         "\" could not be loaded, nor the level's restart point"),
+              1u);
     // The restart point itself: the level is named.
     EXPECT_FALSE(game.LoadSavedGame(KRGame::RestartPointName(), KRReadReason::kRestart, nullptr, "STRENG VERBOTEN : Load failed !"));
     EXPECT_EQ(game.mwstrLoadFailure, L"The level \"Level_01\" could not be started again from its beginning.");

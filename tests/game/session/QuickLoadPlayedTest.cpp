@@ -141,7 +141,7 @@ TEST_F(QuickLoadPlayedTest, TheQuickSaveOfAnotherLevelLeavesTheLevelRunning) {
     EXPECT_EQ(*level, "Level_01");
     EXPECT_GE(before->tick, 80u);
     ExpectTheLevelWentOnAsItWas(*before, *after);
-    EXPECT_EQ(mLog.Count("QuickSave failed ! ('quicksave' belongs to another level)"), 1u);
+    EXPECT_EQ(mLog.Count("QuickSave failed ! ('Profile_00_quicksave' belongs to another level)"), 1u);
 }
 
 // Saved with the selection marks off, the game taken up from the campaign
@@ -219,7 +219,7 @@ TEST_F(QuickLoadPlayedTest, AQuickSaveCutInItsHeaderLeavesTheLevelRunning) {
     EXPECT_EQ(*shown, L"La partie sauvegard\u00e9e \u00ab\u00a0Sauvegarde rapide\u00a0\u00bb est ab\u00eem\u00e9e ou "
                       L"incompl\u00e8te.");
     ExpectTheLevelWentOnAsItWas(*before, *after);
-    EXPECT_EQ(mLog.Count("QuickSave failed ! ('quicksave' is damaged or cut short)"), 1u);
+    EXPECT_EQ(mLog.Count("QuickSave failed ! ('Profile_00_quicksave' is damaged or cut short)"), 1u);
 }
 
 // A saved game of the railway yard the game wrote when it drew a knifed
@@ -263,7 +263,7 @@ TEST_F(QuickLoadPlayedTest, TheKnifedOutlawOfAnOldSaveLiesOnTheGround) {
     Run(1, std::move(steps));
 
     ASSERT_EQ(*loaded, "Save_000.dat");
-    EXPECT_EQ(mLog.Count("Reading the saved game \"Save_000.dat\" for campaign map list."), 1u)
+    EXPECT_EQ(mLog.Count("Reading the saved game \"Profile_00_Save_000.dat\" for campaign map list."), 1u)
         << testing::PrintToString(mLog.LinesAt(SDL_LOG_PRIORITY_INFO));
     EXPECT_GT(east->x, 1500.0f) << "by the platform's east steps";
     EXPECT_LE(east->life, 0);

@@ -24,6 +24,7 @@
 #include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementObject.h"
 #include "game/session/KRGame.h"
+#include "game/session/KRSavedGameWatch.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSectorRailroad.h"
 #include "game/sprite/KRSprite.h"
@@ -151,7 +152,8 @@ protected:
 // track keeps it among what stands on it; quick saved and quick loaded,
 // the track names the lumina the read made, the train runs on past it and
 // nothing the level holds names what the read deleted. The save tool lists
-// the lumina among what the track holds in the quick save. A second lumina
+// the lumina among what the track holds in the quick save, and where the
+// vehicles on rails stand and the lumina lies. A second lumina
 // thrown after the read takes a number and a script handle of its own, and
 // each object's handle names that object.
 TEST_F(ThrownReadsPlayedTest, ALuminaOnTheTrackOutlivesAQuickLoad) {
@@ -204,7 +206,30 @@ TEST_F(ThrownReadsPlayedTest, ALuminaOnTheTrackOutlivesAQuickLoad) {
         seen->handlesAmiss = HandlesAmiss();
     }));
     Leave(steps);
+    // Where the quick load put the vehicles on rails and the objects made in
+    // play, as the read ends: where the quick save has them.
+    static std::vector<std::string> placed;
+    placed.clear();
+    KRSavedGameWatch::mpfnReadEnded = [](KREngine& engine, const std::string& path, bool whole) {
+        if (!whole || !path.ends_with("quicksave")) return;
+        placed.clear();
+        char line[160];
+        for (const KRElementMobile* mobile : engine.marrayMobiles) {
+            if (mobile == nullptr || mobile->mpRailroadSector == nullptr) continue;
+            std::snprintf(line, sizeof line, "vehicle on rails: element %u at %.0f,%.0f\n", mobile->mulCreationID,
+                          static_cast<double>(mobile->mpSprite->mPositionMap.x),
+                          static_cast<double>(mobile->mpSprite->mPositionMap.y));
+            placed.push_back(line);
+        }
+        for (const KRElementObject* object : MadeObjects()) {
+            std::snprintf(line, sizeof line, "made in play: element %u (kind %u) at %.0f,%.0f\n",
+                          object->mulCreationID, static_cast<unsigned>(object->muwKind),
+                          static_cast<double>(object->GetMapPoint().x), static_cast<double>(object->GetMapPoint().y));
+            placed.push_back(line);
+        }
+    };
     Run(1, std::move(steps), 240);
+    KRSavedGameWatch::mpfnReadEnded = nullptr;
 
     ASSERT_NE(seen->lying, 0u) << "no lumina came to lie on the track";
     ASSERT_TRUE(seen->read);
@@ -221,6 +246,10 @@ TEST_F(ThrownReadsPlayedTest, ALuminaOnTheTrackOutlivesAQuickLoad) {
                           std::to_string(0x110E) + ")\n"),
               std::string::npos)
         << listed;
+    // Where the train stood and the lumina lay, for the soak to throw when
+    // the train is clear of its aim and to say what a save held.
+    ASSERT_EQ(placed.size(), 3u) << "the train, the gun wagon and the lumina";
+    for (const std::string& line : placed) EXPECT_NE(listed.find(line), std::string::npos) << line << listed;
 }
 
 // A damage to the thrown flask's own record in a quick save: what is
