@@ -133,7 +133,8 @@ bool KRElementActor::Hourglass() {
     }
     sprite.mpBlockingMobile = nullptr;
 
-    if (!(sprite.mPositionMap == sprite.mPreviousPositionMap) && sprite.mulPosture != 8 && !IsRiding()) {
+    // A rider's lines are crossed by its horse, which takes it along.
+    if (!(sprite.mPositionMap == sprite.mPreviousPositionMap) && !IsRiding()) {
         CheckForLineCrossing();
         // A body laid where its box did not fit gets its box back once the
         // ground around it is free.
@@ -473,6 +474,15 @@ void KRElementActor::CheckForLineCrossing() {
     for (int i = lines.Count() - 1; i >= 0; --i) {
         const KRLine* line = lines[i];
         if ((line->p2 - line->p1).Det(from - line->p1) == 0.0f) lines.Delete(i);
+    }
+
+    // A body in the air (knocked flying, thrown off, jumping) crosses zones,
+    // tracks and grounds all the same; the flight alone says on which area
+    // it lands, so the bonds between areas are left to it.
+    if (sprite.mulPosture == KRpostureInTheAir) {
+        for (KRLine* line : lines)
+            if ((line->mulType & kLineElevation) == 0) ApplyLineEffects(line, false);
+        return;
     }
 
     if (lines.Count() == 1) {
