@@ -204,6 +204,8 @@ class Session:
         # The throws onto a track: the steps taken, and whether a save held
         # the object there.
         self.track_tries = 0
+        # When the session's play ends (a step that waits stops there).
+        self.session_end = float("inf")
         self.track_held = False
         self.place = placelog.PlaceLog(own_save=lambda name, level: self.own_saves.get(name) == level)
         self.process = None

@@ -793,10 +793,11 @@ def train_clear(squad, vehicles, aim):
 def train_clear_of(s, squad, aim):
     """Waits until the train on the track under the aim (a map point) is
     clear of it (train_clear), looking where it stands in a quick save by
-    the save tool every few seconds, within the train bound. True once
-    clear; false when it did not come clear, or a look failed."""
+    the save tool every few seconds, within the train bound and the
+    session's end. True once clear; false when it did not come clear, or a
+    look failed."""
     copy = os.path.join(s.soak.out, "train-look")
-    until = time.time() + s.bounds.train
+    until = min(time.time() + s.bounds.train, s.session_end)
     while True:
         s.follow()
         if not s.playing() or s.place.briefing or not quick_save(s, "to see where the train is"):
@@ -816,7 +817,10 @@ def train_clear_of(s, squad, aim):
             s.say(f"the vehicles on rails at {where}: clear of the aim at {aim[0]},{aim[1]}")
             return True
         if time.time() >= until:
-            s.say(f"the train did not come clear of the aim at {aim[0]},{aim[1]} within {s.bounds.train} s")
+            if until == s.session_end:
+                s.say(f"the session ends before the train comes clear of the aim at {aim[0]},{aim[1]}")
+            else:
+                s.say(f"the train did not come clear of the aim at {aim[0]},{aim[1]} within {s.bounds.train} s")
             return False
         s.say(f"the vehicles on rails at {where}: not clear of the aim at {aim[0]},{aim[1]}")
         s.wait_until(lambda: not s.playing(), TRAIN_LOOK_EVERY)

@@ -12,12 +12,15 @@
 struct SDL_RWops;
 
 // What stat tells of a plain file that changes whenever its bytes may have:
-// where it lies, its size and the time of its last change.
+// where it lies, its size and its modification time. (A copy that puts an
+// old modification time back on other bytes of the same size, as cp -p
+// may, goes unseen: the status-change time would see it, but every file
+// whose time is set back would then count as just changed.)
 struct RFILE_status_t {
     uint64_t device;
     uint64_t inode;
     int64_t size;
-    int64_t seconds;  // of the last change
+    int64_t seconds;  // modification time
     int64_t nanoseconds;
     bool operator==(const RFILE_status_t&) const = default;
 };
