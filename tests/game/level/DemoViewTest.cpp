@@ -454,7 +454,12 @@ TEST_F(DemoViewTest, PellamStandsInTheYardAndWalksWhereHeIsSent) {
     const QLGeoPoint2D view(demo_level::kPellam.x - 160, demo_level::kPellam.y - 180);
     engine.mpointView = view;
     engine.mbViewValid = 0;
+    // The kept frame is the yard once the outline his selection flashes has
+    // faded, as a second into the level: the fade counts frames, so it must
+    // not be left to the draws of the tests before.
     engine.Draw(mInput);
+    for (int frame = 0; frame < 200 && pellam->mslHulkTicksLeft > 0; ++frame) engine.Draw(mInput);
+    ASSERT_EQ(pellam->mslHulkTicksLeft, 0) << "the selection's outline faded";
     engine.Draw(mInput);
     CompareFrame("demo_pellam");
     const std::vector<uint16_t> with = Screen();
