@@ -298,6 +298,18 @@ inline std::vector<Step> PlayFromMainMenu() {
 
 inline Step QuitFromMainMenu() { return ClickOn("main menu: quit", kMainMenu, kMainQuit); }
 
+inline void Append(std::vector<Step>& steps, std::vector<Step> more) {
+    for (Step& step : more) steps.push_back(std::move(step));
+}
+
+// Out of the level and the game: the menu key, then quit on the in-game
+// menu and on the main menu.
+inline void LeaveTheGame(std::vector<Step>& steps) {
+    steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
+    Append(steps, QuitFromGameMenu());
+    steps.push_back(QuitFromMainMenu());
+}
+
 // The steps of the parts, in order.
 inline std::vector<Step> Joined(std::initializer_list<std::vector<Step>> parts) {
     std::vector<Step> steps;

@@ -101,9 +101,6 @@ protected:
         steps.push_back(Until("the yard plays", 500, [] { return PlayerHasControl(false); }));
         return steps;
     }
-    static void Append(std::vector<Step>& steps, std::vector<Step> more) {
-        for (Step& step : more) steps.push_back(std::move(step));
-    }
     // The character's portrait, then a click on the map point; done once
     // the walk is over.
     static std::vector<Step> WalkTo(const std::string& what, QLWidgetRadioButton<KRUIRendererCustom> KRGame::*portrait,
@@ -116,11 +113,6 @@ protected:
                     const QLGeoVector2D off = Feet(walker) - to;
                     return Idle(walker) && off.x * off.x + off.y * off.y < 4.0f;
                 })};
-    }
-    static void Leave(std::vector<Step>& steps) {
-        steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
-        Append(steps, QuitFromGameMenu());
-        steps.push_back(QuitFromMainMenu());
     }
 };
 
@@ -180,7 +172,7 @@ TEST_F(ScriptZonesPlayedTest, ABodyKnockedOntoTheStretchEntersItAndLeavesIt) {
         seen->entered = KRScript::GetGlobal(0);
         seen->left = KRScript::GetGlobal(1);
     }));
-    Leave(steps);
+    LeaveTheGame(steps);
     Run(1, std::move(steps), 300);
 
     ASSERT_GT(seen->before.x, kLookoutEast) << "Tobin stood east of the stretch";

@@ -138,14 +138,6 @@ protected:
         steps.push_back(Until("the intro ends", 3000, [] { return PlayerHasControl(true); }));
         return steps;
     }
-    static void Append(std::vector<Step>& steps, std::vector<Step> more) {
-        for (Step& step : more) steps.push_back(std::move(step));
-    }
-    static void Leave(std::vector<Step>& steps) {
-        steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
-        Append(steps, QuitFromGameMenu());
-        steps.push_back(QuitFromMainMenu());
-    }
 };
 
 // In the railway yard, Lirae's lumina lands on the main track, where the
@@ -205,7 +197,7 @@ TEST_F(ThrownReadsPlayedTest, ALuminaOnTheTrackOutlivesAQuickLoad) {
         seen->madeAtEnd = MadeObjects().size();
         seen->handlesAmiss = HandlesAmiss();
     }));
-    Leave(steps);
+    LeaveTheGame(steps);
     // Where the quick load put the vehicles on rails and the objects made in
     // play, as the read ends: where the quick save has them.
     static std::vector<std::string> placed;
@@ -343,7 +335,7 @@ TEST_F(ThrownReadsPlayedTest, ADamagedThrownObjectCostsOnlyItsSave) {
             seen->lastReadWhole = seen->lastReadWhole && gPlayedScript->Now().boxes == seen->boxesAtLastLoad;
             seen->madeAfterLastLoad = MadeObjects().size();
         }));
-        Leave(steps);
+        LeaveTheGame(steps);
         Run(1, std::move(steps), 240);
 
         ASSERT_NE(seen->damagedAt, 0u) << "the flask's record in the quick save";
