@@ -240,6 +240,21 @@ void ClickOnMap(KREngine& engine, KRrawInput& input, KRElementActorPC* character
     }
 }
 
+// A walk as the game orders one: a move to `to`, ending `distance` short of
+// it, alone in a sequence that the level's manager runs.
+struct Walk {
+    KRSequenceElement* move;
+    KRSequence* sequence;
+};
+Walk SendWalking(KREngine& engine, KRElement* walker, QLGeoPoint2D to, float distance = 0.0f) {
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, walker, to, 3, nullptr, distance, false, false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    return {move, sequence};
+}
+
 class DemoViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { mpLevel = new DemoLevel; }
@@ -483,11 +498,7 @@ TEST_F(DemoViewTest, PellamStandsInTheYardAndWalksWhereHeIsSent) {
 
     // Across the yard, round the rock to its far side.
     ASSERT_TRUE(engine.TurnPathFinderOn());
-    auto* move = new KRSequenceElement;
-    move->AsGenericMove(1, KRcommandMove, pellam, demo_level::kBeyondTheRock, 3, nullptr, 0.0f, false, false);
-    auto* sequence = new KRSequence;
-    move->AppendToSequence(sequence);
-    engine.mpSequenceManager->LaunchSequence(sequence);
+    const auto [move, sequence] = SendWalking(engine, pellam, demo_level::kBeyondTheRock);
     int tick = 0;
     for (; tick < 3000 && !sequence->IsToBeDeleted(); ++tick) {
         ASSERT_EQ(engine.PerformHourglass(), 0);
@@ -537,11 +548,7 @@ TEST_F(WalkStopViewTest, PellamSentRoundTheRockStopsHisDistanceShortOfTheGoal) {
     ASSERT_EQ(sprite.mPositionMap, demo_level::kPellam);
     constexpr float kDistance = 40.0f;
     ASSERT_TRUE(engine.TurnPathFinderOn());
-    auto* move = new KRSequenceElement;
-    move->AsGenericMove(1, KRcommandMove, pellam, demo_level::kBeyondTheRock, 3, nullptr, kDistance, false, false);
-    auto* sequence = new KRSequence;
-    move->AppendToSequence(sequence);
-    engine.mpSequenceManager->LaunchSequence(sequence);
+    const auto [move, sequence] = SendWalking(engine, pellam, demo_level::kBeyondTheRock, kDistance);
     bool asked = false;
     // Where he stood at the start of each order: the last is his last leg's.
     QLGeoPoint2D legStart = sprite.mPositionMap;
@@ -1318,11 +1325,7 @@ TEST_F(GuardsViewTest, PellamStepsIntoTheScriptsZones) {
     auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
     ASSERT_NE(pellam, nullptr);
     const auto walk = [&](QLGeoPoint2D to, const std::function<bool()>& done) {
-        auto* move = new KRSequenceElement;
-        move->AsGenericMove(1, KRcommandMove, pellam, to, 3, nullptr, 0.0f, false, false);
-        auto* sequence = new KRSequence;
-        move->AppendToSequence(sequence);
-        engine.mpSequenceManager->LaunchSequence(sequence);
+        SendWalking(engine, pellam, to);
         Ticks(900, done);
     };
     // The lookout on the lane, who would fight him as he passes, is held
@@ -1434,12 +1437,7 @@ TEST_F(GuardsFightViewTest, TheGateGuardShootsAtPellamAndTheComradeBesideHimCome
     PlaceGuard(lookout, post + QLGeoVector2D(60.0f, 40.0f));
     PlacePellam(post + gate->mView.mViewDirection * 170.0f);
     const int8_t cartridges = gate->mubCartridgesLeft;
-    auto* move = new KRSequenceElement;
-    move->AsGenericMove(1, KRcommandMove, pellam, post + gate->mView.mViewDirection * 40.0f, 3, nullptr, 0.0f, false,
-                        false);
-    auto* sequence = new KRSequence;
-    move->AppendToSequence(sequence);
-    engine.mpSequenceManager->LaunchSequence(sequence);
+    SendWalking(engine, pellam, post + gate->mView.mViewDirection * 40.0f);
     bool shot = false, comradeCame = false;
     Ticks(400, [&] {
         shot = shot || gate->mubCartridgesLeft < cartridges;
@@ -1492,12 +1490,7 @@ TEST_F(GunpointViewTest, WalkingAwayFreesPellamAndTheGuardStopsHoldingHim) {
     auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
     ASSERT_NE(pellam, nullptr);
     ASSERT_EQ(gate->mulAIState, 5u) << "held by the case before";
-    auto* move = new KRSequenceElement;
-    move->AsGenericMove(1, KRcommandMove, pellam, Feet(pellam) + QLGeoVector2D(-150.0f, -40.0f), 3, nullptr, 0.0f,
-                        false, false);
-    auto* sequence = new KRSequence;
-    move->AppendToSequence(sequence);
-    engine.mpSequenceManager->LaunchSequence(sequence);
+    SendWalking(engine, pellam, Feet(pellam) + QLGeoVector2D(-150.0f, -40.0f));
     bool freed = false;
     Ticks(100, [&] {
         freed = pellam->mbMenaced == 0 && pellam->mbMenaceObeyed == 0 && pellam->mpMenacer == nullptr;
@@ -1688,11 +1681,7 @@ TEST_F(FirefightViewTest, PellamFiringOnTheGateGuardStartsAFight) {
     EXPECT_EQ(gate->mulCurrentRemark, 0u);
     // Then he runs across the guard's view, toward the well.
     auto* pellam = dynamic_cast<KRPellam*>(Engine().mpPellam);
-    auto* move = new KRSequenceElement;
-    move->AsGenericMove(1, KRcommandMove, pellam, QLGeoPoint2D(1180.0f, 780.0f), 3, nullptr, 0.0f, false, false);
-    auto* sequence = new KRSequence;
-    move->AppendToSequence(sequence);
-    Engine().mpSequenceManager->LaunchSequence(sequence);
+    SendWalking(Engine(), pellam, QLGeoPoint2D(1180.0f, 780.0f));
     bool fought = false, fired = false, placed = false, music = false;
     SoundTicks(600, [&] {
         fought = fought || gate->mulAIState == 10;
@@ -1730,11 +1719,7 @@ TEST_F(FirefightCoverViewTest, AHurtGuardTakesCoverBehindTheWellAndIsDrawnThere)
     int leg = 0;
     const auto dodge = [&] {
         if (pellam->mpRunningElement != nullptr) return;
-        auto* move = new KRSequenceElement;
-        move->AsGenericMove(1, KRcommandMove, pellam, ends[leg++ % 2], 3, nullptr, 0.0f, false, false);
-        auto* sequence = new KRSequence;
-        move->AppendToSequence(sequence);
-        Engine().mpSequenceManager->LaunchSequence(sequence);
+        SendWalking(Engine(), pellam, ends[leg++ % 2]);
     };
     bool covered = false;
     SoundTicks(600, [&] {
@@ -1800,11 +1785,7 @@ TEST_F(BerserkViewTest, TheDrunkSentBerserkByTheCellarRavesAndCollapses) {
     ASSERT_NE(pellam, nullptr);
     Ticks(3, [] { return false; });
     SetDown(KRElementOf(Engine().mpPellam), QLGeoPoint2D(880.0f, 500.0f));
-    auto* move = new KRSequenceElement;
-    move->AsGenericMove(1, KRcommandMove, pellam, QLGeoPoint2D(960.0f, 455.0f), 3, nullptr, 0.0f, false, false);
-    auto* sequence = new KRSequence;
-    move->AppendToSequence(sequence);
-    engine.mpSequenceManager->LaunchSequence(sequence);
+    SendWalking(engine, pellam, QLGeoPoint2D(960.0f, 455.0f));
     int tick = 0, berserk = -1, collapse = -1;
     bool raved = false;
     SoundTicks(1000, [&] {
@@ -2109,11 +2090,7 @@ protected:
     // A character's walk to a point, ticked until he stops or the ticks
     // run out.
     void WalkTo(KRElementActorPC* character, QLGeoPoint2D to, int ticks) {
-        auto* move = new KRSequenceElement;
-        move->AsGenericMove(1, KRcommandMove, character, to, 3, nullptr, 0.0f, false, false);
-        auto* sequence = new KRSequence;
-        move->AppendToSequence(sequence);
-        Engine().mpSequenceManager->LaunchSequence(sequence);
+        SendWalking(Engine(), character, to);
         QLGeoPoint2D last = Feet(character);
         int still = 0;
         Ticks(ticks, [&] {
@@ -2711,11 +2688,7 @@ protected:
     // or -1 when it had not ended.
     static int YardWalk(QLGeoPoint2D to, int ticks) {
         KREngine& engine = Engine();
-        auto* move = new KRSequenceElement;
-        move->AsGenericMove(1, KRcommandMove, engine.mpPellam, to, 3, nullptr, 0.0f, false, false);
-        auto* sequence = new KRSequence;
-        move->AppendToSequence(sequence);
-        engine.mpSequenceManager->LaunchSequence(sequence);
+        const auto [move, sequence] = SendWalking(engine, engine.mpPellam, to);
         int tick = 0;
         for (; tick < ticks && !sequence->IsToBeDeleted(); ++tick) {
             if (engine.PerformHourglass() != 0) return -1;
@@ -3860,11 +3833,7 @@ TEST_F(WorldGateViewTest, TheGateOpensToTheSquadWhenPellamReachesTheLaneBeforeIt
     EXPECT_TRUE(gate->IsActorAutorized(true, pellam)) << "Pellam picks its lock";
     // Up the lane from its end to the zone before the gate.
     pellam->Teleport(QLGeoPoint2D(2010.0f, 1195.0f));
-    auto* move = new KRSequenceElement;
-    move->AsGenericMove(1, KRcommandMove, pellam, QLGeoPoint2D(1612.0f, 1004.0f), 3, nullptr, 0.0f, false, false);
-    auto* sequence = new KRSequence;
-    move->AppendToSequence(sequence);
-    engine.mpSequenceManager->LaunchSequence(sequence);
+    SendWalking(engine, pellam, QLGeoPoint2D(1612.0f, 1004.0f));
     Ticks(900, [&] { return gate->mbLockedForSquad == 0; });
     EXPECT_EQ(gate->mbLockedForSquad, 0) << "Pellam at " << Feet(pellam).x << "," << Feet(pellam).y;
     EXPECT_TRUE(gate->IsActorAutorized(true, brannock));
@@ -4355,11 +4324,7 @@ TEST_F(RailwayTrainViewTest, OneCrossingItsPathStepsAside) {
     // He sets out as its rear comes up to him.
     TrainTicks(1500, [&] { return train->mRearPoint.x > 1760.0f; });
     ASSERT_GT(train->mRearPoint.x, 1760.0f);
-    auto* move = new KRSequenceElement;
-    move->AsGenericMove(1, KRcommandMove, pellam, {2050, 1000}, 3, nullptr, 0.0f, false, false);
-    auto* sequence = new KRSequence;
-    move->AppendToSequence(sequence);
-    Engine().mpSequenceManager->LaunchSequence(sequence);
+    KRSequence* const sequence = SendWalking(Engine(), pellam, {2050, 1000}).sequence;
     bool aside = false, struck = false;
     float rearWhenCrossed = -1.0f;
     TrainTicks(1500, [&] {
@@ -4608,11 +4573,7 @@ protected:
     // The rider sent to a ground point at a walk, as a click on the ground
     // sends him; the ticks run until his horse stands there.
     static void RideTo(KRElementActorPC* rider, QLGeoPoint2D to, int ticks) {
-        auto* move = new KRSequenceElement;
-        move->AsGenericMove(1, KRcommandMove, rider, to, 3, nullptr, 0.0f, false, false);
-        auto* sequence = new KRSequence;
-        move->AppendToSequence(sequence);
-        Engine().mpSequenceManager->LaunchSequence(sequence);
+        SendWalking(Engine(), rider, to);
         KRElementActorHorse* horse = rider->mpHorse;
         Ticks(ticks, [&] {
             return horse != nullptr && horse->mpRunningElement == nullptr && rider->mpRunningElement == nullptr &&
@@ -4922,12 +4883,7 @@ TEST_F(GuardsBrainViewTest, AGuardWithAFreeLineOfFireShootsFromWhereHeStands) {
     guard->mView.mViewDirection = ahead;
     PlacePellam(at + ahead * 150.0f - side * 100.0f);
     Free(guard);
-    auto* move = new KRSequenceElement;
-    move->AsGenericMove(1, KRcommandMove, Pellam(), at + ahead * 150.0f + side * 100.0f, 3, nullptr, 0.0f, false,
-                        false);
-    auto* sequence = new KRSequence;
-    move->AppendToSequence(sequence);
-    Engine().mpSequenceManager->LaunchSequence(sequence);
+    SendWalking(Engine(), Pellam(), at + ahead * 150.0f + side * 100.0f);
     // A shot fired from where he stands: in 152 right after a shot of his
     // in 152, with nothing between and his feet where they were.
     int8_t cartridges = guard->mubCartridgesLeft;
@@ -5343,11 +5299,7 @@ TEST_F(CampaignMillViewTest, TheGateAndTheLeverWinTheLevel) {
         }
         return verdict;
     };
-    auto* move = new KRSequenceElement;
-    move->AsGenericMove(1, KRcommandMove, pellam, QLGeoPoint2D(1612.0f, 1004.0f), 3, nullptr, 0.0f, false, false);
-    auto* sequence = new KRSequence;
-    move->AppendToSequence(sequence);
-    engine.mpSequenceManager->LaunchSequence(sequence);
+    SendWalking(engine, pellam, QLGeoPoint2D(1612.0f, 1004.0f));
     EXPECT_EQ(play(900, [&] { return gate->mbLockedForSquad == 0; }), 0) << "one objective is not a victory";
     ASSERT_EQ(gate->mbLockedForSquad, 0);
     KRPatch* wall = engine.mpFastFindGrid->mArrayPatches[1];
@@ -6246,12 +6198,7 @@ TEST_F(RemarksViewTest, TheSquadAndTheGuardsSpeakEveryRemarkFromTheirLists) {
     KRElementActorNPCVillain* gate = mGuards[1];
     const QLGeoPoint2D post = Feet(gate);
     PlacePellam(post + gate->mView.mViewDirection * 170.0f);
-    auto* move = new KRSequenceElement;
-    move->AsGenericMove(1, KRcommandMove, pellam, post + gate->mView.mViewDirection * 40.0f, 3, nullptr, 0.0f, false,
-                        false);
-    auto* sequence = new KRSequence;
-    move->AppendToSequence(sequence);
-    engine.mpSequenceManager->LaunchSequence(sequence);
+    SendWalking(engine, pellam, post + gate->mView.mViewDirection * 40.0f);
     Ticks(200, listen);
 
     EXPECT_FALSE(guardsSaid.empty()) << "the guards spoke";
