@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
@@ -79,6 +81,7 @@ int KRSoundCache::SoundLoadString(QLRecordReader& reader, std::string& text) {
 }
 
 RMIX_sound_t* KRSoundCache::load_sound_file(const std::string& path, std::string* identity) {
+    if (identity != nullptr) identity->clear();
     QLFile file;
     if (file.Open(path, QLFile::kRead) != QLFile::kNoError) return nullptr;
     // No sample the mixer can hold is larger.
@@ -89,9 +92,11 @@ RMIX_sound_t* KRSoundCache::load_sound_file(const std::string& path, std::string
     std::vector<uint8_t> bytes(file.mulSize);
     if (bytes.empty() || file.Serialize(bytes.data(), static_cast<int>(bytes.size())) != QLFile::kNoError)
         return nullptr;
-    if (identity != nullptr) *identity = file.IdentityOfBytes(bytes.data(), bytes.size());
+    std::string read = identity != nullptr ? file.IdentityOfBytes(bytes.data(), bytes.size()) : std::string();
     file.Close();
-    return RMIX_sound_create_from_file_in_memory(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    RMIX_sound_t* sound = RMIX_sound_create_from_file_in_memory(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    if (sound != nullptr && identity != nullptr) *identity = std::move(read);
+    return sound;
 }
 
 // ---------------------------------------------------------------- banks

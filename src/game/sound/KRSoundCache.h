@@ -122,7 +122,7 @@ public:
     // A WAV file read whole through the engine's streams (archives
     // included) into a new mixer sound; null when it cannot be read or is
     // no WAV file. `identity`, when given, takes the file's identity
-    // (QLFile::Identity) from the bytes read.
+    // (QLFile::Identity) from the bytes read, and is empty with no sound.
     static RMIX_sound_t* load_sound_file(const std::string& path, std::string* identity = nullptr);
     // A folder and a name below it, joined by one backslash.
     static std::string JoinPath(const std::string& folder, const std::string& name);

@@ -102,9 +102,7 @@ void KRSound::LoadMusicLoop(uint32_t position) {
         mpMusicSound = kept;
     } else {
         RMIX_sound_release(kept);
-        identity.clear();
         mpMusicSound = KRSoundCache::load_sound_file(path, &identity);
-        if (mpMusicSound == nullptr) identity.clear();
     }
     mstrMusicIdentity = identity;
     if (mpMusicSound == nullptr) return;
