@@ -83,9 +83,11 @@ protected:
         return nullptr;
     }
     // Tobin's stick of dynamite thrown a little way off.
-    static KRElement* ThrowStick(KREngine& engine, KRTobin& tobin) {
-        const QLGeoVector3D& from = tobin.mpSprite->mPosition3D;
-        return Made(engine, [&] { tobin.ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z)); });
+    static KRElement* ThrowStick(KREngine& engine) {
+        auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
+        if (tobin == nullptr) return nullptr;
+        const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
+        return Made(engine, [&] { tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z)); });
     }
 
     static std::string Path(const std::string& name) { return KRGame::SaveFolder() + name; }
@@ -278,8 +280,6 @@ TEST_F(KREngineFailedReadTest, PlayAfterAFailedReadLeavesTheNextReadNothingToWri
 // which takes a handle, and the save made then reads whole.
 TEST_F(KREngineFailedReadTest, ACreationCounterLeavingNoRoomCostsNoLaterSave) {
     KREngine& engine = Level("Level_02");
-    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
-    ASSERT_NE(tobin, nullptr);
     const uint32_t counter = gulCreationCounter;
     const std::vector<KREngine::SavedRow> rows = SaveWithRestartPoint(engine, "good");
     const std::vector<std::string> good = LevelReferences(engine);
@@ -301,7 +301,7 @@ TEST_F(KREngineFailedReadTest, ACreationCounterLeavingNoRoomCostsNoLaterSave) {
         EXPECT_EQ(mLog.Count("leaves no room for the elements play makes"), 1u);
         EXPECT_TRUE(SameReferences(LevelReferences(engine), good));
 
-        KRElement* const made = ThrowStick(engine, *tobin);
+        KRElement* const made = ThrowStick(engine);
         ASSERT_NE(made, nullptr) << "the stick";
         EXPECT_NE(VMHandleRegistry::GetHandle(VMhandleKind::Element, made), 0u) << "the stick takes a handle";
         ASSERT_TRUE(engine.WriteSavedGame("thrown", &mRecord));
@@ -316,12 +316,10 @@ TEST_F(KREngineFailedReadTest, ACreationCounterLeavingNoRoomCostsNoLaterSave) {
 // elements thrown next none. Only that save is refused.
 TEST_F(KREngineFailedReadTest, ACreatedElementNumberedAtTheTopIsRefused) {
     KREngine& engine = Level("Level_02");
-    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
-    ASSERT_NE(tobin, nullptr);
-    KRElement* const made = ThrowStick(engine, *tobin);
+    KRElement* const made = ThrowStick(engine);
     ASSERT_NE(made, nullptr) << "the stick";
-    const uint32_t stick = (made)->mulCreationID;
-    const uint16_t kind = (made)->muwKind;
+    const uint32_t stick = made->mulCreationID;
+    const uint16_t kind = made->muwKind;
     const std::vector<KREngine::SavedRow> rows = SaveWithRestartPoint(engine, "thrown");
     const Bytes bytes = Saved("thrown");
     // The stick's entry: its kind, then its number.
@@ -369,9 +367,7 @@ TEST_F(KREngineFailedReadTest, ACreatedElementNumberedAtTheTopIsRefused) {
 // the stick it deleted; the stick made again is the level's.
 TEST_F(KREngineFailedReadTest, ABuildingsKnifeNamingAnElementMadeInPlayIsReadAsNone) {
     KREngine& engine = Level("Level_02");
-    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
     auto* brannock = dynamic_cast<KRBrannock*>(KRElementOf(engine.mpBrannock));
-    ASSERT_NE(tobin, nullptr);
     ASSERT_NE(brannock, nullptr);
     KRElementProjectile* knife = brannock->mpKnife;
     ASSERT_NE(knife, nullptr);
@@ -379,9 +375,9 @@ TEST_F(KREngineFailedReadTest, ABuildingsKnifeNamingAnElementMadeInPlayIsReadAsN
     KRSectorBuilding* building = engine.mpFastFindGrid->mArrayBuildings[0];
     building->mpKnife = knife;
     knife->mbInPlay = 0;
-    KRElement* const made = ThrowStick(engine, *tobin);
+    KRElement* const made = ThrowStick(engine);
     ASSERT_NE(made, nullptr) << "the stick";
-    const uint32_t stick = (made)->mulCreationID;
+    const uint32_t stick = made->mulCreationID;
     const std::vector<KREngine::SavedRow> rows = SaveWithRestartPoint(engine, "knifed");
 
     // The building's knife: its number, then the record's marker, in the
@@ -460,14 +456,14 @@ TEST_F(KREngineFailedReadTest, AFailedRequestsTargetMadeInPlayIsTheOneTheReadMak
     KREngine& engine = Level("Level_02");
     auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
     ASSERT_NE(tobin, nullptr);
-    KRElement* const made = ThrowStick(engine, *tobin);
+    KRElement* const made = ThrowStick(engine);
     ASSERT_NE(made, nullptr);
     auto* request = new KRpathRequest;
     request->mpActor = tobin;
     request->mpTarget = made;
     request->mulCommand = 195;
     request->mStart = tobin->mpSprite->mPositionMap;
-    request->mGoal = (made)->mpSprite->mPositionMap;
+    request->mGoal = made->mpSprite->mPositionMap;
     request->mulFailureTick = engine.mulTick;
     engine.mlstFailedPathRequests.InsertLast(request);
     ASSERT_TRUE(engine.WriteSavedGame("thrown", &mRecord));
@@ -485,10 +481,8 @@ TEST_F(KREngineFailedReadTest, AFailedRequestsTargetMadeInPlayIsTheOneTheReadMak
 // restart point, which reads again after it.
 TEST_F(KREngineFailedReadTest, AMadeElementNumberedAmongTheLevelsIsRefused) {
     KREngine& engine = Level("Level_02");
-    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
-    ASSERT_NE(tobin, nullptr);
     SaveUnthrown(engine);
-    ASSERT_NE(ThrowStick(engine, *tobin), nullptr);
+    ASSERT_NE(ThrowStick(engine), nullptr);
     ASSERT_TRUE(engine.WriteSavedGame("thrown", &mRecord));
     const std::vector<KREngine::SavedRow> rows = ReadRows(engine, "thrown", &mRecord);
     const auto created = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.mstrName == "created elements"; });
@@ -521,14 +515,14 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoRequestAimedAtWhatItDeleted) {
     for (const std::string& row : {FirstElementRow(rows), std::string("selection"), std::string("watch and follow"),
                                    std::string("sequence"), std::string("AI")}) {
         SCOPED_TRACE(row);
-        KRElement* const made = ThrowStick(engine, *tobin);
+        KRElement* const made = ThrowStick(engine);
         ASSERT_NE(made, nullptr) << "the stick";
         auto* request = new KRpathRequest;
         request->mpActor = tobin;
         request->mpTarget = made;
         request->mulCommand = 195;
         request->mStart = tobin->mpSprite->mPositionMap;
-        request->mGoal = (made)->mpSprite->mPositionMap;
+        request->mGoal = made->mpSprite->mPositionMap;
         ASSERT_TRUE(engine.mpPathFinder->AddPathRequest(request));
         ASSERT_EQ(FirstGone(LevelReferences(engine)), "");
 
@@ -544,8 +538,6 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoRequestAimedAtWhatItDeleted) {
 // point, which gives back the watcher.
 TEST_F(KREngineFailedReadTest, TheBeaconsWatchersAreWalkedThroughAFailedRead) {
     KREngine& engine = Level("Level_02");
-    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
-    ASSERT_NE(tobin, nullptr);
     const auto found = std::find_if(engine.marrayElements.begin(), engine.marrayElements.end(), [](KRElement* e) {
         const auto* n = dynamic_cast<KRElementActorNPC*>(e);
         return n != nullptr && n->mbUnconscious == 0 && n->mswLifePoints > 0;
@@ -563,9 +555,9 @@ TEST_F(KREngineFailedReadTest, TheBeaconsWatchersAreWalkedThroughAFailedRead) {
     };
     EXPECT_TRUE(walked());
 
-    KRElement* const made = ThrowStick(engine, *tobin);
+    KRElement* const made = ThrowStick(engine);
     ASSERT_NE(made, nullptr) << "the stick";
-    const uint32_t number = (made)->mulCreationID;
+    const uint32_t number = made->mulCreationID;
     const std::vector<KREngine::SavedRow> rows = SaveWithRestartPoint(engine, "watched");
     // The stick the whole read made again.
     KRElement* const stick = ConvertToPointer(number, engine.marrayElements, engine.marrayTemplates);
@@ -595,7 +587,7 @@ TEST_F(KREngineFailedReadTest, ABeaconCandidateThatIsNoNpcOfTheLevelIsRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        KRElement* const made = ThrowStick(engine, *tobin);
+        KRElement* const made = ThrowStick(engine);
         ASSERT_NE(made, nullptr) << "the stick";
         KRElement* named = c.named == Named::kStick ? made : c.named == Named::kTobin ? tobin : nullptr;
         const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
@@ -664,19 +656,17 @@ TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoSequenceAimedAtWhatItDeleted) 
 // reads on.
 TEST_F(KREngineFailedReadTest, AFailedReadLeavesNoViewKeptWithAWalkOnWhatItDeleted) {
     KREngine& engine = Level("Level_02");
-    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
-    ASSERT_NE(tobin, nullptr);
     ASSERT_FALSE(engine.mlistNPC.IsEmpty());
     KRElementActorNPC* npc = engine.mlistNPC[0];
     const std::vector<KREngine::SavedRow> rows = SaveUnthrown(engine);
     const Bytes unthrown = Saved("unthrown");
-    KRElement* const made = ThrowStick(engine, *tobin);
+    KRElement* const made = ThrowStick(engine);
     ASSERT_NE(made, nullptr) << "the stick";
     npc->SetViewTarget(made, false);
     KRposition there;
-    there.mfX = (made)->mpSprite->mPositionMap.x;
-    there.mfY = (made)->mpSprite->mPositionMap.y;
-    there.mpSector = (made)->mpSprite->mpSector;
+    there.mfX = made->mpSprite->mPositionMap.x;
+    there.mfY = made->mpSprite->mPositionMap.y;
+    there.mpSector = made->mpSprite->mpSector;
     npc->SaveGotoCommand(there, 0);
     ASSERT_EQ(npc->mSavedGoto.mView.mpTargetElement, made) << "the walk keeps the view on the stick";
     ASSERT_EQ(FirstGone(LevelReferences(engine)), "");
