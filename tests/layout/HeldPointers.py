@@ -135,8 +135,9 @@ def held_classes(type_, seen=None, values=None):
     """The classes a type holds by pointer or reference: through pointers,
     references, arrays, the type arguments of templates (containers,
     pairs, smart pointers), a class's bases (one derived from a container)
-    and the fields of the project's own templates as instantiated (a
-    wrapper of a pointer). A function type holds nothing. The project's
+    the fields of the project's own templates as instantiated (a wrapper
+    of a pointer) and those of a class with no name outside a function (a
+    local class, a lambda's captures). A function type holds nothing. The project's
     classes a container holds by value go to VALUES: their entries hold
     what those classes' fields hold."""
     seen = set() if seen is None else seen
@@ -180,7 +181,7 @@ def held_classes(type_, seen=None, values=None):
         for child in decl.get_children():
             if child.kind == ci.CursorKind.CXX_BASE_SPECIFIER:
                 found |= held_classes(child.type, seen, values)
-        if is_own_template(decl):
+        if is_own_template(decl) or (is_value_class(type_) and is_local_class(decl)):
             for field in type_.get_fields():
                 found |= held_classes(field.type, seen, values)
         return found
@@ -262,21 +263,29 @@ class Declarations:
                     extent = child.extent
                     self.bodies.setdefault(os.path.realpath(extent.start.file.name), []).append(
                         (extent.start.offset, extent.end.offset))
-            if mentions_static(cursor):
-                for inner in cursor.walk_preorder():
-                    if inner.kind == ci.CursorKind.VAR_DECL and is_local_static(inner):
-                        self.holder(inner)
+            self.local_statics(cursor)
         elif kind == ci.CursorKind.FIELD_DECL or (kind == ci.CursorKind.VAR_DECL and in_scope(cursor)):
             self.holder(cursor)
+            # A lambda in its initializer has a body of its own.
+            self.local_statics(cursor)
 
-    def holder(self, cursor):
+    def local_statics(self, outer):
+        """The statics of the function bodies inside OUTER: its own, its
+        local classes' and its lambdas'."""
+        if not mentions_static(outer):
+            return
+        for inner in outer.walk_preorder():
+            if inner.kind == ci.CursorKind.VAR_DECL and is_local_static(inner):
+                self.holder(inner, local_name(outer, inner))
+
+    def holder(self, cursor, name=None):
         values = set()
         held = held_classes(cursor.type, None, values)
         if held or values:
             # A static member defined in a source is the one the class declares.
             declared = cursor.canonical
             where = declared.location
-            key = (os.path.realpath(where.file.name), where.line, qualified(declared))
+            key = (os.path.realpath(where.file.name), where.line, name or qualified(declared))
             self.holders[key] = (cursor.type.spelling, held, values)
 
 
@@ -300,6 +309,50 @@ def is_local_static(cursor):
     """A variable of a function body that outlives the call."""
     return (cursor.storage_class == ci.StorageClass.STATIC or cursor.tls_kind != ci.TLSKind.NONE) and \
         not in_scope(cursor)
+
+
+def local_name(outer, inner):
+    """A local static's name: OUTER's (the function, or the variable or
+    field a lambda initializes) with the named frames between them. A
+    lambda's frame has no name: its statics are named as OUTER's own."""
+    stops = set()
+    cursor = outer
+    while cursor is not None and cursor.kind != ci.CursorKind.TRANSLATION_UNIT:
+        stops.add(cursor.get_usr())
+        cursor = cursor.semantic_parent
+    parts = []
+    cursor = inner
+    while cursor is not None and cursor.kind != ci.CursorKind.TRANSLATION_UNIT and \
+            cursor.get_usr() not in stops:
+        if cursor.spelling and not is_lambda_frame(cursor):
+            parts.append(cursor.spelling)
+        cursor = cursor.semantic_parent
+    return "::".join([qualified(outer)] + list(reversed(parts)))
+
+
+def is_lambda_frame(cursor):
+    """A lambda's call operator or its closure class."""
+    if cursor.kind == ci.CursorKind.CXX_METHOD:
+        cursor = cursor.semantic_parent
+    return cursor is not None and cursor.kind in RECORDS and is_closure(cursor)
+
+
+def is_closure(decl):
+    return decl.type.spelling.startswith("(lambda at ")
+
+
+def is_local_class(decl):
+    """A class with no name outside a function body (one declared in it,
+    or a lambda's closure): its fields are not visited, so what holds one
+    holds what they hold."""
+    if is_closure(decl):
+        return True
+    parent = decl.semantic_parent
+    while parent is not None and parent.kind != ci.CursorKind.TRANSLATION_UNIT:
+        if parent.kind in FUNCTIONS:
+            return True
+        parent = parent.semantic_parent
+    return False
 
 
 def in_scope(cursor):
@@ -414,13 +467,25 @@ def head_of(body):
 
 
 def marked_within_a_tick(path, line, lines_of):
-    """The marker is a comment of its own, on the declaration's line or
-    alone on the line above: a sentence that holds the words is none."""
+    """The marker is a comment of one line, the whole of it: on the
+    declaration's line (not continued on the next) or alone on the line
+    above (not the last line of a longer comment). A sentence that holds
+    the words is none."""
     lines = lines_of(path)
-    here = lines[line - 1] if 0 < line <= len(lines) else ""
-    above = lines[line - 2].strip() if line >= 2 else ""
-    comment = here.partition("//")[2].strip()
-    return comment == WITHIN_A_TICK or above == "// " + WITHIN_A_TICK
+
+    def at(number):
+        return lines[number - 1] if 0 < number <= len(lines) else ""
+
+    def comment_line(text):
+        return text.lstrip().startswith("//")
+
+    here = at(line)
+    code, slashes, comment = here.partition("//")
+    if slashes and code.strip() and comment.strip() == WITHIN_A_TICK:
+        below = at(line + 1)
+        continued = comment_line(below) and below.index("//") == len(code)
+        return not continued
+    return at(line - 1).strip() == "// " + WITHIN_A_TICK and not comment_line(at(line - 2))
 
 
 def main(argv):

@@ -32,6 +32,15 @@ CASES = [
     ("an inline function's local static", "Case.h",
      "inline KRSoundSource*& Playing() {\n    static KRSoundSource* spPlaying = nullptr;\n"
      "    return spPlaying;\n}\n", "Playing::spPlaying"),
+    ("a function's static of a class declared in it", "Case.cpp",
+     '#include "Fixture.h"\n\nvoid Remember(KRElement* e) {\n    struct Memory {\n        KRElement* mpElement;\n    };\n'
+     "    static Memory sMemory;\n    sMemory.mpElement = e;\n}\n", "Remember::sMemory"),
+    ("a static of a lambda at namespace scope", "Case.cpp",
+     '#include "Fixture.h"\n\nauto keeper = [](KRElement* e) {\n    static KRElement* spKept = nullptr;\n'
+     "    spKept = e;\n    return spKept;\n};\n", "keeper::spKept"),
+    ("a function's static lambda with a capture", "Case.cpp",
+     '#include "Fixture.h"\n\nvoid Watch(KROrder* order) {\n    static auto watcher = [order] { return order; };\n'
+     "    watcher();\n}\n", "Watch::watcher"),
     ("a class derived from a container of elements", "Case.h",
      "class Crowd : public QLList<KRElement*> {};\nstruct Square {\n    Crowd mCrowd;\n};\n", "Square::mCrowd"),
     ("a template of the project's own that wraps a pointer", "Case.h",
@@ -44,6 +53,12 @@ CASES = [
      "struct Step {\n    KRElement* mpTarget = nullptr;  // chosen within a tick, kept\n};\n", "Step::mpTarget"),
     ("a sentence above holding the marker's words", "Case.h",
      "struct Step {\n    // What moved within a tick.\n    KRElement* mpTarget = nullptr;\n};\n", "Step::mpTarget"),
+    ("a wrapped sentence whose last line is the marker's", "Case.h",
+     "struct Step {\n    // The target of the step being taken, cleared as it ends\n    // within a tick\n"
+     "    KRElement* mpTarget = nullptr;\n};\n", "Step::mpTarget"),
+    ("a marker on the declaration's line continued below", "Case.h",
+     "struct Step {\n    KRElement* mpTarget = nullptr;  // within a tick\n"
+     "                                    // of the step that chose it, and kept\n};\n", "Step::mpTarget"),
 ]
 
 
