@@ -134,12 +134,12 @@ def qualified(cursor):
 def held_classes(type_, seen=None, values=None):
     """The classes a type holds by pointer or reference: through pointers,
     references, arrays, the type arguments of templates (containers,
-    pairs, smart pointers), a class's bases (one derived from a container)
+    pairs, smart pointers), a class's bases (one derived from a container),
     the fields of the project's own templates as instantiated (a wrapper
     of a pointer) and those of a class with no name outside a function (a
-    local class, a lambda's captures). A function type holds nothing. The project's
-    classes a container holds by value go to VALUES: their entries hold
-    what those classes' fields hold."""
+    local class, a lambda's captures). A function type holds nothing. The
+    project's classes a container holds by value go to VALUES: their
+    entries hold what those classes' fields hold."""
     seen = set() if seen is None else seen
     values = set() if values is None else values
     type_ = type_.get_canonical()
