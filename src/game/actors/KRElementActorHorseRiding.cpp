@@ -216,8 +216,14 @@ int32_t KRElementActorHorse::ExecuteThrow(KROrder* order) {
         }
         body.SynchronizeHorseFalling(&sprite);
         const uint16_t riderFrames = RideFrameCount(body, kRideFalling);
-        if (sprite.muwFrame != before && sprite.muwFrame > 1 && sprite.muwFrame < riderFrames)
+        if (sprite.muwFrame != before && sprite.muwFrame > 1 && sprite.muwFrame < riderFrames) {
+            // Thrown clear of the saddle, the rider crosses what it flies
+            // over itself.
+            body.mPreviousPositionMap = body.mPositionMap;
             body.MoveMap(mvThrowStep);
+            body.ComputePositionAll();
+            rider->CheckForLineCrossing();
+        }
         body.ComputePositionAll();
         body.ComputeDisplayOrder(&sprite, false);
     }

@@ -368,6 +368,11 @@ int32_t KRElementActorNPC::ExecuteThrownOut(KROrder* order) {
         PassDoor(door, false);
         sprite.SetPositionMap(door->mFirstPoint);
         sprite.ComputePositionAll();
+        // Out through the doorway onto the doorstep, crossing what a walk
+        // out crosses there; the flight sets off from the doorstep.
+        sprite.mPreviousPositionMap = door->mMiddlePoint;
+        CheckForLineCrossing();
+        sprite.mPreviousPositionMap = sprite.mPositionMap;
         QLGeoVector2D push;
         push.SetSector0to15(static_cast<uint8_t>(flight), 1.0f);
         push.Normalize();
