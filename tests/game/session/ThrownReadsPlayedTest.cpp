@@ -1,15 +1,17 @@
 // Thrown objects kept in a save and read back as a player reads them,
 // through the whole game (PlayedGameTest.h) in lockstep: Lirae's lumina
 // lying on the railway yard's track when the quick-load key reads the quick
-// save back, while the evening train runs, then a second throw; and a quick
-// save whose thrown flask's record is damaged, refused without costing the
-// level's other reads.
+// save back, while the evening train runs, then a second throw; a lumina
+// thrown at the passing train, broken on the engine or lying on the rails
+// under it; and a quick save whose thrown flask's record is damaged, refused
+// without costing the level's other reads.
 #include <SDL.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "game/level/KREngine.h"
 #include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementObject.h"
+#include "game/objects/KRElementProjectile.h"
 #include "game/session/KRGame.h"
 #include "game/session/KRSavedGameWatch.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -242,6 +245,107 @@ TEST_F(ThrownReadsPlayedTest, ALuminaOnTheTrackOutlivesAQuickLoad) {
     // the train is clear of its aim and to say what a save held.
     ASSERT_EQ(placed.size(), 3u) << "the train, the gun wagon and the lumina";
     for (const std::string& line : placed) EXPECT_NE(listed.find(line), std::string::npos) << line << listed;
+}
+
+// Lirae's lumina thrown onto the main track as the evening train passes its
+// aim: its flight, computed as she lets go, meets the engine where the
+// engine stands then. With the engine's front past the aim the flask breaks
+// on the engine's side, in the air, its flash drawn on the engine, and the
+// track does not hold it; with the engine short of the aim the flask flies
+// on and lands on the rails under it, and the track holds it. Either way
+// the quick save puts it where it broke, the save tool says the same, and
+// the quick load reads it back there, held by the track as before.
+TEST_F(ThrownReadsPlayedTest, ALuminaThrownAtThePassingEngine) {
+    struct Case {
+        const char* name;
+        float engineAhead;  // the engine's front past the aim at the click
+        bool onTheRails;
+    };
+    const Case kCases[] = {
+        {"the engine's front past the aim: it breaks on the engine", 40.0f, false},
+        {"the engine short of the aim: it lands under the engine", -20.0f, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        mScript = Script();
+        mLog.Clear();
+        // Each case plays the level's intro again: the skip the first
+        // one saved would start the level with the train further on.
+        for (const auto& file : std::filesystem::directory_iterator(mPrefPath)) std::filesystem::remove(file.path());
+        struct Seen {
+            QLGeoPoint2D aim;
+            uint32_t lumina = 0;
+            float height = -1.0f;
+            QLGeoPoint2D place, placeAfterRead;
+            bool held = false, heldAfterRead = false, read = false;
+            bool flashOnTheEngine = false;
+        };
+        auto seen = std::make_shared<Seen>();
+        // The lumina made in play, and whether a track holds it.
+        auto lumina = [] { return MadeObjects().empty() ? nullptr : MadeObjects().front(); };
+        auto held = [](const KRElement* element) {
+            const std::vector<const KRElement*> occupants = OnTheTracks();
+            return std::find(occupants.begin(), occupants.end(), element) != occupants.end();
+        };
+        std::vector<Step> steps = Start("Level_03");
+        // On the main track (along y 1100), below Lirae; the click waits
+        // for the engine.
+        Append(steps, Throw("a lumina at the train", &KRGame::mradioLirae, kLuminaSkill, [seen] {
+                   const QLGeoPoint2D lirae = KREngine::mpEngine->mpLirae->mpSprite->mPositionMap;
+                   seen->aim = QLGeoPoint2D(lirae.x + 30.0f, 1100.0f);
+                   return seen->aim;
+               }));
+        steps.back() = Until("the engine at the aim", 3000, [seen, &c] {
+            const KRElementMobile* train = Train();
+            return train != nullptr && train->GetFrontPoint().x >= seen->aim.x + c.engineAhead;
+        }, LeftClick);
+        steps.push_back(Until("broken", 400, [lumina] {
+            const auto* thrown = dynamic_cast<const KRElementProjectile*>(lumina());
+            return thrown != nullptr && thrown->muwFlightCounter == 0;
+        }, [seen, lumina, held] {
+            const KRElementObject* thrown = lumina();
+            if (thrown == nullptr) return;
+            const KRSprite& sprite = *thrown->mpSprite;
+            seen->lumina = thrown->mulCreationID;
+            seen->height = sprite.mPosition3D.z;
+            seen->place = sprite.mPositionMap;
+            seen->held = held(thrown);
+            const KRElementMobile* train = Train();
+            seen->flashOnTheEngine = train != nullptr && !train->marrayParts.IsEmpty() &&
+                                     sprite.mboxScreen.IsIntersecting(train->marrayParts[0]->mpSprite->mboxScreen);
+        }));
+        Append(steps, SlotKey("the quick-save key", kQuickSaveSlot));
+        Append(steps, SlotKey("the quick-load key", kQuickLoadSlot));
+        steps.push_back(AfterFrames("read", 2, [seen, held] {
+            for (const KRElementObject* object : MadeObjects())
+                if (object->mulCreationID == seen->lumina) {
+                    seen->read = true;
+                    seen->placeAfterRead = object->mpSprite->mPositionMap;
+                    seen->heldAfterRead = held(object);
+                }
+        }));
+        LeaveTheGame(steps);
+        Run(1, std::move(steps), 240);
+
+        ASSERT_NE(seen->lumina, 0u) << "no lumina was thrown";
+        // Lying on the rails is lying on the ground there; broken on the
+        // engine's side it is up in the air, its flash on the engine.
+        EXPECT_EQ(seen->height == 0.0f, c.onTheRails) << "height " << seen->height;
+        if (!c.onTheRails) EXPECT_TRUE(seen->flashOnTheEngine);
+        EXPECT_EQ(seen->held, c.onTheRails) << "the track holds it exactly when it lies on the rails";
+        char line[96];
+        std::snprintf(line, sizeof line, "made in play: element %u (kind %u) at %.0f,%.0f\n", seen->lumina, 0x110Eu,
+                      static_cast<double>(seen->place.x), static_cast<double>(seen->place.y));
+        const std::string listed = Dumped(mPrefPath + "Profile_00_quicksave");
+        EXPECT_NE(listed.find(line), std::string::npos) << "the save puts it where it broke: " << line << listed;
+        EXPECT_EQ(listed.find("on the track: element " + std::to_string(seen->lumina) + " ") != std::string::npos,
+                  c.onTheRails)
+            << listed;
+        ASSERT_TRUE(seen->read) << "the quick load made it again";
+        EXPECT_EQ(seen->placeAfterRead.x, seen->place.x);
+        EXPECT_EQ(seen->placeAfterRead.y, seen->place.y);
+        EXPECT_EQ(seen->heldAfterRead, c.onTheRails);
+    }
 }
 
 // A damage to the thrown flask's own record in a quick save: what is
