@@ -3,11 +3,13 @@
 // load of that save, each beside writing or reading the same bytes through
 // QLFile in one call, in the same run. save_ms, load_ms and the reference
 // figures are wall-clock milliseconds per operation; ratio is the engine's
-// against its reference (goal: within 4); frame_share is the quick save's
-// part of the 40 ms frame (goal: within 1). BM_LoadLooseSamples loads the
-// quick save with every sample of the level loaded from a loose file, as a
-// modder may ship them (loose_mb of them): a load checks that each is
-// unchanged.
+// against its reference. Goals: the quick save's ratio within 4, and its
+// frame_share (its part of the 40 ms frame) within 1; a load's ratio
+// within 12, since a load rebuilds the level's state from the bytes where
+// its reference only copies them. BM_LoadLooseSamples loads the quick save
+// with every sample of the level loaded from a loose file, as a modder may
+// ship them (loose_mb of them): a load checks that each is unchanged, by a
+// stat each (goal: ratio within 25).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
