@@ -300,13 +300,13 @@ def describe_kinds(kinds, bad):
 # read gave way to, after the cut.
 EXPLAINED = (
     (r'engine/QLRecordReader', r'.* left$', "the record reader runs out of a file the soak cut short", "offset"),
-    (r'code/Game/KREngine', r'.*: the [\w ]+ part failed$', "the level names the part of the cut save that failed",
-     "with the reader"),
-    (r'code/Game/KRGame', r"STRENG VERBOTEN : Load failed ! \('[^']*' is damaged or cut short\)$",
+    (r'game/session/KREngineSavedGame', r'.*: the [\w ]+ part failed$',
+     "the level names the part of the cut save that failed", "with the reader"),
+    (r'game/session/KRGameSavedGame', r"STRENG VERBOTEN : Load failed ! \('[^']*' is damaged or cut short\)$",
      "the game refuses the save the soak cut", None),
-    (r'code/Game/KRGame', r'The restart point of "[^"]*" could not be loaded: back to the menus$',
+    (r'game/session/KRGameSavedGame', r'The restart point of "[^"]*" could not be loaded: back to the menus$',
      "the restart point the soak cut does not load", None),
-    (r'code/Game/KRGame', r'The saved game "[^"]*" could not be loaded, nor the level\'s restart point',
+    (r'game/session/KRGameSavedGame', r'The saved game "[^"]*" could not be loaded, nor the level\'s restart point',
      "neither the save nor the restart point the soak cut loads", None),
     (r'game/[\w/]+', r'Serialization failed', "a class's record ends inside the save the soak cut short",
      "with the reader"),

@@ -43,7 +43,7 @@
 
 namespace {
 
-const char* const kLauncherSource = "../code/Game/Launcher";
+const char* const kLauncherSource = "game/VardelloWinMain";
 
 constexpr int32_t kFullGame = 1;
 constexpr int32_t kDemo = 2;

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -84,7 +86,8 @@ void Moved(RFILE_handle_t* handle, size_t done, int size, int count) {
 RFILE_status_t StatusOf(const struct stat& status) {
     return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
             static_cast<int64_t>(status.st_size), static_cast<int64_t>(status.st_mtim.tv_sec),
-            static_cast<int64_t>(status.st_mtim.tv_nsec)};
+            static_cast<int64_t>(status.st_mtim.tv_nsec), static_cast<int64_t>(status.st_ctim.tv_sec),
+            static_cast<int64_t>(status.st_ctim.tv_nsec)};
 }
 
 // The status of the plain file `path` names now; false for none.
@@ -112,9 +115,10 @@ std::mutex gStampsLock;
 std::unordered_map<std::string, KeptStamp> gStamps;
 // More paths than any game has files: past it the digests start over.
 constexpr size_t kMostStamps = 65536;
-// A rewrite within a file system's step of time keeps the file's time and
+// A rewrite within a file system's step of time keeps the file's times and
 // may keep its size: a digest is kept only for a file unchanged this long.
-constexpr int64_t kSettledSeconds = 2;
+std::atomic<int64_t> gSettleSeconds{2};
+std::atomic<uint64_t> gStampReads{0};
 
 bool FindStamp(const char* path, const RFILE_status_t& status, RFILE_stamp_t& stamp) {
     // A run that must repeat takes no turn by the clock.
@@ -132,8 +136,10 @@ void KeepStamp(const char* path, const RFILE_status_t& status, const RFILE_stamp
     if (zarsdlfw_time_stands_still() || stamp.size != status.size) return;
     RFILE_status_t current{};
     if (!PlainStatus(path, current) || !(current == status)) return;
+    // A modification time may be set later than the status changed.
+    const int64_t changed = std::max(status.seconds, status.change_seconds);
     timespec now{};
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || status.seconds > now.tv_sec - kSettledSeconds) return;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || changed > now.tv_sec - gSettleSeconds.load()) return;
     const std::lock_guard<std::mutex> lock(gStampsLock);
     if (gStamps.size() >= kMostStamps) gStamps.clear();
     gStamps[path] = {status, stamp};
@@ -203,6 +209,7 @@ int RFILE_stamp(const char* path, RFILE_stamp_t& stamp) {
     if (FindStamp(fixed.name, status, stamp)) return 1;
     std::FILE* file = std::fopen(fixed.name, "rb");
     if (file == nullptr) return 0;
+    gStampReads.fetch_add(1);
     RFILE_stamp_t read;
     read.digest = kEmptyDigest;
     unsigned char chunk[16384];
@@ -215,6 +222,10 @@ int RFILE_stamp(const char* path, RFILE_stamp_t& stamp) {
     KeepStamp(fixed.name, status, stamp);
     return 1;
 }
+
+int64_t RFILE_set_settle_seconds(int64_t seconds) { return gSettleSeconds.exchange(seconds); }
+
+uint64_t RFILE_stamp_reads() { return gStampReads.load(); }
 
 int RFILE_stamp_read(const RFILE_handle_t* handle, const char* path, const void* bytes, size_t size,
                      RFILE_stamp_t& stamp) {

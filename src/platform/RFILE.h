@@ -12,16 +12,19 @@
 struct SDL_RWops;
 
 // What stat tells of a plain file that changes whenever its bytes may have:
-// where it lies, its size and its modification time. (A copy that puts an
-// old modification time back on other bytes of the same size, as cp -p
-// may, goes unseen: the status-change time would see it, but every file
-// whose time is set back would then count as just changed.)
+// where it lies, its size, its modification time and its status-change
+// time. The last is the one no program can set back: other bytes of the
+// same size under the old modification time (as tar, unzip or rsync -t
+// leave them, on an inode the system may give out again) still show a new
+// status-change time.
 struct RFILE_status_t {
     uint64_t device;
     uint64_t inode;
     int64_t size;
     int64_t seconds;  // modification time
     int64_t nanoseconds;
+    int64_t change_seconds;  // status-change time
+    int64_t change_nanoseconds;
     bool operator==(const RFILE_status_t&) const = default;
 };
 
@@ -74,10 +77,11 @@ bool RFILE_eof(RFILE_handle_t* handle);
 // read), -1 when it names something that is no plain file.
 // A file's digest is kept by its rewritten path with the file's status,
 // and is taken again without reading while that status is unchanged: an
-// unchanged file costs one stat. A file changed within the last seconds
-// (a rewrite within the file system's step of time keeps the time) or
-// while the clocks stand still (zarsdlfw_set_still_time) is read every
-// time, so that a run that must repeat takes no turn by the clock.
+// unchanged file costs one stat. A file changed within the settle window
+// (RFILE_set_settle_seconds) by the newer of its two times is read every
+// time (a rewrite within the file system's step of time keeps both), and
+// so is every file while the clocks stand still (zarsdlfw_set_still_time),
+// so that a run that must repeat takes no turn by the clock.
 struct RFILE_stamp_t {
     int64_t size = 0;
     uint64_t digest = 0;  // 64-bit FNV-1a
@@ -90,6 +94,17 @@ int RFILE_stamp(const char* path, RFILE_stamp_t& stamp);
 // before the handle opened it. 1, or -1 when the handle is no plain file's.
 int RFILE_stamp_read(const RFILE_handle_t* handle, const char* path, const void* bytes, size_t size,
                      RFILE_stamp_t& stamp);
+// Sets how many seconds a file must have gone unchanged before its digest
+// is kept (2 unless set) and answers the window it replaces. A test or a
+// benchmark that wants the files it has just written taken as settled sets
+// 0: their times cannot be set back, since the status-change time follows
+// no such setting. It must then see that each change it makes moves the
+// file's status-change time: a change within the file system's step of
+// time keeps it, and goes unseen.
+int64_t RFILE_set_settle_seconds(int64_t seconds);
+// How many files RFILE_stamp has read whole in this process: a kept digest
+// spares the read.
+uint64_t RFILE_stamp_reads();
 bool RFILE_delete(const char* path);
 // Renames a file; both paths are rewritten and checked as for opening.
 bool RFILE_rename(const char* from, const char* to);

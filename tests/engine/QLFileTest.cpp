@@ -11,7 +11,9 @@
 #include <fstream>
 
 #include "DataFolderTest.h"
+#include "SettledFiles.h"
 #include "engine/QLRecordReader.h"
+#include "platform/RFILE.h"
 
 namespace {
 
@@ -126,52 +128,56 @@ TEST_F(QLFileTest, IdentityTellsTheFileAReadWouldOpenAndItsVersion) {
     QLFile::mvectorAlternatePath.clear();
 }
 
-// A file's digest is taken again without reading it while its status (where
-// it lies, its size, its time of change) is unchanged. Files are written in
-// place and given a time of change of their own.
+// A file's digest is taken again without reading it while its status
+// (where it lies, its size, its two times) is unchanged. Any change of its
+// bytes moves its status-change time, also one that puts the old
+// modification time back, as tar, unzip and rsync -t do.
 TEST_F(QLFileTest, IdentityReadsTheFileAgainOnlyWhenItsStatusChanged) {
-    QLFile::mvectorAlternatePath.clear();
-    EXPECT_EQ(QLFile::AddAlternatePath(""), 0);
     const char* const path = "data/a.wav";
-    std::filesystem::create_directories("data");
-    const auto write = [&](const std::string& bytes, time_t seconds, long nanoseconds) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        out.close();
-        const timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
-        EXPECT_EQ(::utimensat(AT_FDCWD, path, times, 0), 0);
-    };
+    WriteFile(path, "");
     const time_t installed = std::time(nullptr) - 3600;
-    write("plainer", installed, 0);
-    const std::string plainer = QLFile::Identity("Data\\a.wav");
-    write("plainor", installed, 0);
-    const std::string plainor = QLFile::Identity("Data\\a.wav");
-    EXPECT_EQ(plainor, plainer) << "unchanged status: the digest kept";
-    write("plainor", installed, 1);
-    EXPECT_NE(QLFile::Identity("Data\\a.wav"), plainer) << "another time of change, by a nanosecond";
-    write("plainer", installed, 2);
-    EXPECT_EQ(QLFile::Identity("Data\\a.wav"), plainer) << "the same bytes again";
-    write("plain", installed, 2);
-    EXPECT_NE(QLFile::Identity("Data\\a.wav"), plainer) << "another size";
-    write("plainer", installed, 3);
-    EXPECT_EQ(QLFile::Identity("Data\\a.wav"), plainer);
+    // Writes `bytes` into the file in place and gives it the modification
+    // time `installed` and `nanoseconds`.
+    const auto write = [&](const std::string& bytes, long nanoseconds) {
+        SettledFiles::Change(path, [&] {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << bytes;
+            out.close();
+            const timespec times[2] = {{0, UTIME_OMIT}, {installed, nanoseconds}};
+            EXPECT_EQ(::utimensat(AT_FDCWD, path, times, 0), 0);
+        });
+    };
+    const auto identity = [] { return QLFile::Identity("Data\\a.wav"); };
+    std::string plainer;
     {
-        std::ofstream out("data/b.wav", std::ios::binary);
-        out << "plainor";
+        const SettledFiles settled;
+        write("plainer", 0);
+        plainer = identity();
+        const uint64_t reads = RFILE_stamp_reads();
+        EXPECT_EQ(identity(), plainer);
+        EXPECT_EQ(RFILE_stamp_reads(), reads) << "unchanged: the digest kept, the file not read";
+        write("plainor", 0);
+        EXPECT_NE(identity(), plainer) << "other bytes as long, under the old time";
+        write("plainer", 1);
+        EXPECT_EQ(identity(), plainer) << "the same bytes again";
+        write("plain", 1);
+        EXPECT_NE(identity(), plainer) << "another size";
+        write("plainer", 1);
+        EXPECT_EQ(identity(), plainer);
+        WriteFile("data/b.wav", "plainor");
+        const timespec same[2] = {{0, UTIME_OMIT}, {installed, 1}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, "data/b.wav", same, 0), 0);
+        std::filesystem::rename("data/b.wav", path);
+        EXPECT_NE(identity(), plainer) << "another file in its place";
+        write("plainer", 1);
     }
-    const timespec same[2] = {{0, UTIME_OMIT}, {installed, 3}};
-    EXPECT_EQ(::utimensat(AT_FDCWD, "data/b.wav", same, 0), 0);
-    std::filesystem::rename("data/b.wav", path);
-    EXPECT_NE(QLFile::Identity("Data\\a.wav"), plainer) << "another file in its place";
     // Just changed: a rewrite within the file system's step of time keeps
-    // the time, so such a file is read at every look.
-    timespec now{};
-    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &now), 0);
-    write("plainer", now.tv_sec, now.tv_nsec);
-    EXPECT_EQ(QLFile::Identity("Data\\a.wav"), plainer);
-    write("plainor", now.tv_sec, now.tv_nsec);
-    EXPECT_NE(QLFile::Identity("Data\\a.wav"), plainer) << "changed within the last seconds";
-    QLFile::mvectorAlternatePath.clear();
+    // both times, so a file changed within the settle window is read at
+    // every look, whatever modification time it was given.
+    EXPECT_EQ(identity(), plainer);
+    const uint64_t reads = RFILE_stamp_reads();
+    EXPECT_EQ(identity(), plainer);
+    EXPECT_EQ(RFILE_stamp_reads(), reads + 1) << "changed within the window, though dated an hour back";
 }
 
 TEST_F(QLFileTest, ClosedStreamsReportNoFile) {

@@ -148,9 +148,9 @@ class RecordedSession(unittest.TestCase):
         place = place_after(self.lines, len(self.lines))
         sources = [(r.severity, r.source, r.read) for r in place.reports]
         self.assertEqual(sources, [("WARN", "engine/QLRecordReader(173)", "Profile_00_Save_001.dat"),
-                                   ("WARN", "code/Game/KRGame(188)", "Profile_00_Save_001.dat"),
+                                   ("WARN", "game/session/KRGameSavedGame(188)", "Profile_00_Save_001.dat"),
                                    ("WARN", "engine/QLRecordReader(173)", "Profile_00_Save_003.dat"),
-                                   ("WARN", "code/Game/KRGame(188)", "Profile_00_Save_003.dat")])
+                                   ("WARN", "game/session/KRGameSavedGame(188)", "Profile_00_Save_003.dat")])
         # Each save cut after it was made and before "Play episode" read it,
         # to the size the soak's input log tells.
         cuts = {"Profile_00_Save_001.dat": (1797530025.0, 26993), "Profile_00_Save_003.dat": (1797530389.0, 30284)}

@@ -46,13 +46,13 @@ float LiraeIsometricSquared(const QLGeoVector3D& d) {
 // without one.
 KRProjectileInterface* LiraeProjectileFrom(KRElement* model, const char* what) {
     if (model == nullptr || KREngine::mpEngine == nullptr) {
-        QLError(false, "game/characters/KRLirae", __LINE__, "Lirae has no %s to throw.", what);
+        QLError(false, "game/characters/KRLiraeExecute", __LINE__, "Lirae has no %s to throw.", what);
         return nullptr;
     }
     KRProjectileInterface* projectile = KRProjectileInterface::Make();
     if (projectile == nullptr) return nullptr;
     if (!projectile->CreateFrom(true, *model)) {
-        QLError(false, "game/characters/KRLirae", __LINE__, "Lirae's %s template is no object.", what);
+        QLError(false, "game/characters/KRLiraeExecute", __LINE__, "Lirae's %s template is no object.", what);
         delete projectile->AsElement();
         return nullptr;
     }

@@ -344,7 +344,7 @@ void KRPellam::ThrowFlask(const QLGeoPoint3D& aim) {
     KRProjectileInterface* flask = KRProjectileInterface::Make();
     if (flask == nullptr) return;
     if (!flask->CreateFrom(true, *mpFlaskTemplate)) {
-        QLError(false, "game/characters/KRPellam", __LINE__, "Pellam's flask template is no object.");
+        QLError(false, "game/characters/KRPellamExecute", __LINE__, "Pellam's flask template is no object.");
         delete flask->AsElement();
         return;
     }
@@ -368,7 +368,7 @@ void KRPellam::LauchBalloon() {
     KRProjectileInterface* balloon = KRProjectileInterface::Make();
     if (balloon == nullptr) return;
     if (!balloon->CreateFrom(true, *mpFlaskTemplate)) {
-        QLError(false, "game/characters/KRPellam", __LINE__, "Pellam's flask template is no object.");
+        QLError(false, "game/characters/KRPellamExecute", __LINE__, "Pellam's flask template is no object.");
         delete balloon->AsElement();
         return;
     }

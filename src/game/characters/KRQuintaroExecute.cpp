@@ -355,7 +355,7 @@ bool KRQuintaro::PlaceBottle(const QLGeoPoint2D& point) {
     KRElement* model = KRElementOf(mpBottle);
     KRElement* bottle = model != nullptr ? KRElementObjectInterface::CopyOf(*model, true) : nullptr;
     if (bottle == nullptr || KREngine::mpEngine == nullptr) {
-        QLError(false, "game/characters/KRQuintaro", __LINE__, "Quintaro has no bottle template to copy.");
+        QLError(false, "game/characters/KRQuintaroExecute", __LINE__, "Quintaro has no bottle template to copy.");
         delete bottle;
         return false;
     }
@@ -532,13 +532,13 @@ void KRQuintaro::ThrowStone(const QLGeoPoint3D& aim, KRElementActor* target) {
     // A level without a stone template has nothing to throw.
     KRElement* model = KRElementOf(mpStone);
     if (model == nullptr || KREngine::mpEngine == nullptr) {
-        QLError(false, "game/characters/KRQuintaro", __LINE__, "Quintaro has no stone to throw.");
+        QLError(false, "game/characters/KRQuintaroExecute", __LINE__, "Quintaro has no stone to throw.");
         return;
     }
     KRProjectileInterface* stone = KRProjectileInterface::Make();
     if (stone == nullptr) return;
     if (!stone->CreateFrom(true, *model)) {
-        QLError(false, "game/characters/KRQuintaro", __LINE__, "Quintaro's stone template is no object.");
+        QLError(false, "game/characters/KRQuintaroExecute", __LINE__, "Quintaro's stone template is no object.");
         delete stone->AsElement();
         return;
     }

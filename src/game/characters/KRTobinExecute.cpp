@@ -356,13 +356,13 @@ int32_t KRTobin::ExecuteLeaveGatling(KROrder* order) {
 void KRTobin::ThrowDynamite(const QLGeoPoint3D& aim) {
     // A level without a dynamite template has nothing to throw.
     if (mpDynamite == nullptr || KREngine::mpEngine == nullptr) {
-        QLError(false, "game/characters/KRTobin", __LINE__, "Tobin has no dynamite to throw.");
+        QLError(false, "game/characters/KRTobinExecute", __LINE__, "Tobin has no dynamite to throw.");
         return;
     }
     KRProjectileInterface* stick = KRProjectileInterface::Make();
     if (stick == nullptr) return;
     if (!stick->CreateFrom(true, *mpDynamite)) {
-        QLError(false, "game/characters/KRTobin", __LINE__, "Tobin's dynamite template is no object.");
+        QLError(false, "game/characters/KRTobinExecute", __LINE__, "Tobin's dynamite template is no object.");
         delete stick->AsElement();
         return;
     }

@@ -274,13 +274,13 @@ int32_t KRYsolde::ExecuteFlash(KROrder* order) {
 void KRYsolde::ThrowCard(const QLGeoPoint3D& target) {
     // A level without a card template has nothing to throw.
     if (mpCardTemplate == nullptr || KREngine::mpEngine == nullptr) {
-        QLError(false, "game/characters/KRYsolde", __LINE__, "Ysolde has no card to throw.");
+        QLError(false, "game/characters/KRYsoldeExecute", __LINE__, "Ysolde has no card to throw.");
         return;
     }
     KRProjectileInterface* card = KRProjectileInterface::Make();
     if (card == nullptr) return;
     if (!card->CreateFrom(true, *mpCardTemplate)) {
-        QLError(false, "game/characters/KRYsolde", __LINE__, "Ysolde's card template is no object.");
+        QLError(false, "game/characters/KRYsoldeExecute", __LINE__, "Ysolde's card template is no object.");
         delete card->AsElement();
         return;
     }

@@ -5,7 +5,7 @@
 #include "engine/QLFileField.h"
 
 namespace {
-constexpr const char* kSource = "code/Game/KRKeyConfig";
+constexpr const char* kSource = "game/commands/KRKeyConfig";
 constexpr uint16_t kLastKeyCode = 255;
 }  // namespace
 

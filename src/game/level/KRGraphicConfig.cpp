@@ -30,7 +30,7 @@ int SerializeOption(QLFile& file, bool& option) {
 bool KRGraphicConfig::Serialize(QLFile& file) {
     if (SerializeOption(file, mbEffectsOption) < 0 || SerializeOption(file, mbAlphaKeyingOption) < 0 ||
         SerializeOption(file, mbTitbitOption) < 0 || SerializeOption(file, mbViewConeOption) < 0) {
-        QLError(false, "code/Game/KRGraphicConfig", __LINE__, "Serialize failed reason is %s",
+        QLError(false, "game/level/KRGraphicConfig", __LINE__, "Serialize failed reason is %s",
                 file.TranslateLastError().c_str());
         return false;
     }

@@ -22,7 +22,7 @@ KRMinimap* KRMinimap::mpMinimap = nullptr;
 
 namespace {
 
-constexpr const char* kSource = "code/Game/KRMinimap";
+constexpr const char* kSource = "game/level/KRMinimap";
 
 bool StrictlyInside(const QLGeoBoundingBox2D& box, const QLGeoPoint2D& p) {
     return p.x > box.GetMin().x && p.x < box.GetMax().x && p.y > box.GetMin().y && p.y < box.GetMax().y;

@@ -45,6 +45,7 @@ KRMenu* KRMenu::mpInstance = nullptr;
 
 namespace {
 
+constexpr const char* kMenuSource = "game/menus/KRMenu";
 constexpr uint32_t kStringTable = 202;
 constexpr unsigned short kMenuCursor = KRpointerArrow;
 // The play-time line's distance from the screen's top and right edges.

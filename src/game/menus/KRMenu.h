@@ -225,7 +225,6 @@ private:
 
     // The steps every screen shares.
 
-    static constexpr const char* kMenuSource = "code/Game/KRMenu";
     // Between two rows of a button column.
     static constexpr float kButtonStep = 35.0f;
     // Fonts beside the button looks.

@@ -24,6 +24,7 @@
 
 namespace {
 
+constexpr const char* kSource = "game/menus/KRMenuCampaignMap";
 constexpr uint32_t kMarkerPicture = 213;
 constexpr uint16_t kMarkerKey = 31;
 constexpr uint16_t kMarkerOpacity = 40;
@@ -89,7 +90,7 @@ private:
         bool textAtBottom = false;
         KRCampaign* campaign = mMenu.mpCampaignManager;
         if (campaign == nullptr || !campaign->GetMenuMapInfo(mapName, marker, textAtBottom))
-            QLError(false, kMenuSource, __LINE__, "The campaign has no current episode to show on the map");
+            QLError(false, kSource, __LINE__, "The campaign has no current episode to show on the map");
         mbMarkerShown = !(marker.x == -1.0f && marker.y == -1.0f);
         if (mbMarkerShown) marker += mLayout.offset;
         mBackground = MapBackground(mapName);
@@ -104,10 +105,10 @@ private:
         const bool refused = !KRCampaign::IsDataName(mapName);
         if (!refused && !mapName.empty()) return mMenu.CreateBackgroundFromPanPicture(kMapFolder + mapName);
         if (refused)
-            QLError(false, kMenuSource, __LINE__,
+            QLError(false, kSource, __LINE__,
                     "The campaign map picture '%s' leaves the data folder; the map is left empty", mapName.c_str());
         else
-            QLError(false, kMenuSource, __LINE__, "The current episode names no campaign map picture");
+            QLError(false, kSource, __LINE__, "The current episode names no campaign map picture");
         if (mMenu.mpDrawManager == nullptr) return 0;
         return mMenu.mpDrawManager->CreateSurface(static_cast<uint16_t>(mLayout.resolution.x),
                                                   static_cast<uint16_t>(mLayout.resolution.y), 16);

@@ -33,6 +33,7 @@
 
 namespace {
 
+constexpr const char* kSource = "game/menus/KRMenuDebriefing";
 constexpr uint32_t kPanelPicture = 241;
 constexpr uint16_t kShadowKey = 31;
 constexpr uint16_t kPictureOpacity = 60;
@@ -175,7 +176,7 @@ private:
         const bool known = dialogue != nullptr && index < static_cast<uint32_t>(dialogue->marrayDebriefing.Count()) &&
                            dialogue->marrayDebriefing[static_cast<int>(index)] != kNoText;
         if (!known) {
-            QLError(false, kMenuSource, __LINE__, "Index is out of range for victory condition");
+            QLError(false, kSource, __LINE__, "Index is out of range for victory condition");
             return;
         }
         if (tooltip == nullptr || mSurface == 0) return;

@@ -29,6 +29,7 @@
 
 namespace {
 
+constexpr const char* kSource = "game/menus/KRMenuGameMenu";
 constexpr uint32_t kPanelPicture = 241;
 constexpr uint32_t kFramePieces = 251;
 constexpr uint16_t kShadowKey = 31;
@@ -201,7 +202,7 @@ private:
             // The level's script names the sentence: one past its table is
             // skipped rather than read from beyond it.
             if (sentence->mulSentenceId >= count) {
-                QLError(false, kMenuSource, __LINE__, "Objective %u is beyond the level's %u sentences; it is skipped",
+                QLError(false, kSource, __LINE__, "Objective %u is beyond the level's %u sentences; it is skipped",
                         sentence->mulSentenceId, count);
                 continue;
             }

@@ -30,6 +30,7 @@
 
 namespace {
 
+constexpr const char* kSource = "game/menus/KRMenuOptions";
 constexpr uint32_t kHubBackground = 215;
 constexpr uint32_t kGraphicsBackground = 243;
 constexpr uint32_t kCheckBoxes = 216;
@@ -170,7 +171,7 @@ bool KRMenu::DisplayOptionMenu() {
     for (;;) {
         KRPlayerProfile* profile = FindActiveProfile();
         if (profile == nullptr) {
-            QLError(false, kMenuSource, __LINE__, "The options need an active player profile");
+            QLError(false, kSource, __LINE__, "The options need an active player profile");
             return result;
         }
         OptionHubScreen hub(*this, fonts, *profile);

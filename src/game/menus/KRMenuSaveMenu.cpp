@@ -21,6 +21,7 @@
 
 namespace {
 
+constexpr const char* kSource = "game/menus/KRMenuSaveMenu";
 constexpr uint32_t kFieldLook = 201;
 // Strings of table 202: 20 to 22 the buttons, 159 asks to replace.
 constexpr uint32_t kCaptions[3] = {20, 21, 22};
@@ -143,7 +144,7 @@ private:
         const bool written = engine != nullptr && engine->WriteSavedGame(save->GetFileName(), mpRawInput);
         if (mMenu.muwRequest == KRMenuRequestSaveTitle) mMenu.muwRequest = KRMenuRequestNone;
         if (!written) {
-            QLError(false, kMenuSource, __LINE__, "The game could not be saved as \"%s\"; no save was replaced",
+            QLError(false, kSource, __LINE__, "The game could not be saved as \"%s\"; no save was replaced",
                     save->GetFileName().c_str());
             mProfile.RemoveCustomSaveGame(save);
         } else if (replaced != nullptr) {

@@ -24,7 +24,7 @@
 #include "game/sprite/KRSprite.h"
 
 namespace {
-constexpr char kSource[] = "KRArtificialIntelligenceActions.cpp";
+constexpr char kSource[] = "game/npc/KRArtificialIntelligenceActions";
 // The y scale of the map's isometric view.
 constexpr float kIsometric = 0.57357645f;
 constexpr uint32_t kNoAnimation = KRSequenceElement::kNoAnimation;

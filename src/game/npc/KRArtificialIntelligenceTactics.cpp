@@ -20,7 +20,7 @@
 #include "game/sprite/KRSprite.h"
 
 namespace {
-constexpr char kSource[] = "KRArtificialIntelligenceTactics.cpp";
+constexpr char kSource[] = "game/npc/KRArtificialIntelligenceTactics";
 constexpr float kIsometric = 0.57357645f;
 constexpr uint32_t kNoCost = 65432;
 

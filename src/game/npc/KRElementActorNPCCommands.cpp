@@ -12,7 +12,7 @@
 #include "game/sprite/KRSprite.h"
 
 namespace {
-constexpr char kSource[] = "KRElementActorNPCCommands.cpp";
+constexpr char kSource[] = "game/npc/KRElementActorNPCCommands";
 }  // namespace
 
 KRpriority KRElementActorNPC::DeterminePriority(KRSequenceElement* element) {

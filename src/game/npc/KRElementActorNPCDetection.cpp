@@ -998,7 +998,7 @@ void KRElementActorNPC::StayInLove(int index, int level, bool seducing) {
 // --- the script's question --------------------------------------------------------------
 
 int32_t KRElementActorNPC::Sees(int32_t npc, int32_t other) {
-    static const char* const kSource = "game/KRScript";
+    static const char* const kSource = "game/npc/KRElementActorNPCDetection";
     KRElement* first = KRScript::FindElement(npc);
     if (first == nullptr) {
         QLError(false, kSource, __LINE__, "Script Error: Trying to test if an invalid actor element sees another actor.");

@@ -15,7 +15,7 @@
 #include "game/sprite/KRSprite.h"
 
 namespace {
-const char* const kSource = "game/npc/KRElementActorNPC";
+const char* const kSource = "game/npc/KRElementActorNPCRecords";
 // The animation slots both present in an NPC whose AI runs.
 constexpr int kFirstAISlot = 3;
 constexpr int kSecondAISlot = 5;

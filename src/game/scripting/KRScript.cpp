@@ -12,7 +12,7 @@
 #include "script/VMHandleRegistry.h"
 
 namespace {
-const char* const kSource = "game/KRScript";
+const char* const kSource = "game/scripting/KRScript";
 }
 
 KRElement* KRScript::pScriptThis = nullptr;

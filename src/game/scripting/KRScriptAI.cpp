@@ -12,7 +12,7 @@
 #include "script/VMNativeTable.h"
 
 namespace {
-const char* const kSource = "game/KRScript";
+const char* const kSource = "game/scripting/KRScriptAI";
 }  // namespace
 
 bool KRScript::SetPCAsUnwantedFor(int32_t target, int32_t character) {

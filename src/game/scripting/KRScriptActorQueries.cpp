@@ -17,7 +17,7 @@
 #include "script/VMNativeTable.h"
 
 namespace {
-const char* const kSource = "game/KRScript";
+const char* const kSource = "game/scripting/KRScriptActorQueries";
 
 // Action states the postures of scripts tell apart.
 constexpr uint32_t kRunning = 2;

@@ -12,7 +12,7 @@
 #include "script/VMNativeTable.h"
 
 namespace {
-const char* const kSource = "game/KRScript";
+const char* const kSource = "game/scripting/KRScriptActorState";
 
 // The priority at which a script stops an actor.
 constexpr uint32_t kStopPriority = 8;

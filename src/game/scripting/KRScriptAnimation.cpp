@@ -10,7 +10,7 @@
 #include "script/VMNativeTable.h"
 
 namespace {
-const char* const kSource = "game/KRScript";
+const char* const kSource = "game/scripting/KRScriptAnimation";
 
 // The animation element a word names; refused with the service's report.
 KRElement* AnimationElement(int32_t handle, const char* service) {

@@ -14,7 +14,7 @@
 #include "script/VMNativeTable.h"
 
 namespace {
-const char* const kSource = "game/KRScript";
+const char* const kSource = "game/scripting/KRScriptCamera";
 
 // The speed of a plain camera scroll.
 constexpr float kScrollSpeed = 2.0f;

@@ -27,7 +27,7 @@
 #include "script/VMNativeTable.h"
 
 namespace {
-const char* const kItemsSource = "game/KRScript";
+const char* const kItemsSource = "game/scripting/KRScriptCharacterItems";
 
 // The gun whose ammunition property 11 counts.
 constexpr uint16_t kItemsGatlingObject = 12;

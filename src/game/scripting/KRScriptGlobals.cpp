@@ -9,7 +9,7 @@
 #include "script/VMNativeTable.h"
 
 namespace {
-const char* const kSource = "game/KRScript";
+const char* const kSource = "game/scripting/KRScriptGlobals";
 
 // The engine's globals, or null (reported) outside a level.
 QLArray<int>* Globals(const char* service) {

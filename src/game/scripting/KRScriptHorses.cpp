@@ -13,7 +13,7 @@
 #include "script/VMNativeTable.h"
 
 namespace {
-const char* const kHorsesSource = "game/KRScript";
+const char* const kHorsesSource = "game/scripting/KRScriptHorses";
 
 KRElementActorHorse* HorsesHorseOf(KRElement* element) {
     if (element == nullptr || element->mulType != KRelementTypeHorse) return nullptr;

@@ -7,7 +7,7 @@
 #include "script/VMNativeTable.h"
 
 namespace {
-const char* const kSource = "game/KRScript";
+const char* const kSource = "game/scripting/KRScriptKinds";
 
 // The element's type bits under the mask equal the value; an unknown
 // handle is reported, unless the test is a silent one.

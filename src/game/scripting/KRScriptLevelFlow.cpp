@@ -16,7 +16,7 @@
 #include "script/VMNativeTable.h"
 
 namespace {
-const char* const kSource = "game/KRScript";
+const char* const kSource = "game/scripting/KRScriptLevelFlow";
 
 const char* const kBriefingFolder = "Data\\Levels\\Briefing\\";
 

@@ -24,7 +24,7 @@
 #include "script/VMNativeTable.h"
 
 namespace {
-const char* const kSource = "game/KRScript";
+const char* const kSource = "game/scripting/KRScriptLocations";
 
 // Numbers of the points made for the scripts start above every id of the
 // script-object table.

@@ -19,7 +19,7 @@
 #include "script/VMNativeTable.h"
 
 namespace {
-const char* const kSource = "game/KRScript";
+const char* const kSource = "game/scripting/KRScriptNPCControl";
 
 // The actor posture of the dead.
 constexpr uint32_t kDeadPosture = 14;

@@ -11,7 +11,7 @@
 #include "script/VMNativeTable.h"
 
 namespace {
-const char* const kSource = "game/KRScript";
+const char* const kSource = "game/scripting/KRScriptRegistry";
 }
 
 int KRScript::AddElement(KRElement* element) {

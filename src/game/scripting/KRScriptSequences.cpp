@@ -37,7 +37,7 @@
 #include "script/VMNativeTable.h"
 
 namespace {
-const char* const kSource = "game/KRScript";
+const char* const kSource = "game/scripting/KRScriptSequences";
 
 constexpr uint32_t kNone = KRSequenceElement::kNoAnimation;
 constexpr uint32_t kZoomAnimation = 189;

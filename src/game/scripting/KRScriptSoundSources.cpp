@@ -16,7 +16,7 @@
 #include "script/VMNativeTable.h"
 
 namespace {
-const char* const kSource = "game/KRScript";
+const char* const kSource = "game/scripting/KRScriptSoundSources";
 
 // The level's sound while it runs; null otherwise.
 KRSound* ActiveSound() {

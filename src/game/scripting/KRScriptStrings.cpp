@@ -9,7 +9,7 @@
 #include "game/scripting/KRScript.h"
 
 namespace {
-const char* const kSource = "game/KRScript";
+const char* const kSource = "game/scripting/KRScriptStrings";
 
 // Lines of any length, read a block at a time; a carriage return before
 // the line feed stays, a zero byte ends the string, and a last line

@@ -24,7 +24,7 @@
 #include "script/VMNativeTable.h"
 
 namespace {
-const char* const kWorldSource = "game/KRScript";
+const char* const kWorldSource = "game/scripting/KRScriptWorld";
 const char* const kWorldWrongHandle = "Script Error: wrong handle";
 
 // Squared distance below which the nearest door is found.

@@ -6,7 +6,7 @@
 #include "engine/QLFileField.h"
 
 namespace {
-constexpr const char* kSource = "code/Game/KRSaveGameManager";
+constexpr const char* kSource = "game/session/KRCustomSaveGame";
 }
 
 KRCustomSaveGame::KRCustomSaveGame(KRSaveGameManager* manager) : KRDynamicSaveGame(manager, 0, L"") {}

@@ -14,7 +14,7 @@
 #include "engine/QLPictureSixteen.h"
 
 namespace {
-constexpr const char* kSource = "code/Game/KRDynamicSaveGame";
+constexpr const char* kSource = "game/session/KRDynamicSaveGame";
 
 std::wstring Padded(unsigned value, size_t digits) {
     std::wstring text = std::to_wstring(value);

@@ -49,7 +49,7 @@
 #include "ui/input/QLThreadedInput.h"
 
 namespace {
-constexpr const char* kSource = "code/Game/KREngine";
+constexpr const char* kSource = "game/session/KREngineSavedGame";
 constexpr uint16_t kMarker = 0x7777;
 constexpr uint16_t kThumbnailWidth = 160;
 constexpr uint16_t kThumbnailHeight = 120;

@@ -33,7 +33,7 @@
 
 namespace {
 
-const char* const kSource = "code/Game/KRGame";
+const char* const kSource = "game/session/KRGameLoop";
 
 constexpr uint16_t kCursorDefault = KRpointerArrow;
 constexpr uint16_t kCursorView = KRpointerView;

@@ -15,7 +15,7 @@
 #include "game/session/KRPlayerProfileManager.h"
 
 namespace {
-constexpr const char* kSource = "code/Game/KRGame";
+constexpr const char* kSource = "game/session/KRGameSavedGame";
 constexpr uint16_t kMarker = 0x7777;
 // The quick-action buttons' normal look.
 constexpr uint32_t kQuickNormal = 107;

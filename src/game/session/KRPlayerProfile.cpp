@@ -11,7 +11,7 @@
 #include "platform/zarsdlfw.h"
 
 namespace {
-constexpr const char* kSource = "code/Game/KRPlayerProfileManager";
+constexpr const char* kSource = "game/session/KRPlayerProfile";
 }
 
 std::vector<std::wstring> KRPlayerProfile::mvectorUnlockNames = {L"good show", L"quokkathunder"};

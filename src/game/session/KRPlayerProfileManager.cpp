@@ -12,7 +12,7 @@
 #include <filesystem>
 
 namespace {
-constexpr const char* kSource = "code/Game/KRPlayerProfileManager";
+constexpr const char* kSource = "game/session/KRPlayerProfileManager";
 }  // namespace
 
 KRPlayerProfileManager KRPlayerProfileManager::mInstance;

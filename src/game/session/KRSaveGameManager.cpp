@@ -8,7 +8,7 @@
 #include "engine/QLFileField.h"
 
 namespace {
-constexpr const char* kSource = "code/Game/KRSaveGameManager";
+constexpr const char* kSource = "game/session/KRSaveGameManager";
 // Smallest custom-save record: level and name length.
 constexpr uint32_t kSmallestRecord = 8;
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const kSource = "game/menus/KRUIRendererAlphaConstantCustom";
+const char* const kSource = "game/session/KRUIRendererAlphaConstantCustom";
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const kSource = "game/menus/KRUIRendererCustom";
+const char* const kSource = "game/session/KRUIRendererCustom";
 
 }  // namespace
 

@@ -24,7 +24,7 @@ bool KRSoundConfig::Serialize(QLFile& file) {
                     QLSerializeField(file, muwEffectsVolume) >= 0 && QLSerializeField(file, muwMusicVolume) >= 0 &&
                     QLSerializeField(file, muwAmountOfSpeaking) >= 0;
     if (!ok) {
-        QLError(false, "code/Game/KRSoundConfig", __LINE__, "Serialize failed reason is %s",
+        QLError(false, "game/sound/KRSoundConfig", __LINE__, "Serialize failed reason is %s",
                 file.TranslateLastError().c_str());
     }
     return ok;

@@ -13,7 +13,7 @@
 #include "platform/zarsdlfw.h"
 
 namespace {
-const char* const kSource = "game/sound/KRSound";
+const char* const kSource = "game/sound/KRSoundLevel";
 }
 
 // ---------------------------------------------------------------- hunks

@@ -44,7 +44,7 @@
 
 namespace {
 
-const char kSource[] = "KRFastFindGrid.cpp";
+const char kSource[] = "game/spatial/KRFastFindGrid";
 
 // The sector type bits the grid tests.
 constexpr uint32_t kWalkable = 0x1;

@@ -12,7 +12,7 @@
 #include "game/villain/KRArtificialMalignity.h"
 
 namespace {
-constexpr const char* kVillainSaveSource = "KRArtificialMalignity";
+constexpr const char* kVillainSaveSource = "game/villain/KRArtificialMalignitySave";
 // The own seek points and none, in the seek-point references.
 constexpr uint32_t kOwnSeekPointA = 1111;
 constexpr uint32_t kOwnSeekPointB = 2222;

@@ -20,7 +20,7 @@
 #include "game/villain/KRArtificialMalignity.h"
 
 namespace {
-const char* const kSource = "KRArtificialMalignity";
+const char* const kSource = "game/villain/KRArtificialMalignityStart";
 constexpr uint32_t kGatlingIdle = 68;
 constexpr uint16_t kNoWaypoint = 65535;
 constexpr uint32_t kDead = 14;

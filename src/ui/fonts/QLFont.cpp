@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kSource = "ui/QLFont";
+const char* const kSource = "ui/fonts/QLFont";
 constexpr uint32_t kGlyphRecordSize = 2 + QLFont::CharacterInfo::kDiskSize;
 
 bool Write(QLFile& file, const void* buffer, int count) {

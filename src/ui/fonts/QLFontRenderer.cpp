@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kSource = "ui/QLFontRenderer";
+const char* const kSource = "ui/fonts/QLFontRenderer";
 
 constexpr uint32_t kFetchPixels = QLDrawManager::kLockRead;
 constexpr uint32_t kMarkChanged = QLDrawManager::kLockWrite;

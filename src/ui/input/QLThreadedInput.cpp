@@ -139,7 +139,8 @@ bool QLThreadedInput::PopInput(QLInputMouseState& mouse, QLInputKeyboardState& k
 bool QLThreadedInput::RetrieveInputUTS(unsigned index, QLInputMouseState& mouse, QLInputKeyboardState& keys,
                                        bool fromPop) {
     if (index >= static_cast<unsigned>(mlistInput.Count())) {
-        QLError(false, "ui/QLThreadedInput", __LINE__, "No input record %u: %d waiting", index, mlistInput.Count());
+        QLError(false, "ui/input/QLThreadedInput", __LINE__, "No input record %u: %d waiting", index,
+                mlistInput.Count());
         return false;
     }
     Fold(mlistInput[static_cast<int>(index)], mouse, keys, fromPop);

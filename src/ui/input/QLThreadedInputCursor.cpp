@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* const kSource = "ui/QLThreadedInput";
+const char* const kSource = "ui/input/QLThreadedInputCursor";
 
 constexpr uint32_t kLockRead = QLDrawManager::kLockRead;
 constexpr uint32_t kLockWrite = QLDrawManager::kLockWrite;

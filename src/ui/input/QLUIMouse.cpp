@@ -86,8 +86,8 @@ bool QLUIMouse::AddCursor(uint32_t kind, const QLList<unsigned int>& surfaces,
                           const QLList<unsigned int>* frameLengths, unsigned int frameLength,
                           unsigned short shadowKey, unsigned short shadowLevel) {
     if (frameLengths != nullptr && frameLengths->Count() < surfaces.Count()) {
-        QLError(false, "ui/QLUIMouse", __LINE__, "Mouse cursor of %d frames given %d frame lengths", surfaces.Count(),
-                frameLengths->Count());
+        QLError(false, "ui/input/QLUIMouse", __LINE__, "Mouse cursor of %d frames given %d frame lengths",
+                surfaces.Count(), frameLengths->Count());
         return false;
     }
     QLUIMouseCursor cursor;

@@ -4,7 +4,7 @@
 #include "ui/richtext/QLTextParsingError.h"
 
 namespace {
-const char* const kSource = "ui/QLTextParsingErrorHandler";
+const char* const kSource = "ui/richtext/QLTextDefaultParsingErrorHandler";
 }
 
 QLTextDefaultParsingErrorHandler::QLTextDefaultParsingErrorHandler() = default;

@@ -19,7 +19,7 @@
 #include "ui/richtext/QLTextRenderedItem.h"
 
 namespace {
-const char* const kSource = "ui/QLTextOutput";
+const char* const kSource = "ui/richtext/QLTextOutput";
 }
 
 QLTextOutput::QLTextOutput(QLFontManager* fontManager, const std::wstring& text, QLFont* font,

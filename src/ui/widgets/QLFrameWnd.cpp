@@ -103,7 +103,7 @@ int QLFrameWnd::AddWidget(QLWidget* widget) {
     // Its embedded records would be linked into one chain twice, and the
     // chain would loop.
     if (widget->mpWindow != nullptr) {
-        QLError(false, "ui/QLFrameWnd", __LINE__, "Widget %u is already in a window", widget->mulID);
+        QLError(false, "ui/widgets/QLFrameWnd", __LINE__, "Widget %u is already in a window", widget->mulID);
         return -1;
     }
     marrayWidgets.InsertLast(widget);

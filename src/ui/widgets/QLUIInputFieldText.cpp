@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const kSource = "ui/QLUIInputFieldText";
+const char* const kSource = "ui/widgets/QLUIInputFieldText";
 
 }  // namespace
 

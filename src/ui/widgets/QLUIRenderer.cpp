@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const kSource = "ui/QLUIRenderer";
+const char* const kSource = "ui/widgets/QLUIRenderer";
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-const char* const kSource = "ui/QLUIRendererAlphaConstant";
+const char* const kSource = "ui/widgets/QLUIRendererAlphaConstant";
 
 constexpr int16_t kStepUp = 9;
 constexpr int16_t kStepDown = 7;

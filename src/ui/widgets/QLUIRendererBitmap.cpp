@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const kSource = "ui/QLUIRendererBitmap";
+const char* const kSource = "ui/widgets/QLUIRendererBitmap";
 
 }  // namespace
 

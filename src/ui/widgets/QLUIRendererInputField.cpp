@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kSource = "ui/QLUIRendererInputField";
+const char* const kSource = "ui/widgets/QLUIRendererInputField";
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const kSource = "ui/QLUIRendererListbox";
+const char* const kSource = "ui/widgets/QLUIRendererListbox";
 
 uint32_t FontHeight(const QLFontRenderer* font) {
     return font == nullptr || font->GetFont() == nullptr ? 0 : font->GetFont()->GetHeight();

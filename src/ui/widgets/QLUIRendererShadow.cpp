@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const kSource = "ui/QLUIRendererShadow";
+const char* const kSource = "ui/widgets/QLUIRendererShadow";
 
 }  // namespace
 

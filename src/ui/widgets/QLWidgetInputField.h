@@ -196,8 +196,8 @@ protected:
                 default: {
                     wchar_t c = 0;
                     if (!QLInput::Scan2Unicode(key, &c, states, 2)) {
-                        QLError(false, "ui/QLWidgetInputField", __LINE__, "No conversion for the scan code %i\n",
-                                static_cast<int>(key));
+                        QLError(false, "ui/widgets/QLWidgetInputField", __LINE__,
+                                "No conversion for the scan code %i\n", static_cast<int>(key));
                         break;
                     }
                     mText.InsertCharacter(c);

@@ -79,7 +79,7 @@ public:
                     each->TurnOff();
                     each = each->mpNextRadio;
                 } while (each != slow);
-                QLError(false, "ui/QLWidgetRadioButton", __LINE__,
+                QLError(false, "ui/widgets/QLWidgetRadioButton", __LINE__,
                         "The radio ring of widget %u does not come back to it", this->mulID);
                 return;
             }

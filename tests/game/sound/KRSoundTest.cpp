@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "ResourceWriter.h"
+#include "SettledFiles.h"
 #include "SoundTestSupport.h"
 #include "engine/QLFile.h"
 #include "engine/QLResourceManager.h"
@@ -21,6 +22,7 @@
 #include "game/sound/KRSoundSource.h"
 #include "game/sound/KRSoundSourceClock.h"
 #include "game/sound/KRSoundSourceManager.h"
+#include "platform/RFILE.h"
 
 namespace {
 
@@ -502,39 +504,43 @@ TEST_F(SavedSoundTest, ALoadKeepsTheDecodedSoundsOfUnchangedFilesAndReadsChanged
     }
 }
 
-// A load tells an unchanged file by its status and does not read it again:
-// other bytes under the same size and time of change go unseen, and a new
-// time of change has the file read anew. The files were installed an hour
-// before play (one changed within the last seconds is read every time).
+// A load tells an unchanged file by its status and does not read it again;
+// other bytes of the same length written into the file, its old
+// modification time put back (as tar, unzip and rsync -t do), have it read
+// and decoded anew. The files count as settled, as those installed before
+// play do (one changed within the last seconds is read every time).
 TEST_F(SavedSoundTest, ALoadReadsASoundFileAgainOnlyWhenItsStatusChanged) {
-    const char* const files[] = {"data/sounds/long", "data/musics/quiet.wav"};
-    const auto setChangeTime = [&](time_t seconds) {
-        const timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
-        for (const char* file : files) ASSERT_EQ(::utimensat(AT_FDCWD, file, times, 0), 0) << file;
-    };
-    const time_t installed = std::time(nullptr) - 3600;
-    setChangeTime(installed);
+    const SettledFiles settled;
     KRSound& sound = StartWithMusic();
     Bytes saved;
     KRSoundCacheEntry* const entry = SavedWithSource(sound, saved);
     ASSERT_NE(entry, nullptr);
-    // Other bytes of the same length, written into the same files.
     const auto overwrite = [](const char* file, const Bytes& bytes) {
-        std::ofstream out(file, std::ios::binary | std::ios::in | std::ios::out);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        ASSERT_TRUE(out.good()) << file;
+        SettledFiles::Change(file, [&] {
+            struct stat before {};
+            ASSERT_EQ(::stat(file, &before), 0) << file;
+            std::ofstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            out.close();
+            ASSERT_TRUE(out.good()) << file;
+            const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, file, times, 0), 0) << file;
+        });
     };
-    overwrite(files[0], soundtest::Wav(100000, 2000));
-    overwrite(files[1], soundtest::Wav(88200, 2000));
     for (const bool changed : {false, true}) {
-        setChangeTime(changed ? installed + 1 : installed);
+        if (changed) {
+            overwrite("data/sounds/long", soundtest::Wav(100000, 2000));
+            overwrite("data/musics/quiet.wav", soundtest::Wav(88200, 2000));
+        }
         ASSERT_NE(sound.mpMusicSound, nullptr) << changed;
         // A mark only the decoded loop carries: one decoded anew has no loop.
         RMIX_sound_set_loop(sound.mpMusicSound, 256, 512);
         RMIX_update();
         sound.mCache.ResetCacheStats();
+        const uint64_t reads = RFILE_stamp_reads();
         ASSERT_TRUE(Read(sound, saved)) << changed;
         Frame();
+        EXPECT_EQ(RFILE_stamp_reads() == reads, !changed) << "no file read while none changed";
         ASSERT_NE(sound.mpMusicSound, nullptr) << changed;
         EXPECT_EQ(sound.mpMusicSound->loop_end == 512, !changed) << changed;
         EXPECT_EQ(sound.mCache.mSourceStats.mulLoads, changed ? 1u : 0u) << changed;
