@@ -238,10 +238,12 @@ TEST_P(FlightCrossing, TheZoneListsWhoeverLandsInIt) {
     ASSERT_TRUE(flew);
     ASSERT_NE(body->GetPosture(), static_cast<uint32_t>(KRpostureInTheAir)) << "landed";
     ASSERT_EQ(Inside(body), GetParam().landsInside) << body->GetMapPoint().x << "," << body->GetMapPoint().y;
-    for (int i = 0; i < mpEngine->marrayElements.Count(); ++i)
-        if (const KRElementActor* actor = mpEngine->marrayElements[i]->AsActor())
+    for (int i = 0; i < mpEngine->marrayElements.Count(); ++i) {
+        if (const KRElementActor* actor = mpEngine->marrayElements[i]->AsActor()) {
             EXPECT_EQ(Listed(actor), Inside(actor)) << "the actor at " << actor->GetMapPoint().x << ","
                                                     << actor->GetMapPoint().y;
+        }
+    }
     EXPECT_EQ(log.Count("game/spatial/KRSectorScript"), 0u) << testing::PrintToString(log.Lines());
 }
 
