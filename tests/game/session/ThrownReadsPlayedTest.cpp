@@ -331,7 +331,9 @@ TEST_F(ThrownReadsPlayedTest, ALuminaThrownAtThePassingEngine) {
         // Lying on the rails is lying on the ground there; broken on the
         // engine's side it is up in the air, its flash on the engine.
         EXPECT_EQ(seen->height == 0.0f, c.onTheRails) << "height " << seen->height;
-        if (!c.onTheRails) EXPECT_TRUE(seen->flashOnTheEngine);
+        if (!c.onTheRails) {
+            EXPECT_TRUE(seen->flashOnTheEngine);
+        }
         EXPECT_EQ(seen->held, c.onTheRails) << "the track holds it exactly when it lies on the rails";
         char line[96];
         std::snprintf(line, sizeof line, "made in play: element %u (kind %u) at %.0f,%.0f\n", seen->lumina, 0x110Eu,
