@@ -38,8 +38,15 @@ constexpr uint16_t kSavedNoShadowZone = 0xFFFF;
 
 uint32_t gulCreationCounter = 0;
 
+namespace {
+// Elements are made on the game's thread only.
+uint64_t gullInstances = 0;
+}  // namespace
+
 KRElement::KRElement()
-    : mulCreationID(gulCreationCounter++), mpSprite(new KRSprite), muwKeyColour(KREngine::kDefaultKeyColour) {
+    : mulCreationID(gulCreationCounter++),
+      mullInstance(++gullInstances),
+      mpSprite(new KRSprite), muwKeyColour(KREngine::kDefaultKeyColour) {
     if (KREngine* engine = KREngine::mpEngine) {
         mpSequenceManager = engine->mpSequenceManager;
         mpDrawManager = engine->mpDrawManager;

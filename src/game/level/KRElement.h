@@ -173,6 +173,10 @@ public:
     void Renumber(uint32_t number);
 
     uint32_t mulCreationID;
+    // Which object this is over the process's life, never given twice: a
+    // read that makes an element again takes its creation number back and
+    // may take the freed element's address too, but not this.
+    const uint64_t mullInstance;
     uint16_t muwKind = 0;
     uint32_t mulType = KRelementTypeElement;
     uint8_t mbInPlay = 1;

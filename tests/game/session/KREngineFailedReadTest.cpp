@@ -151,14 +151,17 @@ protected:
 
     // Reads the save cut at `cut`: the read fails and deletes `made` (when
     // given), and neither it nor the game's fallback to the restart point
-    // leaves a reference to anything gone.
-    void ReadCutAndFallBack(KREngine& engine, const Bytes& save, uint64_t cut, KRElement* made = nullptr,
+    // leaves a reference to anything gone. What the read makes again may
+    // take the deleted element's address and number, so `made` is told
+    // apart by its instance.
+    void ReadCutAndFallBack(KREngine& engine, const Bytes& save, uint64_t cut, const KRElement* made = nullptr,
                             const char* what = "") {
         WriteCut(save, cut);
+        const uint64_t instance = made != nullptr ? made->mullInstance : 0;
         EXPECT_FALSE(engine.ReadSavedGame("cut", &mRecord, KRReadReason::kInGameList));
         if (made != nullptr) {
-            EXPECT_EQ(std::find(engine.marrayElements.begin(), engine.marrayElements.end(), made),
-                      engine.marrayElements.end())
+            EXPECT_TRUE(std::none_of(engine.marrayElements.begin(), engine.marrayElements.end(),
+                                     [&](const KRElement* e) { return e->mullInstance == instance; }))
                 << "the read deleted " << what;
         }
         EXPECT_EQ(FirstGone(LevelReferences(engine)), "");
