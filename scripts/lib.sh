@@ -121,3 +121,63 @@ stop_session() {
   fi
   wait "$waiter" 2>/dev/null || true
 }
+
+# run_test_suite BUILD [STAGE]: runs every test of the build folder BUILD
+# as one stage (by default "tests"): GL tests under Xvfb, each windowed
+# program on a display of its own, audio on SDL's dummy driver. Prints the
+# GoogleTest cases that passed and each test's wall and CPU time, costliest
+# first, also kept in BUILD/Testing/ProgramTimes.txt (.ci/run prints it
+# again in its summary). Returns ctest's status.
+run_test_suite() {
+  local build=$1 name=${2:-tests} status=0
+  local program_times=$build/Testing/ProgramTimes.txt
+  rm -f "$program_times"
+  # The sanitizers' options; a build without them reads none.
+  export SDL_AUDIODRIVER=dummy
+  export UBSAN_OPTIONS=print_stacktrace=1
+  export LSAN_OPTIONS="suppressions=$PWD/tests/LeakSuppressions.txt"
+  # The allocator keeps the memory freed for reuse instead of handing it back
+  # to the system every 5 s: each hand-back unmaps pages that the next frame
+  # maps and faults in again, and flushes every core's address cache, a
+  # third of the played programs' system time. No check changes.
+  export ASAN_OPTIONS=allocator_release_to_os_interval_ms=-1
+  # A failed test is not run again. Each test program runs whole, one
+  # process each (tests/support/RunWholeProgram.sh, which names every failed
+  # case and runs a program again only when its leak check could not run at
+  # exit).
+  local run_tests=(ctest --test-dir "$build" --output-on-failure -j "$(nproc)")
+  if [ -z "${DISPLAY:-}" ]; then
+    # For the GL tests that are not windowed programs of their own.
+    stage "$name" bash tests/support/OwnDisplay.sh "${run_tests[@]}" || status=$?
+  else
+    stage "$name" "${run_tests[@]}" || status=$?
+  fi
+  local log=$build/Testing/Temporary/LastTest.log
+  # ctest counts programs; the cases are counted from each program's last line.
+  awk '/^==== [^ ]+: [0-9]+ passed, / { cases += $3; programs++ }
+       END { printf "GoogleTest cases passed: %d, in %d programs\n", cases, programs }' "$log"
+  # Each test's wall time (ctest's) and CPU time: the processes its program
+  # ran (RunWholeProgram.sh) and its own X server (OwnDisplay.sh).
+  awk '
+    function flush() {
+      if (name == "") return
+      # A script test (tests/support/CpuTime.sh) gives all its processes,
+      # its own X server among them.
+      if (cpu == "" && whole != "") cpu = sprintf("%.1f", whole - (x == "" ? 0 : x))
+      total = (cpu == "" ? 0 : cpu) + (x == "" ? 0 : x)
+      printf "%09.1f %-36s %7.1f s wall %7s s CPU (program %s + X server %s)\n", total, name ":", wall,
+             cpu == "" ? "-" : sprintf("%.1f", total), cpu == "" ? "-" : cpu, x == "" ? "-" : x
+      name = ""
+    }
+    / Testing: / && $1 ~ /^[0-9]+\/[0-9]+$/ { flush(); name = $3; wall = 0; cpu = ""; x = ""; whole = "" }
+    /^==== [^ ]+: [0-9]+ passed, .* s CPU$/ { cpu = $(NF - 2) }
+    /^==== CPU: [0-9.]+ s$/ { whole = $3 }
+    /^==== X server: / { x = $4 }
+    /^Test time = / { wall = $4 }
+    END {
+      flush()
+    }' "$log" | sort -r | sed 's/^[0-9.]* //' |
+    { echo "== Test programs of $build: wall time, CPU time (costliest first)"; cat; } >"$program_times"
+  cat "$program_times"
+  return "$status"
+}

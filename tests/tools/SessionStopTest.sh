@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/lib.sh's start_session and stop_session, as .ci/run starts and
-# stops the plain-warnings compile, called by a shell without job control
+# stops the plain build, called by a shell without job control
 # (CI's) and by one with it (a developer's, here set -m), both stopping at
 # a failed command as .ci/run does, whose exit calls the stop: it ends
 # every process of the session, those in process groups of their own as
