@@ -76,9 +76,13 @@ void KRDynamicSaveGame::ReflectFromSaveGameFile() {
     uint16_t width = 0, height = 0;
     uint32_t compression = 0, stored = 0;
     if (!reader.Read(width) || !reader.Read(height) || !reader.Read(compression) || !reader.Read(stored)) return;
-    if (width != kThumbnailWidth || height != kThumbnailHeight || compression > QLPictureSixteen::kBzip2 ||
-        stored > reader.Left()) {
-        reader.Fail("not a 160 x 120 picture within the file");
+    if (width != kThumbnailWidth || height != kThumbnailHeight || compression > QLPictureSixteen::kBzip2) {
+        reader.Fail("not a 160 x 120 picture");
+        return;
+    }
+    if (stored > reader.Left()) {
+        reader.Fail("the %u-byte body runs past the end of the data (%llu bytes left)", stored,
+                    static_cast<unsigned long long>(reader.Left()));
         return;
     }
     if (!reader.Skip(stored)) return;
