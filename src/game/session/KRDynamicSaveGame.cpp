@@ -59,7 +59,7 @@ void KRDynamicSaveGame::ReflectFromSaveGameFile() {
     mTimeStamp = SYSTEMTIME_SUBST{};
     QLFile file;
     if (file.Open(path, QLFile::kRead) != QLFile::kNoError) return;
-    QLRecordReader reader(file, "header", mstrFileName);
+    QLRecordReader reader(file, "header");
     KRSavedGameHeader header;
     const bool read = header.Read(reader);
     if (header.meResult == KRSavedGameHeader::Result::kNotASavedGame)
@@ -132,7 +132,7 @@ bool KRDynamicSaveGame::CreateSummary(QLFontRenderer* renderer) {
         QLError(false, kSource, __LINE__, "Unable to open the savegame to extract the thumbnail");
         return false;
     }
-    QLRecordReader reader(file, "header", mstrFileName);
+    QLRecordReader reader(file, "header");
     KRSavedGameHeader header;
     QLPictureSixteen picture;
     const bool headerRead = header.Read(reader);
