@@ -291,15 +291,18 @@ def describe_kinds(kinds, bad):
 
 # The game's lines that the soak's own damage explains: a file of the
 # profile it cut, read back. Each is its source (a file, any line of it), the
-# message's pattern, the reason, and what else it takes: a record reader's
-# line ("offset") is explained only when the read it tells of reaches the
-# cut (its offset, where the read began, at or before the cut, and the bytes
-# it wanted past it); a class's line without an offset ("with the reader")
-# only in a read where the record reader's line is explained. Any of them
-# only when it comes in the read of a file the session cut, or in what that
-# read gave way to, after the cut.
+# message's pattern, the reason, and what else it takes. Every reader says
+# where a read ran out in one form, "FILE, RECORD, offset N: PROBLEM", its
+# problem ending in the bytes left from the offset on; such a line ("offset")
+# is explained only when it names a file the soak cut and its read stopped
+# at the cut: its offset plus the bytes left is the size the cut left. A
+# read's outcome without an offset ("with the reader": a part failed, a
+# class's record failed) is explained only in a read where such a line is.
+# Any of them only when it comes in the read of a file the session cut, or
+# in what that read gave way to, after the cut.
 EXPLAINED = (
-    (r'engine/QLRecordReader', r'.* left$', "the record reader runs out of a file the soak cut short", "offset"),
+    (r'[\w/]+', r'.*, offset \d+: .*\d+ (bytes )?left\)?$', "a read runs out of a file the soak cut short",
+     "offset"),
     (r'game/session/KREngineSavedGame', r'.*: the [\w ]+ part failed$',
      "the level names the part of the cut save that failed", "with the reader"),
     (r'game/session/KRGameSavedGame', r"STRENG VERBOTEN : Load failed ! \('[^']*' is damaged or cut short\)$",
@@ -310,42 +313,28 @@ EXPLAINED = (
      "neither the save nor the restart point the soak cut loads", None),
     (r'game/[\w/]+', r'Serialization failed', "a class's record ends inside the save the soak cut short",
      "with the reader"),
-    (r'engine/QLRecordReader', r'.*: (not a \d+ x \d+ picture within the file|the \d+-byte body runs past the end '
-     r'of the data \(\d+ bytes left\))$', "a list shows the thumbnail of a save the soak cut short", "offset"),
 )
 
-# The record reader's line: "FILE, RECORD, offset N: PROBLEM".
-_OFFSET = re.compile(r', offset (\d+): (.*)$')
-# Its problems that say how many bytes the read wanted from its offset on.
-_WANTED = (
-    re.compile(r'^(\d+) bytes wanted, \d+ left$'),
-    re.compile(r'^(\d+) bytes to skip, \d+ left$'),
-    re.compile(r'^a (\d+)-byte text, \d+ bytes left$'),
-    re.compile(r'^record length (\d+) exceeds the \d+ bytes left$'),
-    re.compile(r'^the (\d+)-byte body runs past the end of the data \(\d+ bytes left\)$'),
-)
-_ITEMS = re.compile(r'^.*: (\d+) items of (\d+) bytes exceed the \d+ bytes left$')
+# Where a read ran out: the file, the offset, and the bytes left from there.
+_RAN_OUT = re.compile(r'^([^,]*), .*?, offset (\d+): .*?(\d+) (?:bytes )?left\)?$')
 
 
-def reaches_cut(message, size):
-    """Whether a record reader's line tells of a read that the cut to size
-    bytes stopped: it began at or before the cut and wanted bytes past it
-    (a problem that gives no count, at or before the cut). False without
-    the cut's size or an offset."""
-    found = _OFFSET.search(message)
-    if size is None or not found:
+def says_where(message):
+    """Whether a line tells where a read ran out, in the readers' form."""
+    return _RAN_OUT.match(message) is not None
+
+
+def stopped_at_cut(message, cuts, when):
+    """Whether a line telling where a read ran out names a file the soak had
+    cut at that time, and the read stopped at the cut: its offset plus the
+    bytes left is the size the cut left. False without the cut's size."""
+    found = _RAN_OUT.match(message)
+    if not found:
         return False
-    offset, problem = int(found.group(1)), found.group(2)
-    if offset > size:
+    size = cuts.size_at(base_name(found.group(1)), when)
+    if size is None or size is False:
         return False
-    for pattern in _WANTED:
-        wanted = pattern.match(problem)
-        if wanted:
-            return offset + int(wanted.group(1)) > size
-    items = _ITEMS.match(problem)
-    if items:
-        return offset + int(items.group(1)) * int(items.group(2)) > size
-    return True
+    return int(found.group(2)) + int(found.group(3)) == size
 
 
 class Cuts:
@@ -384,25 +373,21 @@ def explained(report, cuts, reports=()):
     """The reason the soak's cuts (Cuts, or base name to the time of the cut,
     or to its time and size) give for a WARN, ERROR or FATAL line; None when
     they give none. `reports` are the session's lines, for those explained
-    only with the record reader's line of the same read."""
+    only with a line of the same read that says where it ran out."""
     if not isinstance(cuts, Cuts):
         cuts = Cuts(cuts)
-    # Out of a read, the record reader's line names its file first (a list
-    # reading a save's thumbnail).
-    file = report.read if report.read is not None else base_name(report.message.split(",", 1)[0])
-    size = cuts.size_at(file, report.when)
-    if size is False:
-        return None
     source = report.source.rpartition("(")[0]
     for pattern, message, reason, needs in EXPLAINED:
         if not (re.fullmatch(pattern, source) and re.fullmatch(message, report.message)):
             continue
-        if needs == "offset" and not reaches_cut(report.message, size):
+        if needs == "offset":
+            return reason if stopped_at_cut(report.message, cuts, report.when) else None
+        # A read's outcome: of the file the read was of.
+        if report.read is None or cuts.size_at(report.read, report.when) is False:
             return None
         if needs == "with the reader" and not any(
-                other is not report and report.read_number is not None and other.read_number == report.read_number
-                and other.source.startswith("engine/QLRecordReader(") and explained(other, cuts) is not None
-                for other in reports):
+                other is not report and other.read_number == report.read_number and says_where(other.message)
+                and explained(other, cuts) is not None for other in reports):
             return None
         return reason
     return None

@@ -230,18 +230,9 @@ class Session:
     def launch(self, executable, demo):
         self.start = time.time()
         self.session_mark = self.start
-        # Mesa's shader cache and its software renderer's workers are
-        # threads that end at exit, just as the leak checker stops every
-        # thread to scan them: under load the two overlap and the checker's
-        # tracer fails, and a leak check that did not run fails the session.
-        # Without the cache, and with the renderer drawing in the game's own
-        # thread, no thread of Mesa's ends at exit (the test programs run
-        # the same way); the game's own threads are as in play.
-        env = dict(os.environ)
-        env.setdefault("MESA_SHADER_CACHE_DISABLE", "true")
-        env.setdefault("LP_NUM_THREADS", "0")
+        # In the soak's environment (Mesa's threads settled there).
         self.process = subprocess.Popen((executable, "ashen", "mousefactor", "1"), cwd=demo, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.log.follow(self.process.stdout)
 
     def wait_for_window(self):

@@ -30,21 +30,15 @@ public:
 
     template <class T>
     bool Field(T& value) {
-        if (!Reading()) {
-            if (QLSerializeField(mFile, value) >= 0) return true;
-            QLError(false, "engine/QLFieldTransfer", __LINE__, "%s, %s: Serialize failed reason is %s",
-                    mFile.mstrName.c_str(), mstrRecord.c_str(), mFile.TranslateLastError().c_str());
-            return false;
-        }
+        if (!Reading())
+            return QLSerializeField(mFile, value) >= 0 ||
+                   mFile.ReportFailure("engine/QLFieldTransfer", __LINE__, mstrRecord);
         return Reader().Read(value);
     }
     bool Bytes(void* buffer, uint32_t count) {
-        if (!Reading()) {
-            if (count == 0 || mFile.Serialize(buffer, static_cast<int>(count)) >= 0) return true;
-            QLError(false, "engine/QLFieldTransfer", __LINE__, "%s, %s: Serialize failed reason is %s",
-                    mFile.mstrName.c_str(), mstrRecord.c_str(), mFile.TranslateLastError().c_str());
-            return false;
-        }
+        if (!Reading())
+            return count == 0 || mFile.Serialize(buffer, static_cast<int>(count)) >= 0 ||
+                   mFile.ReportFailure("engine/QLFieldTransfer", __LINE__, mstrRecord);
         return Reader().ReadBytes(buffer, count);
     }
     // A count of items of at least `itemSize` bytes each: on reading it must
@@ -58,13 +52,16 @@ public:
     // writing there is no reader: the problem is reported as it is.
     bool Fail(const char* problem) {
         if (!Reading()) {
-            QLError(false, "engine/QLFieldTransfer", __LINE__, "%s, %s: %s", mFile.mstrName.c_str(), mstrRecord.c_str(),
-                    problem);
+            QLError(false, "engine/QLFieldTransfer", __LINE__, "%s: %s",
+                    QLRecordReader::Place(mFile.mstrName, mstrRecord, mFile.mulPosition).c_str(), problem);
             return false;
         }
         return Reader().Fail("%s", problem);
     }
 
+    // Names the record the stream is in, for the reports of a routine that
+    // reads or writes it straight (QLFile::ReportFailure).
+    void NameStreamRecord(std::string record) { mFile.mstrRecord = std::move(record); }
     // The stream goes to another routine; the next field reads afresh.
     QLFile& Pause() {
         mReader.reset();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/QLError.h"
+#include "engine/QLRecordReader.h"
 
 std::vector<std::string> QLFile::mvectorAlternatePath;
 std::vector<std::string> QLFile::mvectorTranslationPath;
@@ -107,6 +108,7 @@ int QLFile::Open(const std::string& name, int mode) {
     if (mode == kRead) return OpenForReading(name, false);
     ReleaseHandle();
     mstrName = name;
+    mstrRecord = kWholeFile;
     RFILE_handle_t* handle = RFILE_open_from_file(name.c_str(), mode == kAppend ? "ab" : "wb");
     if (handle == nullptr) {
         mlLastError = kNotFound;
@@ -123,6 +125,7 @@ int QLFile::Open(const std::string& name, int mode) {
 int QLFile::OpenForReading(const std::string& name, bool untranslated) {
     ReleaseHandle();
     mstrName = name;
+    mstrRecord = kWholeFile;
     RFILE_handle_t* handle = TryAlternatePath(name, "rb", untranslated, &mstrFoundPath);
     if (handle != nullptr) {
         mpFile = handle;
@@ -191,26 +194,32 @@ int QLFile::SeekEntry() {
     return kNoError;
 }
 
+int QLFile::Failed(int error, int count) {
+    mulFailedAt = mulPosition;
+    mlFailedCount = count;
+    return mlLastError = error;
+}
+
 int QLFile::Serialize(void* buffer, int count) {
     if (mbWhole) {
         if (count < 0 || static_cast<uint32_t>(count) > mulSize - std::min(mulPosition, mulSize))
-            return mlLastError = kReadError;
+            return Failed(kReadError, count);
         if (count > 0) std::memcpy(buffer, mvectorWhole.data() + mulPosition, static_cast<size_t>(count));
         mulPosition += static_cast<uint32_t>(count);
         return mlLastError = kNoError;
     }
-    if (mpFile == nullptr) return mlLastError = kNotOpened;
+    if (mpFile == nullptr) return Failed(kNotOpened, count);
     int failure = mbRead ? kReadError : kWriteError;
-    if (count < 0) return mlLastError = failure;
+    if (count < 0) return Failed(failure, count);
     if (mbVirtualFile) {
         // A read never runs past the end of its entry into the next one.
         if (mbRead && (mulPosition > mulSize || static_cast<uint32_t>(count) > mulSize - mulPosition))
-            return mlLastError = kReadError;
-        if (SeekEntry() != kNoError) return mlLastError = failure;
+            return Failed(kReadError, count);
+        if (SeekEntry() != kNoError) return Failed(failure, count);
     }
     if (count == 0) return mlLastError = kNoError;
     int done = mbRead ? RFILE_read(buffer, 1, count, mpFile) : RFILE_write(buffer, 1, count, mpFile);
-    if (done != count) return mlLastError = failure;
+    if (done != count) return Failed(failure, count);
     mulPosition += static_cast<uint32_t>(count);
     return mlLastError = kNoError;
 }
@@ -313,14 +322,24 @@ int QLFile::VirtualOpen(const std::string& name) {
     }
     ReleaseHandle();
     mstrName = name;
+    mstrRecord = kWholeFile;
     EnterArchiveEntry(it->second);
     mulPosition = 0;
     mlLastError = kNoError;
     return kNoError;
 }
 
-bool QLFile::ReportFailure(const char* sourceFile, int line) {
-    QLError(false, sourceFile, line, "Serialize failed reason is %s", TranslateLastError().c_str());
+bool QLFile::ReportFailure(const char* sourceFile, int line) { return ReportFailure(sourceFile, line, mstrRecord); }
+
+bool QLFile::ReportFailure(const char* sourceFile, int line, const std::string& record) {
+    const uint32_t left = mulSize > mulFailedAt ? mulSize - mulFailedAt : 0;
+    std::string problem;
+    if (mlLastError == kReadError && mlFailedCount >= 0 && static_cast<uint32_t>(mlFailedCount) > left)
+        problem = std::to_string(mlFailedCount) + " bytes wanted, " + std::to_string(left) + " left";
+    else
+        problem = TranslateLastError();
+    QLError(false, sourceFile, line, "%s: %s", QLRecordReader::Place(mstrName, record, mulFailedAt).c_str(),
+            problem.c_str());
     return false;
 }
 

@@ -85,9 +85,13 @@ public:
     bool IsUnicode();
     int VirtualOpen(const std::string& name);
     std::string& TranslateLastError();
-    // Logs a failed transfer of a saved section at the caller's place, with
-    // the stream's last error, and answers false for the caller to return.
+    // Logs the last failed transfer at the caller's place in the record
+    // reader's form, "FILE, RECORD, offset N: PROBLEM", the record being
+    // `record` or else the one the stream is in: a read that ran out says
+    // "K bytes wanted, M left", any other failure its error. Answers false
+    // for the caller to return.
     bool ReportFailure(const char* sourceFile, int line);
+    bool ReportFailure(const char* sourceFile, int line, const std::string& record);
 
     static bool Exists(const std::string& name);
     // Which file a read of `name` would open, and which version of it: the
@@ -140,6 +144,11 @@ public:
     std::string mstrName;
     // The search prefix and name that opened a plain file for reading.
     std::string mstrFoundPath;
+    // The record the stream is in, for reports: a reader that reads
+    // straight from the stream names each record as it comes to it. An
+    // opening names the whole file.
+    static constexpr const char* kWholeFile = "file";
+    std::string mstrRecord = kWholeFile;
     bool mbRead;
     uint32_t mulSize;
     uint32_t mulPosition;
@@ -158,6 +167,13 @@ public:
     static std::map<std::string, QLArchiveEntry> mapArchive;
 
 private:
+    // Where the last failed transfer stood in the stream, and the bytes it
+    // was to move (negative for none).
+    uint32_t mulFailedAt = 0;
+    int mlFailedCount = -1;
+
+    // Keeps where a transfer of `count` bytes failed with `error`; the error.
+    int Failed(int error, int count);
     void ReleaseHandle();
     void EnterArchiveEntry(const QLFileArchiveEntry& entry);
     // Opens `name` for reading: a search prefix (those of a translation

@@ -197,7 +197,9 @@ bool QLPictureSixteen::SaveToFile(const std::string& name) { return SaveNamed(na
 bool QLPictureSixteen::ReadRecord(QLRecordReader& reader, const std::string& name) {
     constexpr uint32_t kHeaderSize = QLPictureSixteenHeader::kDiskSize;
     QLRecordReader head(reader, PartName(name, "header"), std::min<uint64_t>(kHeaderSize, reader.Left()));
-    if (head.Left() < kHeaderSize) return head.Fail("shorter than the %u-byte header", kHeaderSize);
+    if (head.Left() < kHeaderSize)
+        return head.Fail("the %u-byte header runs past the end of the data (%llu bytes left)", kHeaderSize,
+                         static_cast<unsigned long long>(head.Left()));
     QLPictureSixteenHeader header;
     if (!ReadHeader(head, header) || !head.Finish()) return false;
     musWidth = header.musWidth;

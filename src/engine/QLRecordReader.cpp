@@ -170,8 +170,11 @@ void QLRecordReader::Report(uint64_t offset, bool fail, const char* format, va_l
     mbFailed = fail;
     char problem[512];
     std::vsnprintf(problem, sizeof problem, format, args);
-    QLError(false, kSource, __LINE__, "%s, %s, offset %llu: %s", mstrFile.c_str(), mstrRecord.c_str(),
-            static_cast<unsigned long long>(offset), problem);
+    QLError(false, kSource, __LINE__, "%s: %s", Place(mstrFile, mstrRecord, offset).c_str(), problem);
+}
+
+std::string QLRecordReader::Place(const std::string& file, const std::string& record, uint64_t offset) {
+    return file + ", " + record + ", offset " + std::to_string(offset);
 }
 
 bool QLRecordReader::Fail(const char* format, ...) {

@@ -93,6 +93,9 @@ public:
     // A four-character tag as text for reports; bytes that are not
     // printable are escaped as \xNN.
     static std::string TagText(uint32_t tag);
+    // Where a problem of a read or a write lies, as every report names it:
+    // "file, record, offset N".
+    static std::string Place(const std::string& file, const std::string& record, uint64_t offset);
 
 private:
     // Moves this reader and every reader it lies in on by `count` bytes.

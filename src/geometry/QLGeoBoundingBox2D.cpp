@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/QLError.h"
 #include "engine/QLFileField.h"
 #include "geometry/QLGeoChain2D.h"
 #include "geometry/QLGeoIntersection2D.h"
@@ -319,10 +318,7 @@ QLGeoBoundingBox2D& QLGeoBoundingBox2D::operator*=(float f) {
 bool QLGeoBoundingBox2D::Serialize(QLFile& file) {
     float* const fields[4] = {&mMin.x, &mMin.y, &mMax.x, &mMax.y};
     for (float* pField : fields) {
-        if (QLSerializeField(file, *pField) < 0) {
-            QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-            return false;
-        }
+        if (QLSerializeField(file, *pField) < 0) return file.ReportFailure(kSource, __LINE__);
     }
     return true;
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/QLError.h"
 #include "engine/QLFileField.h"
 
 namespace {
@@ -33,13 +32,7 @@ void QLGeoPoint2D::Floor() {
 QLGeoPoint2D QLGeoPoint2D::GetFloored() const { return QLGeoPoint2D(std::floor(x), std::floor(y)); }
 
 bool QLGeoPoint2D::Serialize(QLFile& file) {
-    if (QLSerializeField(file, x) < 0) {
-        QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-        return false;
-    }
-    if (QLSerializeField(file, y) < 0) {
-        QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-        return false;
-    }
+    if (QLSerializeField(file, x) < 0) return file.ReportFailure(kSource, __LINE__);
+    if (QLSerializeField(file, y) < 0) return file.ReportFailure(kSource, __LINE__);
     return true;
 }

@@ -77,8 +77,7 @@ void VMArray::Set(int32_t offset, const void* bytes, int32_t count) {
 int VMArray::Serialize(QLFile& file) {
     int32_t size = mlSize;
     if (file.Serialize(&size, 4) != QLFile::kNoError) {
-        QLError(false, kSource, __LINE__, "Script data: cannot %s the size of a script data block.",
-                file.mbRead ? "read" : "write");
+        file.ReportFailure(kSource, __LINE__);
         return 0;
     }
     if (file.mbRead && size != mlSize) {
@@ -90,8 +89,7 @@ int VMArray::Serialize(QLFile& file) {
         return 0;
     }
     if (mlSize > 0 && file.Serialize(mpBytes, mlSize) != QLFile::kNoError) {
-        QLError(false, kSource, __LINE__, "Script data: cannot %s a script data block of %d bytes.",
-                file.mbRead ? "read" : "write", mlSize);
+        file.ReportFailure(kSource, __LINE__);
         return 0;
     }
     return 1;

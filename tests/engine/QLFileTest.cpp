@@ -9,8 +9,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "DataFolderTest.h"
+#include "LogCapture.h"
 #include "SettledFiles.h"
 #include "engine/QLRecordReader.h"
 #include "platform/RFILE.h"
@@ -103,6 +106,49 @@ TEST_F(QLFileTest, AWholeFileReadsSkipsAndTellsFromMemory) {
     EXPECT_EQ(file.Close(), 0);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(file.OpenWhole("missing.bin"), QLFile::kNotFound);
+}
+
+// A failed transfer is reported in the record reader's form, where it
+// stood and in the record the stream is in (the whole file until its
+// reader names one): a read past the end says what it wanted and what was
+// left, from the file or from its copy in memory alike.
+TEST_F(QLFileTest, AFailedTransferSaysWhereItStood) {
+    WriteFile("five.bin", "12345");
+    struct Case {
+        const char* what;
+        std::function<void(QLFile&)> open;
+        const char* record;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"from the file", [](QLFile& f) { f.Open("five.bin", QLFile::kRead); }, nullptr,
+         "five.bin, file, offset 2: 4 bytes wanted, 3 left"},
+        {"from memory", [](QLFile& f) { f.OpenWhole("five.bin"); }, nullptr,
+         "five.bin, file, offset 2: 4 bytes wanted, 3 left"},
+        {"in a named record", [](QLFile& f) { f.Open("five.bin", QLFile::kRead); }, "tail",
+         "five.bin, tail, offset 2: 4 bytes wanted, 3 left"},
+        {"named before the file was opened again",
+         [](QLFile& f) {
+             f.mstrRecord = "tail";
+             f.Open("five.bin", QLFile::kRead);
+         },
+         nullptr, "five.bin, file, offset 2: 4 bytes wanted, 3 left"},
+        {"a stream not open", [](QLFile&) {}, nullptr, ", file, offset 0: no file actually opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLFile file;
+        c.open(file);
+        if (c.record != nullptr) file.mstrRecord = c.record;
+        char buffer[8];
+        if (file.IsOpen()) EXPECT_EQ(file.Serialize(buffer, 2), 0);
+        EXPECT_NE(file.Serialize(buffer, 4), 0);
+        LogCapture log;
+        EXPECT_FALSE(file.ReportFailure("engine/QLFileTest", 7));
+        ASSERT_EQ(log.Size(), 1u);
+        EXPECT_NE(log.Lines()[0].find(std::string("engine/QLFileTest(7): ") + c.report), std::string::npos)
+            << log.Lines()[0];
+    }
 }
 
 // A file's identity stays while its bytes are unchanged, also when they

@@ -188,7 +188,8 @@ TEST_F(QLRecordReaderTest, WarningsTakeTheFormAndReadingGoesOn) {
 }
 
 // A saved section that gives up while it is written reports its own
-// problem, named by file and record, and writes nothing more.
+// problem, named by file, record and offset, as does a write the stream
+// refuses.
 TEST_F(QLRecordReaderTest, AFieldTransferFailingWhileWritingReportsItsProblem) {
     LogCapture log;
     QLFile file("written.bin", QLFile::kWrite);
@@ -197,8 +198,12 @@ TEST_F(QLRecordReaderTest, AFieldTransferFailingWhileWritingReportsItsProblem) {
     ASSERT_TRUE(t.Field(value));
     EXPECT_FALSE(t.Fail("the level has no minimap"));
     file.Close();
-    ASSERT_EQ(log.Size(), 1u);
-    EXPECT_NE(log.Lines()[0].find("written.bin, minimap: the level has no minimap"), std::string::npos) << log.Lines()[0];
+    EXPECT_FALSE(t.Field(value));
+    ASSERT_EQ(log.Size(), 2u);
+    EXPECT_NE(log.Lines()[0].find("written.bin, minimap, offset 2: the level has no minimap"), std::string::npos)
+        << log.Lines()[0];
+    EXPECT_NE(log.Lines()[1].find("written.bin, minimap, offset 2: no file actually opened"), std::string::npos)
+        << log.Lines()[1];
 }
 
 }  // namespace

@@ -173,7 +173,8 @@ TEST_F(QLGeoBoundingBox2DFile, TruncatedRecordStopsAtTheFailingField) {
     EXPECT_TRUE(SamePoint(box.GetMin(), 1, 2));
     EXPECT_TRUE(SamePoint(box.GetMax(), 3, 9));
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_NE(log.Lines()[0].find("Serialize failed reason is read error"), std::string::npos);
+    EXPECT_NE(log.Lines()[0].find("short.bin, file, offset 12: 4 bytes wanted, 0 left"), std::string::npos)
+        << log.Lines()[0];
 }
 
 }  // namespace

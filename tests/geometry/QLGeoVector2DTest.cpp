@@ -141,7 +141,6 @@ TEST_F(QLGeoPoint2DFile, WritesTwoLittleEndianFloatsAndReadsThemBack) {
 TEST_F(QLGeoPoint2DFile, ATruncatedRecordIsReportedAtTheFieldThatFailed) {
     WriteFile("empty.bin", "");
     WriteFile("half.bin", std::string("\x00\x00\x80\x3f", 4));
-    std::string xLine;
     {
         LogCapture log;
         QLFile in("empty.bin", QLFile::kRead);
@@ -149,8 +148,8 @@ TEST_F(QLGeoPoint2DFile, ATruncatedRecordIsReportedAtTheFieldThatFailed) {
         EXPECT_FALSE(p.Serialize(in));
         EXPECT_TRUE(SamePoint(p, 7, 8));  // y was not attempted
         ASSERT_EQ(log.Lines().size(), 1u);
-        xLine = log.Lines()[0];
-        EXPECT_NE(xLine.find("Serialize failed reason is read error"), std::string::npos) << xLine;
+        EXPECT_NE(log.Lines()[0].find("empty.bin, file, offset 0: 4 bytes wanted, 0 left"), std::string::npos)
+            << log.Lines()[0];
     }
     LogCapture log;
     QLFile in("half.bin", QLFile::kRead);
@@ -158,7 +157,8 @@ TEST_F(QLGeoPoint2DFile, ATruncatedRecordIsReportedAtTheFieldThatFailed) {
     EXPECT_FALSE(p.Serialize(in));
     EXPECT_TRUE(SamePoint(p, 1, 8));
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_NE(log.Lines()[0], xLine);  // a different source line names y
+    EXPECT_NE(log.Lines()[0].find("half.bin, file, offset 4: 4 bytes wanted, 0 left"), std::string::npos)
+        << log.Lines()[0];
 }
 
 }  // namespace

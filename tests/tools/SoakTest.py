@@ -255,19 +255,26 @@ class Lines(unittest.TestCase):
     def test_a_cut_saves_thumbnail_read_by_a_list(self):
         # Out of any read: the campaign map's list reads the thumbnail of
         # the quick save the soak cut, or the in-game list that of a save
-        # cut inside its thumbnail; the line names the file first.
+        # cut inside its thumbnail; the line names the file first, and the
+        # bytes left from its offset.
         for line in ("5.0 WARN: engine/QLRecordReader(173): Profile_00_quicksave, thumbnail, offset 31: "
-                     "not a 160 x 120 picture within the file",
+                     "the 10237-byte body runs past the end of the data (227 bytes left)",
                      "5.0 WARN: engine/QLRecordReader(173): Profile_00_quicksave, thumbnail header, offset 31: "
                      "the 10237-byte body runs past the end of the data (227 bytes left)"):
             place = follower()
             place.line(line)
             report = place.reports[0]
             cases = [({"Profile_00_quicksave": (4.0, 258)}, True), ({"Profile_00_quicksave": (6.0, 258)}, False),
-                     ({"Profile_00_quicksave": (4.0, 20)}, False), ({"Profile_00_Save_000.dat": (4.0, 258)}, False)]
+                     ({"Profile_00_quicksave": (4.0, 20)}, False), ({"Profile_00_quicksave": (4.0, 300)}, False),
+                     ({"Profile_00_Save_000.dat": (4.0, 258)}, False)]
             for cuts, told in cases:
                 with self.subTest(line=line, cuts=cuts):
                     self.assertEqual(placelog.explained(report, cuts) is not None, told)
+        # A thumbnail line that gives no count tells no cut.
+        place = follower()
+        place.line("5.0 WARN: engine/QLRecordReader(173): Profile_00_quicksave, thumbnail, offset 31: "
+                   "not a 160 x 120 picture within the file")
+        self.assertIsNone(placelog.explained(place.reports[0], {"Profile_00_quicksave": (4.0, 258)}))
 
     def test_fatal_and_error_lines_and_others(self):
         place = follower()
@@ -474,9 +481,10 @@ class CutsForgotten(unittest.TestCase):
         return [report.source for report in unexplained]
 
     def test_a_cut_explains_only_the_reads_it_stopped(self):
-        # The record reader's line gives the offset where its read began and
-        # what it wanted from there; a class's line gives no offset, and
-        # counts on the reader's line of its read.
+        # A reader's line names the file and the offset where its read
+        # stood, and the bytes left from there: the cut's size when the cut
+        # stopped it. A class's outcome line gives no offset, and counts on
+        # the reader's line of its read.
         reading = 'INFO: Reading the saved game "Profile_00_quicksave" for quick load.'
         reader = "WARN: engine/QLRecordReader(173): Profile_00_quicksave, AI position, offset "
         record = "WARN: game/npc/KRElementActorNPC(32): Serialization failed"
@@ -493,6 +501,21 @@ class CutsForgotten(unittest.TestCase):
             ("items running past the cut",
              [reading, reader + "120: NPC list: 13 items of 40 bytes exceed the 480 bytes left", part], []),
             ("a class's line with no reader's line", [reading, record, part], [record_source]),
+            # Every reader's line in the one form counts as the reader's.
+            ("a class that read straight from the file",
+             [reading, "WARN: game/sprite/KRSprite(54): Profile_00_quicksave, element 12 (kind 4098), offset 598: "
+              "4 bytes wanted, 2 left", record, part], []),
+            ("a class's line that names no offset",
+             [reading, "WARN: game/sprite/KRSprite(54): Serialize failed reason is read error", record, part],
+             ["game/sprite/KRSprite(54)", record_source]),
+            # A count misread long before the cut wants bytes past it, but
+            # its read did not stop at the cut.
+            ("a count misread before the cut",
+             [reading, reader + "120: NPC list: 13 items of 40 bytes exceed the 80 bytes left", record, part],
+             [reader_source, record_source]),
+            ("another file's line in the read of the cut one",
+             [reading, "WARN: engine/QLRecordReader(173): Profile_00_Save_000.dat, view, offset 596: "
+              "8 bytes wanted, 4 left", record, part], [reader_source, record_source]),
             ("a class's line in the next read", [reading, reader + "596: 8 bytes wanted, 4 left", part, reading,
                                                  record, part], [record_source]),
         ]

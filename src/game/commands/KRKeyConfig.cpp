@@ -41,8 +41,7 @@ uint16_t KRKeyConfig::GetKeyIndex(uint16_t code) const {
 
 bool KRKeyConfig::Serialize(QLFile& file) {
     auto fail = [&file]() {
-        QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-        return false;
+        return file.ReportFailure(kSource, __LINE__);
     };
     if (!file.mbRead) {
         uint16_t count = kKeyCount;

@@ -153,7 +153,7 @@ bool KRElement::WriteRecord(QLFile& file, int32_t version) {
          QLSerializeField(file, mbOutOfGame) >= 0 && QLSerializeField(file, mwScriptIndex) >= 0 &&
          QLSerializeField(file, zone) >= 0 && QLSerializeField(file, marker) >= 0;
     if (!ok)
-        QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
+        file.ReportFailure(kSource, __LINE__);
     return ok;
 }
 

@@ -16,10 +16,7 @@ const char* const kClassNames[] = {"element", "actor",  "human",  "NPC",       "
 
 bool KRWriteElementReference(QLFile& file, const KRElement* element) {
     uint32_t number = element != nullptr ? element->mulCreationID : kNoElement;
-    if (QLSerializeField(file, number) < 0) {
-        QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-        return false;
-    }
+    if (QLSerializeField(file, number) < 0) return file.ReportFailure(kSource, __LINE__);
     return true;
 }
 

@@ -1284,8 +1284,8 @@ private:
     // What names the elements made in play that a read deletes forgets
     // them first.
     void ForgetElementsMadeInPlay(const std::unordered_set<const KRElement*>& gone);
-    // Marks a row's start in the read map (`mpSavedRows`), when a read is
-    // mapped.
+    // Names the row that begins as the record of the stream's reports, and
+    // marks its start in the read map (`mpSavedRows`), when a read is mapped.
     void MarkSavedRow(QLFieldTransfer& t, const char* what);
     // The walk's rows in file order; each marks its rows in the read map.
     bool TransferSavedHeader(QLFieldTransfer& t, QLFile& file);

@@ -1,6 +1,5 @@
 #include "game/level/KRGraphicConfig.h"
 
-#include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 
@@ -29,11 +28,8 @@ int SerializeOption(QLFile& file, bool& option) {
 
 bool KRGraphicConfig::Serialize(QLFile& file) {
     if (SerializeOption(file, mbEffectsOption) < 0 || SerializeOption(file, mbAlphaKeyingOption) < 0 ||
-        SerializeOption(file, mbTitbitOption) < 0 || SerializeOption(file, mbViewConeOption) < 0) {
-        QLError(false, "game/level/KRGraphicConfig", __LINE__, "Serialize failed reason is %s",
-                file.TranslateLastError().c_str());
-        return false;
-    }
+        SerializeOption(file, mbTitbitOption) < 0 || SerializeOption(file, mbViewConeOption) < 0)
+        return file.ReportFailure("game/level/KRGraphicConfig", __LINE__);
     float x = mvectorResolution.x;
     float y = mvectorResolution.y;
     const bool resolutionRead = QLSerializeField(file, x) >= 0 && QLSerializeField(file, y) >= 0;

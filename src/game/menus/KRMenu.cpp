@@ -562,8 +562,7 @@ void KRMenu::ClearRequest() { muwRequest = KRMenuRequestNone; }
 
 bool KRMenu::Serialize(QLFile& file) {
     auto failed = [&file]() {
-        QLError(false, kMenuSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-        return false;
+        return file.ReportFailure(kMenuSource, __LINE__);
     };
     if (!file.mbRead) {
         // The count is 16 bits: never write more records than it tells.

@@ -144,10 +144,8 @@ bool KRElementTarget::Serialize(QLFile& file) {
         QLRecordReader r(file, "target " + std::to_string(mulCreationID));
         uint32_t animation = 0, mode = 0;
         uint16_t refused = 0;
-        if (!(r.Read(animation) && r.Read(mode) && r.Read(refused))) {
-            QLError(false, kSource, __LINE__, "Serialize failed reason is %s", "a cut target record");
-            return false;
-        }
+        // The reader reports where the record ran out.
+        if (!(r.Read(animation) && r.Read(mode) && r.Read(refused))) return false;
         mulAnimation = animation;
         mulAnimationMode = mode;
         muwRefused = refused;
@@ -157,10 +155,8 @@ bool KRElementTarget::Serialize(QLFile& file) {
         mpKnife = knife;
     } else {
         if (!(QLSerializeField(file, mulAnimation) >= 0 && QLSerializeField(file, mulAnimationMode) >= 0 &&
-              QLSerializeField(file, muwRefused) >= 0)) {
-            QLError(false, kSource, __LINE__, "Serialize failed reason is %s", "a failed write");
-            return false;
-        }
+              QLSerializeField(file, muwRefused) >= 0))
+            return file.ReportFailure(kSource, __LINE__);
         if (!KREngine::SerializeElementPointer(file, mpKnife)) return false;
     }
     // The variables' answer is not looked at: a refused block was reported.

@@ -64,8 +64,7 @@ uint32_t GetU32(const uint8_t* bytes) {
 }
 
 bool ReportSerialize(QLFile& file) {
-    QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-    return false;
+    return file.ReportFailure(kSource, __LINE__);
 }
 
 const KRCampaignInfo& NoEpisode() {

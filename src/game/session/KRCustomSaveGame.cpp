@@ -4,6 +4,7 @@
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
+#include "engine/QLRecordReader.h"
 
 namespace {
 constexpr const char* kSource = "game/session/KRCustomSaveGame";
@@ -35,8 +36,7 @@ bool KRCustomSaveGame::IsCatalogueFileName(const std::string& name) {
 
 bool KRCustomSaveGame::Serialize(QLFile& file) {
     auto fail = [&file]() {
-        QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-        return false;
+        return file.ReportFailure(kSource, __LINE__);
     };
     if (!file.mbRead) {
         uint32_t length = static_cast<uint32_t>(mstrFileName.size());
@@ -46,10 +46,7 @@ bool KRCustomSaveGame::Serialize(QLFile& file) {
     }
     uint32_t length = 0;
     if (QLSerializeField(file, mulLevel) < 0 || QLSerializeField(file, length) < 0) return fail();
-    if (length > KRSaveGameManager::Remaining(file)) {
-        QLError(false, kSource, __LINE__, "A savegame name of %u bytes runs past the end of the file.", length);
-        return false;
-    }
+    if (!QLRecordReader(file, file.mstrRecord).CheckCount(length, 1, "savegame name")) return false;
     std::string name(length, '\0');
     if (length > 0 && file.Serialize(name.data(), static_cast<int>(length)) < 0) return fail();
     if (!IsCatalogueFileName(name)) {

@@ -59,7 +59,7 @@ void KRDynamicSaveGame::ReflectFromSaveGameFile() {
     mTimeStamp = SYSTEMTIME_SUBST{};
     QLFile file;
     if (file.Open(path, QLFile::kRead) != QLFile::kNoError) return;
-    QLRecordReader reader(file, "header", mstrFileName);
+    QLRecordReader reader(file, "header");
     KRSavedGameHeader header;
     const bool read = header.Read(reader);
     if (header.meResult == KRSavedGameHeader::Result::kNotASavedGame)
@@ -76,9 +76,13 @@ void KRDynamicSaveGame::ReflectFromSaveGameFile() {
     uint16_t width = 0, height = 0;
     uint32_t compression = 0, stored = 0;
     if (!reader.Read(width) || !reader.Read(height) || !reader.Read(compression) || !reader.Read(stored)) return;
-    if (width != kThumbnailWidth || height != kThumbnailHeight || compression > QLPictureSixteen::kBzip2 ||
-        stored > reader.Left()) {
-        reader.Fail("not a 160 x 120 picture within the file");
+    if (width != kThumbnailWidth || height != kThumbnailHeight || compression > QLPictureSixteen::kBzip2) {
+        reader.Fail("not a 160 x 120 picture");
+        return;
+    }
+    if (stored > reader.Left()) {
+        reader.Fail("the %u-byte body runs past the end of the data (%llu bytes left)", stored,
+                    static_cast<unsigned long long>(reader.Left()));
         return;
     }
     if (!reader.Skip(stored)) return;
@@ -128,7 +132,7 @@ bool KRDynamicSaveGame::CreateSummary(QLFontRenderer* renderer) {
         QLError(false, kSource, __LINE__, "Unable to open the savegame to extract the thumbnail");
         return false;
     }
-    QLRecordReader reader(file, "header", mstrFileName);
+    QLRecordReader reader(file, "header");
     KRSavedGameHeader header;
     QLPictureSixteen picture;
     const bool headerRead = header.Read(reader);

@@ -285,9 +285,10 @@ bool KREngine::ReadSavedGame(const std::string& givenName, KRrawInput* input, KR
     });
 }
 
-// Marks where a row or section begins when the read is mapped; the
-// previous one ends there.
+// Names the row or section that begins in the stream's reports, and marks
+// where it begins when the read is mapped; the previous one ends there.
 void KREngine::MarkSavedRow(QLFieldTransfer& t, const char* what) {
+    t.NameStreamRecord(what);
     if (!t.Reading() || mpSavedRows == nullptr) return;
     const uint64_t at = static_cast<uint64_t>(std::max(t.Pause().Tell(), 0));
     if (!mpSavedRows->empty()) mpSavedRows->back().mullLength = at - mpSavedRows->back().mullOffset;
@@ -541,10 +542,7 @@ bool KREngine::TransferSavedVersionedRows(QLFieldTransfer& t) {
     if (has(281) && !t.Field(mulWatchActionMode)) return false;
     if (has(280) && !Point(t, mpointCameraTargetCentre)) return false;
     if (has(277)) MarkSavedRow(t, "patrol paths");
-    if (has(277) && !SerializePatrolPaths(t.Pause())) {
-        QLError(true, kSource, __LINE__, "Serialization of pathes failed!");
-        return false;
-    }
+    if (has(277) && !Part(t, "patrol paths", SerializePatrolPaths(t.Pause()))) return false;
     if (has(272)) {
         MarkSavedRow(t, "trajectory projectile");
         if (!mpPreviewProjectile) return t.Fail("the level has no trajectory projectile");
@@ -933,10 +931,8 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
     for (int i = 0; i < marrayElements.Count(); ++i) {
         KRElement* element = marrayElements[i];
         if (element == nullptr) return t.Fail("an empty entry in the element list");
-        if (mpSavedRows != nullptr) {
-            name = "element " + std::to_string(element->mulCreationID) + " (kind " + std::to_string(element->muwKind) + ")";
-            MarkSavedRow(t, name.c_str());
-        }
+        name = "element " + std::to_string(element->mulCreationID) + " (kind " + std::to_string(element->muwKind) + ")";
+        MarkSavedRow(t, name.c_str());
         if (!element->Serialize(t.Pause())) return false;
         // An element made in play is made from its template again and
         // again: its record must keep naming one.

@@ -8,6 +8,7 @@
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
+#include "engine/QLRecordReader.h"
 #include "platform/zarsdlfw.h"
 
 namespace {
@@ -115,8 +116,7 @@ QLList<KRSaveGame*> KRPlayerProfile::GetDefaultSaveGames() const {
 
 bool KRPlayerProfile::Serialize(QLFile& file) {
     auto fail = [&file]() {
-        QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-        return false;
+        return file.ReportFailure(kSource, __LINE__);
     };
     if (QLSerializeField(file, mulNumber) < 0 || QLSerializeField(file, mulCurrentLevel) < 0 ||
         QLSerializeField(file, mulLevelReached) < 0 || QLSerializeField(file, mulPlayMilliseconds) < 0)
@@ -128,11 +128,7 @@ bool KRPlayerProfile::Serialize(QLFile& file) {
     uint32_t length = static_cast<uint32_t>(mwstrName.size());
     if (QLSerializeField(file, length) < 0) return fail();
     if (file.mbRead) {
-        if (length > KRSaveGameManager::Remaining(file) / 2) {
-            QLError(false, kSource, __LINE__, "A profile name of %u characters runs past the end of the file.",
-                    length);
-            return false;
-        }
+        if (!QLRecordReader(file, file.mstrRecord).CheckCount(length, 2, "profile name")) return false;
         std::wstring name;
         bool cut = false;
         for (uint32_t i = 0; i < length; ++i) {

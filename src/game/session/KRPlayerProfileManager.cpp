@@ -72,11 +72,14 @@ bool KRPlayerProfileManager::Load() {
     bool damaged = false;
     uint32_t count = 0;
     int32_t active = -1;
+    file.mstrRecord = "archive header";
     if (QLSerializeField(file, mulNextProfileNumber) < 0 || QLSerializeField(file, count) < 0) {
+        file.ReportFailure(kSource, __LINE__);
         damaged = true;
         count = 0;
     }
     for (uint32_t i = 0; i < count && !damaged; ++i) {
+        file.mstrRecord = "profile " + std::to_string(i);
         auto* profile = new KRPlayerProfile();
         if (!profile->Serialize(file)) {
             delete profile;
@@ -85,7 +88,11 @@ bool KRPlayerProfileManager::Load() {
         }
         mlistProfiles.InsertLast(profile);
     }
-    if (!damaged && QLSerializeField(file, active) < 0) damaged = true;
+    file.mstrRecord = "active profile";
+    if (!damaged && QLSerializeField(file, active) < 0) {
+        file.ReportFailure(kSource, __LINE__);
+        damaged = true;
+    }
     file.Close();
 
     if (damaged) {

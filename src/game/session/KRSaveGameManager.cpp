@@ -6,6 +6,7 @@
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
+#include "engine/QLRecordReader.h"
 
 namespace {
 constexpr const char* kSource = "game/session/KRSaveGameManager";
@@ -20,12 +21,6 @@ KRSaveGameManager::~KRSaveGameManager() {
     mmapIndex.clear();
     for (KRDefaultSaveGame* save : mlistDefault) delete save;
     for (KRCustomSaveGame* save : mlistCustom) delete save;
-}
-
-uint32_t KRSaveGameManager::Remaining(QLFile& file) {
-    const int position = file.Tell();
-    if (position < 0 || static_cast<uint32_t>(position) >= file.mulSize) return 0;
-    return file.mulSize - static_cast<uint32_t>(position);
 }
 
 KRCustomSaveGame* KRSaveGameManager::AddCustomSaveGame(unsigned level) {
@@ -159,8 +154,7 @@ KRDynamicSaveGame* KRSaveGameManager::FindDynamicSaveGame(const std::string& fil
 
 bool KRSaveGameManager::Serialize(QLFile& file) {
     auto fail = [&file]() {
-        QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-        return false;
+        return file.ReportFailure(kSource, __LINE__);
     };
     if (!file.mbRead) {
         uint32_t count = static_cast<uint32_t>(mlistCustom.Count());
@@ -176,10 +170,7 @@ bool KRSaveGameManager::Serialize(QLFile& file) {
     mbLoaded = true;
     uint32_t count = 0;
     if (QLSerializeField(file, count) < 0) return fail();
-    if (count > Remaining(file) / kSmallestRecord) {
-        QLError(false, kSource, __LINE__, "%u savegame records cannot fit in what is left of the file.", count);
-        return false;
-    }
+    if (!QLRecordReader(file, file.mstrRecord).CheckCount(count, kSmallestRecord, "savegame records")) return false;
     for (uint32_t i = 0; i < count; ++i) {
         auto* save = new KRCustomSaveGame(this);
         if (!save->Serialize(file)) {

@@ -61,9 +61,6 @@ public:
     // stops (false) at the first failed read or a count the file cannot hold.
     bool Serialize(QLFile& file);
 
-    // Bytes left to read in a stream, to bound counts taken from it.
-    static uint32_t Remaining(QLFile& file);
-
     uint32_t mulNextSaveNumber = 0;
     bool mbLoaded = false;
 

@@ -1,6 +1,5 @@
 #include "game/sound/KRSoundConfig.h"
 
-#include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 
@@ -23,9 +22,6 @@ bool KRSoundConfig::Serialize(QLFile& file) {
                     QLSerializeField(file, muwDialogueVolume) >= 0 && QLSerializeField(file, muwSpeechVolume) >= 0 &&
                     QLSerializeField(file, muwEffectsVolume) >= 0 && QLSerializeField(file, muwMusicVolume) >= 0 &&
                     QLSerializeField(file, muwAmountOfSpeaking) >= 0;
-    if (!ok) {
-        QLError(false, "game/sound/KRSoundConfig", __LINE__, "Serialize failed reason is %s",
-                file.TranslateLastError().c_str());
-    }
+    if (!ok) file.ReportFailure("game/sound/KRSoundConfig", __LINE__);
     return ok;
 }

@@ -219,10 +219,8 @@ bool KRSoundGeometry::Read(QLRecordReader& reader) {
 
 bool KRSoundGeometry::Write(QLFile& file) {
     float x = mpointListen.x, y = mpointListen.y, zoom = mfZoom;
-    if (QLSerializeField(file, x) < 0 || QLSerializeField(file, y) < 0 || QLSerializeField(file, zoom) < 0) {
-        QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-        return false;
-    }
+    if (QLSerializeField(file, x) < 0 || QLSerializeField(file, y) < 0 || QLSerializeField(file, zoom) < 0)
+        return file.ReportFailure(kSource, __LINE__);
     SetZoomFactor(zoom);
     return true;
 }

@@ -247,10 +247,7 @@ bool KRSound::Serialize(QLFile& file) {
                         QLSerializeField(file, mulQuietLevel) >= 0 && QLSerializeField(file, mulAlertLevel) >= 0 &&
                         QLSerializeField(file, mulFightLevel) >= 0 && QLSerializeField(file, muwLoopIndex) >= 0 &&
                         QLSerializeField(file, position) >= 0;
-        if (!ok) {
-            QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-            return false;
-        }
+        if (!ok) return file.ReportFailure(kSource, __LINE__);
         return mpSourceManager->Write(file, version);
     }
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
@@ -80,7 +79,7 @@ bool KRSoundSource::Write(QLFile& file, int32_t version) {
     for (uint16_t i = 0; ok && i < count; ++i)
         ok = QLSerializeField(file, mvectorPoints[i].x) >= 0 && QLSerializeField(file, mvectorPoints[i].y) >= 0;
     ok = ok && QLSerializeField(file, marker) >= 0;
-    if (!ok) QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
+    if (!ok) file.ReportFailure(kSource, __LINE__);
     return ok;
 }
 

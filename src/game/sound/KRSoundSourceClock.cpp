@@ -1,6 +1,5 @@
 #include "game/sound/KRSoundSourceClock.h"
 
-#include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
@@ -78,6 +77,6 @@ bool KRSoundSourceClock::Write(QLFile& file, int32_t version) {
                     QLSerializeField(file, muwEnvelopeIndex) >= 0 && QLSerializeField(file, muwStartTime) >= 0 &&
                     QLSerializeField(file, muwStartVolume) >= 0 && QLSerializeField(file, muwEndTime) >= 0 &&
                     QLSerializeField(file, muwEndVolume) >= 0;
-    if (!ok) QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
+    if (!ok) file.ReportFailure(kSource, __LINE__);
     return ok;
 }

@@ -145,6 +145,6 @@ bool KRSoundSourceManager::Write(QLFile& file, int32_t version) {
         uint32_t entry = mpCache->GetIDForSourceCacheEntry(source->mpCacheEntry);
         ok = QLSerializeField(file, entry) >= 0;
     }
-    if (!ok) QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
+    if (!ok) file.ReportFailure(kSource, __LINE__);
     return ok;
 }

@@ -18,6 +18,6 @@ int KRCombatPoint::IsGoodHidingPlace(const QLGeoPoint3D& threat, KRFastFindGrid*
 }
 
 bool KRCombatPoint::SerializeOccupied(QLFile& file) {
-    if (QLSerializeField(file, mbOccupied) < 0) return KRtacticalRecord::ReportFailure(file, kSource, __LINE__);
+    if (QLSerializeField(file, mbOccupied) < 0) return file.ReportFailure(kSource, __LINE__);
     return KRtacticalRecord::SerializeMarker(file, kSource, __LINE__);
 }

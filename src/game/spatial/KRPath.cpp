@@ -156,10 +156,8 @@ bool KRPath::SerializeStatus(QLFile& file) {
     }
     uint16_t index = file.mbRead || mpWaypoints != nullptr ? muwPathIndex : kNoPath;
     if (QLSerializeField(file, mubCurrentWaypoint) < 0 || QLSerializeField(file, mubPreviousWaypoint) < 0 ||
-        QLSerializeField(file, mbForward) < 0 || QLSerializeField(file, index) < 0) {
-        QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-        return false;
-    }
+        QLSerializeField(file, mbForward) < 0 || QLSerializeField(file, index) < 0)
+        return file.ReportFailure(kSource, __LINE__);
     if (file.mbRead) {
         muwPathIndex = index;
         mpWaypoints = Lookup(index);

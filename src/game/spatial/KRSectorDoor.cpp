@@ -1,6 +1,5 @@
 #include "game/spatial/KRSectorDoor.h"
 
-#include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 
@@ -9,9 +8,6 @@ const char* const kSource = "game/spatial/KRSectorDoor";
 }
 
 bool KRSectorDoor::Serialize(QLFile& file) {
-    if (QLSerializeField(file, mbActive) < 0) {
-        QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-        return false;
-    }
+    if (QLSerializeField(file, mbActive) < 0) return file.ReportFailure(kSource, __LINE__);
     return true;
 }

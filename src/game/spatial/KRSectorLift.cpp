@@ -1,6 +1,5 @@
 #include "game/spatial/KRSectorLift.h"
 
-#include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
@@ -175,9 +174,7 @@ bool KRSectorLift::Serialize(QLFile& file) {
     }
     if ((squad && QLSerializeField(file, muwSquadOccupants) < 0) || QLSerializeField(file, muwOccupants) < 0 ||
         QLSerializeField(file, mbGoingUp) < 0 || QLSerializeField(file, mbGoingDown) < 0 ||
-        QLSerializeField(file, mslWait) < 0) {
-        QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-        return false;
-    }
+        QLSerializeField(file, mslWait) < 0)
+        return file.ReportFailure(kSource, __LINE__);
     return true;
 }

@@ -5,7 +5,6 @@
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
-#include "engine/QLError.h"
 #include "platform/zarsdlfw.h"
 #include "game/spatial/KREngineInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -79,7 +78,7 @@ void KRSeekPoint::SubtractInterest(unsigned char value) {
 bool KRSeekPoint::SerializeStatus(QLFile& file) {
     if (QLSerializeField(file, mulInterestTime) < 0 || QLSerializeField(file, mubInterest) < 0 ||
         QLSerializeField(file, mubState) < 0)
-        return KRtacticalRecord::ReportFailure(file, kSource, __LINE__);
+        return file.ReportFailure(kSource, __LINE__);
     return KRtacticalRecord::SerializeMarker(file, kSource, __LINE__);
 }
 
@@ -87,30 +86,30 @@ bool KRSeekPoint::SerializeAllData(QLFile& file) {
     KRFastFindGrid* grid = KRFastFindGrid::mpFastFindGrid;
     if (QLSerializeField(file, mPosition.mfX) < 0 || QLSerializeField(file, mPosition.mfY) < 0 ||
         QLSerializeField(file, mPosition.muwLevel) < 0)
-        return KRtacticalRecord::ReportFailure(file, kSource, __LINE__);
+        return file.ReportFailure(kSource, __LINE__);
     if (grid != nullptr) {
         if (!grid->SerializeSectorPointer(file, &mPosition.mpSector)) return false;
     } else {
         uint16_t none = 0xFFFF;
-        if (QLSerializeField(file, none) < 0) return KRtacticalRecord::ReportFailure(file, kSource, __LINE__);
+        if (QLSerializeField(file, none) < 0) return file.ReportFailure(kSource, __LINE__);
         mPosition.mpSector = nullptr;
     }
     uint32_t count = static_cast<uint32_t>(marrayDirections.Count());
     if (QLSerializeField(file, mulInterestTime) < 0 || QLSerializeField(file, count) < 0)
-        return KRtacticalRecord::ReportFailure(file, kSource, __LINE__);
+        return file.ReportFailure(kSource, __LINE__);
     if (file.mbRead) {
         marrayDirections.Destroy();
         for (uint32_t i = 0; i < count; ++i) {
             uint16_t direction = 0;
-            if (QLSerializeField(file, direction) < 0) return KRtacticalRecord::ReportFailure(file, kSource, __LINE__);
+            if (QLSerializeField(file, direction) < 0) return file.ReportFailure(kSource, __LINE__);
             AddDirection(direction);
         }
     } else {
         for (uint16_t direction : marrayDirections)
-            if (QLSerializeField(file, direction) < 0) return KRtacticalRecord::ReportFailure(file, kSource, __LINE__);
+            if (QLSerializeField(file, direction) < 0) return file.ReportFailure(kSource, __LINE__);
     }
     if (QLSerializeField(file, mubInterest) < 0 || QLSerializeField(file, mubState) < 0)
-        return KRtacticalRecord::ReportFailure(file, kSource, __LINE__);
+        return file.ReportFailure(kSource, __LINE__);
     if (!SerializeStatus(file)) return false;
     return KRtacticalRecord::SerializeMarker(file, kSource, __LINE__);
 }

@@ -16,6 +16,6 @@ int KRSiestaPoint::LoadFromFile(QLRecordReader& reader) {
 }
 
 bool KRSiestaPoint::SerializeStatus(QLFile& file) {
-    if (QLSerializeField(file, mubOccupied) < 0) return KRtacticalRecord::ReportFailure(file, kSource, __LINE__);
+    if (QLSerializeField(file, mubOccupied) < 0) return file.ReportFailure(kSource, __LINE__);
     return KRtacticalRecord::SerializeMarker(file, kSource, __LINE__);
 }

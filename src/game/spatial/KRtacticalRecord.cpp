@@ -20,14 +20,9 @@ bool ReadPosition(QLRecordReader& reader, KRposition& position) {
     return true;
 }
 
-bool ReportFailure(QLFile& file, const char* source, int line) {
-    QLError(false, source, line, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-    return false;
-}
-
 bool SerializeMarker(QLFile& file, const char* source, int line) {
     uint16_t marker = kMarker;
-    if (QLSerializeField(file, marker) < 0) return ReportFailure(file, source, line);
+    if (QLSerializeField(file, marker) < 0) return file.ReportFailure(source, line);
     if (marker != kMarker) {
         QLError(false, source, line, "Read error: File has shifted.");
         return false;

@@ -20,7 +20,5 @@ inline uint16_t Opposite(uint16_t direction) { return static_cast<uint16_t>(dire
 // Transfers the marker; a failed transfer and a wrong marker are reported
 // and answer false.
 bool SerializeMarker(QLFile& file, const char* source, int line);
-// Reports a failed transfer with the stream's last error; answers false.
-bool ReportFailure(QLFile& file, const char* source, int line);
 
 }  // namespace KRtacticalRecord

@@ -208,7 +208,7 @@ TEST_F(KRElementRecordTest, AWriteThatFailsIsReported) {
     QLFile closed;
     LogCapture log;
     EXPECT_FALSE(mpElement->Serialize(closed));
-    EXPECT_EQ(log.Count("Serialize failed reason is"), 1u);
+    EXPECT_EQ(log.Count("file, offset 0: no file actually opened"), 1u);
 }
 
 }  // namespace

@@ -543,6 +543,10 @@ TEST_F(MenuSavesTest, AQuickSaveWithACutHeaderIsListedAsDamaged) {
     const QLList<KRDynamicSaveGame*> saves = mProfile->GetDynamicSaveGames(0);
     ASSERT_EQ(saves.Count(), 1) << "the quick save listed under its level's episode";
     EXPECT_TRUE(saves[0]->IsDamaged());
+    // Its line names it as its reads do, by its name in the preferences
+    // folder, where its thumbnail ran out of the 40 bytes.
+    EXPECT_NE(mLog.Count(zarsdlfw_log_text(path) + ", thumbnail, offset 31: ", "(9 bytes left)"), 0u)
+        << testing::PrintToString(mLog.Lines());
 
     // The rows' ink: the episode's start, the quick save, an empty row.
     const auto rowInk = [this](int row) {

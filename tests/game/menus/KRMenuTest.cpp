@@ -155,7 +155,7 @@ TEST_F(MenuObjectivesTest, ATruncatedRecordFailsWithAReportAndKeepsWhatWasRead) 
     mMenu.AddSentence(99);
     EXPECT_FALSE(Read("short.bin"));
     EXPECT_EQ(Records(), (Pairs{{1, 7}}));
-    EXPECT_EQ(mLog.Count("Serialize failed reason is"), 1u);
+    EXPECT_EQ(mLog.Count("short.bin, file, offset 14: 4 bytes wanted, 0 left"), 1u);
 
     WriteFile("none.bin", std::string("\x05", 1));
     EXPECT_FALSE(Read("none.bin"));

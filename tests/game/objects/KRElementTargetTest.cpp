@@ -361,7 +361,8 @@ TEST_F(KRElementTargetTest, TheSaveRecordKeepsAnimationRefusalsAndKnife) {
     }
     EXPECT_EQ(copy.mpKnife, nullptr);
 
-    // A record cut in its first fields reads as false.
+    // A record cut in its first fields reads as false, the reader saying
+    // where it ran out.
     LittleEndianWriter w;
     w.U32(2).U32(0).U16(0).U32(12345);
     std::ofstream("cut.bin", std::ios::binary)
@@ -369,7 +370,7 @@ TEST_F(KRElementTargetTest, TheSaveRecordKeepsAnimationRefusalsAndKnife) {
     QLFile cut("cut.bin", QLFile::kRead);
     cut.mlVersion = 295;
     EXPECT_FALSE(copy.Serialize(cut));
-    EXPECT_TRUE(Logged("Serialize failed reason is a cut target record"));
+    EXPECT_TRUE(Logged("cut.bin, target " + std::to_string(copy.mulCreationID) + ", offset 8: 2 bytes wanted, 0 left"));
 }
 
 }  // namespace

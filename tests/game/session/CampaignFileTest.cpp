@@ -404,9 +404,11 @@ TEST_F(CampaignProgressionTest, ADamagedRecordIsRefused) {
         const char* report;
     };
     const Case cases[] = {
-        {"cut in the length", std::string("\x05", 1), "Serialize failed reason is read error"},
-        {"cut in the name", length + std::string("\0", 1) + "Data", "Serialize failed reason is read error"},
-        {"cut in the index", length + std::string("\0", 1) + name + "\x01", "Serialize failed reason is read error"},
+        {"cut in the length", std::string("\x05", 1), "record.bin, file, offset 0: 2 bytes wanted, 1 left"},
+        {"cut in the name", length + std::string("\0", 1) + "Data",
+         "record.bin, file, offset 2: 27 bytes wanted, 4 left"},
+        {"cut in the index", length + std::string("\0", 1) + name + "\x01",
+         "record.bin, file, offset 29: 4 bytes wanted, 1 left"},
         {"index past the episodes", length + std::string("\0", 1) + name + std::string("\x04\0\0\0", 4),
          "not in the campaign"},
         {"file outside the data folder", std::string("\x06\0", 2) + "..\\a.c" + std::string("\0\0\0\0", 4),

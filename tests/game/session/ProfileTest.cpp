@@ -232,6 +232,8 @@ TEST_F(ProfileTest, ProfilesReadFromADamagedArchiveAreSavedAtOnce) {
         EXPECT_TRUE(manager.Load());
         EXPECT_EQ(manager.GetProfileCount(), 2u);
         EXPECT_EQ(log.Count("The profile archive 'Profiles' is damaged: 2 of 3 profiles could be read."), 1u);
+        // The line that says where the third ran out names it.
+        EXPECT_EQ(log.Count("Profiles, profile 2, offset "), 1u) << testing::PrintToString(log.Lines());
         EXPECT_EQ(log.Count("The old profile archive is kept as 'Profiles.bak'."), 1u);
         EXPECT_EQ(HomeNamed(log, mPrefPath), 0u) << testing::PrintToString(log.Lines());
     }
