@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,15 @@ inline void AddRows(KRSprite& sprite, uint32_t animation, uint16_t frames = 2, u
         sprite.marrayRows.InsertLast(row);
     }
     sprite.marrayRowOfAnimation[animation] = first;
+}
+
+// Rows of three frames for each animation, the action frame the middle one.
+inline void AddActionRows(KRSprite& sprite, std::initializer_list<uint32_t> animations) {
+    for (uint32_t animation : animations) {
+        AddRows(sprite, animation, 3);
+        const uint16_t first = sprite.marrayRowOfAnimation[animation];
+        for (int row = 0; row < 16; ++row) sprite.marrayRows[first + row]->muwActionFrame = 1;
+    }
 }
 
 // The walking body: standing, walking, running, crawling and the lift.

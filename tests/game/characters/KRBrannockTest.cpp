@@ -129,11 +129,7 @@ protected:
         brannock->mbImmortal = 0;
         Place(*brannock, at);
         KRSprite& sprite = *brannock->mpSprite;
-        for (uint32_t animation : animations) {
-            MotionTest::AddRows(sprite, animation, 3);
-            const uint16_t first = sprite.marrayRowOfAnimation[animation];
-            for (int row = 0; row < 16; ++row) sprite.marrayRows[first + row]->muwActionFrame = 1;
-        }
+        MotionTest::AddActionRows(sprite, animations);
         mpKnife = new RecordedKnife;
         mpKnife->SetObjectType(8);
         mpKnife->mbInPlay = 0;

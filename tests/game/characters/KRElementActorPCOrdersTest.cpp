@@ -122,11 +122,7 @@ protected:
         actor.mpSequenceManager = mpManager.get();
         KRSprite& sprite = *actor.mpSprite;
         sprite.mpFastFindGrid = mpGrid.get();
-        for (uint32_t animation : animations) {
-            MotionTest::AddRows(sprite, animation, 3);
-            const uint16_t first = sprite.marrayRowOfAnimation[animation];
-            for (int row = 0; row < 16; ++row) sprite.marrayRows[first + row]->muwActionFrame = 1;
-        }
+        MotionTest::AddActionRows(sprite, animations);
         sprite.mMoveBox = QLGeoBoundingBox2D(-4, -4, 4, 4);
         sprite.mAlternateMoveBox = QLGeoBoundingBox2D(-8, -4, 8, 4);
         sprite.mulPosture = 0;

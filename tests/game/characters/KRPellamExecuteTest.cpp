@@ -118,11 +118,7 @@ protected:
         pellam->mbImmortal = 0;
         Place(*pellam, at);
         KRSprite& sprite = *pellam->mpSprite;
-        for (uint32_t animation : animations) {
-            MotionTest::AddRows(sprite, animation, 3);
-            const uint16_t first = sprite.marrayRowOfAnimation[animation];
-            for (int row = 0; row < 16; ++row) sprite.marrayRows[first + row]->muwActionFrame = 1;
-        }
+        MotionTest::AddActionRows(sprite, animations);
         for (const KRspriteScript* row : sprite.marrayRows) sprite.marrayAltRows.InsertLast(new KRspriteScript(*row));
         sprite.marrayRowOfAnimationOther = sprite.marrayRowOfAnimation;
         return pellam;

@@ -102,11 +102,7 @@ protected:
         quintaro->mbImmortal = 0;
         Place(*quintaro, at);
         KRSprite& sprite = *quintaro->mpSprite;
-        for (uint32_t animation : animations) {
-            MotionTest::AddRows(sprite, animation, 3);
-            const uint16_t first = sprite.marrayRowOfAnimation[animation];
-            for (int row = 0; row < 16; ++row) sprite.marrayRows[first + row]->muwActionFrame = 1;
-        }
+        MotionTest::AddActionRows(sprite, animations);
         for (uint8_t& flag : quintaro->marrayActionAvailable) flag = 1;
         auto* bottle = MakeObject({0, 0}, 1);
         bottle->mbInPlay = 0;

@@ -98,11 +98,7 @@ protected:
         tobin->mpPowderTrail = &mTrail;
         Place(*tobin, at);
         KRSprite& sprite = *tobin->mpSprite;
-        for (uint32_t animation : animations) {
-            MotionTest::AddRows(sprite, animation, 3);
-            const uint16_t first = sprite.marrayRowOfAnimation[animation];
-            for (int row = 0; row < 16; ++row) sprite.marrayRows[first + row]->muwActionFrame = 1;
-        }
+        MotionTest::AddActionRows(sprite, animations);
         return tobin;
     }
     KRElementObject* MakeObject(QLGeoPoint2D at, uint16_t type, uint16_t quantity = 0) {

@@ -110,11 +110,7 @@ protected:
         Place(*ysolde, at);
         KRSprite& sprite = *ysolde->mpSprite;
         MotionTest::AddBody(sprite);
-        for (uint32_t animation : animations) {
-            MotionTest::AddRows(sprite, animation, 3);
-            const uint16_t first = sprite.marrayRowOfAnimation[animation];
-            for (int row = 0; row < 16; ++row) sprite.marrayRows[first + row]->muwActionFrame = 1;
-        }
+        MotionTest::AddActionRows(sprite, animations);
         return ysolde;
     }
     KRElementObject* MakeObject(QLGeoPoint2D at, uint16_t type, uint16_t quantity = 0) {

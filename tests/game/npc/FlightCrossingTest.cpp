@@ -98,11 +98,7 @@ public:
         static_cast<KRElement*>(actor)->mpSequenceManager = mpManager.get();
         KRSprite& sprite = *actor->mpSprite;
         sprite.mpFastFindGrid = mpGrid.get();
-        for (uint32_t animation : animations) {
-            MotionTest::AddRows(sprite, animation, 3);
-            const uint16_t first = sprite.marrayRowOfAnimation[animation];
-            for (int row = 0; row < 16; ++row) sprite.marrayRows[first + row]->muwActionFrame = 1;
-        }
+        MotionTest::AddActionRows(sprite, animations);
         sprite.mMoveBox = QLGeoBoundingBox2D(-4, -4, 4, 4);
         sprite.mAlternateMoveBox = QLGeoBoundingBox2D(-8, -4, 8, 4);
         sprite.mulPosture = KRpostureStanding;
