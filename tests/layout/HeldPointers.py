@@ -466,26 +466,60 @@ def head_of(body):
     return body
 
 
+def comment_column(text):
+    """Where a line's // comment starts, or None: a // in a string or
+    character literal or in a /* */ comment starts none."""
+    quote = None
+    i = 0
+    while i < len(text):
+        char = text[i]
+        if quote:
+            if char == "\\":
+                i += 1
+            elif char == quote:
+                quote = None
+        elif char == '"' or (char == "'" and not (i and text[i - 1].isalnum())):
+            # A ' after a digit separates digits; after a letter it starts a
+            # prefixed character (L'x'), read on as code.
+            quote = char
+        elif text.startswith("//", i):
+            return i
+        elif text.startswith("/*", i):
+            close = text.find("*/", i + 2)
+            if close < 0:
+                return None
+            i = close + 1
+        i += 1
+    return None
+
+
 def marked_within_a_tick(path, line, lines_of):
-    """The marker is a comment of one line, the whole of it: on the
-    declaration's line (not continued on the next) or alone on the line
-    above (not the last line of a longer comment). A sentence that holds
-    the words is none."""
+    """The marker is a comment of one line, the whole of it: ending the
+    declaration's line with no comment line below it, in any column, to
+    continue it; or alone on the line above with no comment of any kind
+    just above it (a line of its own or one ending a line of code) that it
+    would be the last line of. A sentence that holds the words is none."""
     lines = lines_of(path)
 
     def at(number):
         return lines[number - 1] if 0 < number <= len(lines) else ""
 
-    def comment_line(text):
+    def comment_of(text):
+        column = comment_column(text)
+        return None if column is None else text[column + 2:]
+
+    def comment_only(text):
         return text.lstrip().startswith("//")
 
+    def marker(text):
+        comment = comment_of(text)
+        return comment is not None and comment.strip() == WITHIN_A_TICK
+
     here = at(line)
-    code, slashes, comment = here.partition("//")
-    if slashes and code.strip() and comment.strip() == WITHIN_A_TICK:
-        below = at(line + 1)
-        continued = comment_line(below) and below.index("//") == len(code)
-        return not continued
-    return at(line - 1).strip() == "// " + WITHIN_A_TICK and not comment_line(at(line - 2))
+    if marker(here) and not comment_only(here):
+        return not comment_only(at(line + 1))
+    above = at(line - 1)
+    return comment_only(above) and marker(above) and comment_of(at(line - 2)) is None
 
 
 def main(argv):

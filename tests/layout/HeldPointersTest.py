@@ -47,7 +47,8 @@ CASES = [
      "template <class T>\nclass Handle {\n    T* mpObject = nullptr;\n};\n"
      "struct Speaker {\n    Handle<KRSoundSource> mSource;\n};\n", "Speaker::mSource"),
     ("the marker as its own comment", "Case.h",
-     "struct Step {\n    KRElement* mpTarget = nullptr;  // within a tick\n    // within a tick\n"
+     "struct Step {\n    // The step's target.\n    KRElement* mpTarget = nullptr;  // within a tick\n"
+     "    int mnStep = 0;                 // the step's number\n\n    // within a tick\n"
      "    KROrder* mpOrder = nullptr;\n};\n", None),
     ("a sentence holding the marker's words", "Case.h",
      "struct Step {\n    KRElement* mpTarget = nullptr;  // chosen within a tick, kept\n};\n", "Step::mpTarget"),
@@ -59,6 +60,12 @@ CASES = [
     ("a marker on the declaration's line continued below", "Case.h",
      "struct Step {\n    KRElement* mpTarget = nullptr;  // within a tick\n"
      "                                    // of the step that chose it, and kept\n};\n", "Step::mpTarget"),
+    ("a marker on the declaration's line continued below one column over", "Case.h",
+     "struct Step {\n    KRElement* mpTarget = nullptr;  // within a tick\n"
+     "                                     // of the step that chose it, and kept\n};\n", "Step::mpTarget"),
+    ("a marker above that goes on from a comment ending the line before", "Case.h",
+     "struct Step {\n    int mnStep = 0;  // the number of the step whose target lives\n"
+     "                     // within a tick\n    KRElement* mpTarget = nullptr;\n};\n", "Step::mpTarget"),
 ]
 
 
