@@ -1,4 +1,4 @@
-# Shared by scripts/test, scripts/tsan, scripts/fuzz and .ci/run (sourced).
+# Shared by scripts/test, scripts/plain, scripts/tsan, scripts/fuzz and .ci/run (sourced).
 
 # stage NAME COMMAND...: runs the command and prints how long it took, in
 # wall time and in CPU time (user and system time of the processes it
@@ -145,7 +145,8 @@ run_test_suite() {
   # process each (tests/support/RunWholeProgram.sh, which names every failed
   # case and runs a program again only when its leak check could not run at
   # exit).
-  local run_tests=(ctest --test-dir "$build" --output-on-failure -j "$(nproc)")
+  # A folder with no tests (not built, or configured without them) fails.
+  local run_tests=(ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)")
   if [ -z "${DISPLAY:-}" ]; then
     # For the GL tests that are not windowed programs of their own.
     stage "$name" bash tests/support/OwnDisplay.sh "${run_tests[@]}" || status=$?

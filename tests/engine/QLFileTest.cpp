@@ -141,7 +141,9 @@ TEST_F(QLFileTest, AFailedTransferSaysWhereItStood) {
         c.open(file);
         if (c.record != nullptr) file.mstrRecord = c.record;
         char buffer[8];
-        if (file.IsOpen()) EXPECT_EQ(file.Serialize(buffer, 2), 0);
+        if (file.IsOpen()) {
+            EXPECT_EQ(file.Serialize(buffer, 2), 0);
+        }
         EXPECT_NE(file.Serialize(buffer, 4), 0);
         LogCapture log;
         EXPECT_FALSE(file.ReportFailure("engine/QLFileTest", 7));
@@ -219,11 +221,14 @@ TEST_F(QLFileTest, IdentityReadsTheFileAgainOnlyWhenItsStatusChanged) {
     }
     // Just changed: a rewrite within the file system's step of time keeps
     // both times, so a file changed within the settle window is read at
-    // every look, whatever modification time it was given.
+    // every look, whatever modification time it was given. The window is
+    // an hour here, so that no stall of the test's own settles the file.
+    const int64_t window = RFILE_set_settle_seconds(3600);
     EXPECT_EQ(identity(), plainer);
     const uint64_t reads = RFILE_stamp_reads();
     EXPECT_EQ(identity(), plainer);
     EXPECT_EQ(RFILE_stamp_reads(), reads + 1) << "changed within the window, though dated an hour back";
+    RFILE_set_settle_seconds(window);
 }
 
 TEST_F(QLFileTest, ClosedStreamsReportNoFile) {

@@ -232,12 +232,12 @@ class Lines(unittest.TestCase):
         lines = ['1.0 INFO: Reading the saved game "Profile_00_Save_000.dat" for play episode.',
                  "1.1 WARN: engine/QLRecordReader(173): Profile_00_Save_000.dat, AI position, offset 19896: "
                  "4 bytes wanted, 2 left",
-                 "1.2 WARN: game/npc/KRElementActorNPC(32): Serialization failed",
+                 "1.2 WARN: game/npc/KRElementActorNPCRecords(32): Serialization failed",
                  "1.3 ERROR: game/actors/KRSequenceManager(305): Serialization failed",
                  "1.4 WARN: engine/QLFile(20): Serialization failed",
                  '1.5 INFO: The saved game "Profile_00_Save_000.dat" was read in part.',
                  '1.6 INFO: Play goes on in the level "Level_02".',
-                 "2.0 WARN: game/npc/KRElementActorNPC(32): Serialization failed"]
+                 "2.0 WARN: game/npc/KRElementActorNPCRecords(32): Serialization failed"]
         place = follower()
         for line in lines:
             place.line(line)
@@ -245,9 +245,9 @@ class Lines(unittest.TestCase):
         cut = {"Profile_00_Save_000.dat": (0.5, 19898)}
         explained = [(r.source, placelog.explained(r, cut, place.reports) is not None) for r in place.reports]
         # Outside game/, or after the read, the line has no such reason.
-        self.assertEqual(explained, [("engine/QLRecordReader(173)", True), ("game/npc/KRElementActorNPC(32)", True),
+        self.assertEqual(explained, [("engine/QLRecordReader(173)", True), ("game/npc/KRElementActorNPCRecords(32)", True),
                                      ("game/actors/KRSequenceManager(305)", True), ("engine/QLFile(20)", False),
-                                     ("game/npc/KRElementActorNPC(32)", False)])
+                                     ("game/npc/KRElementActorNPCRecords(32)", False)])
         # A save the soak did not cut explains none of them.
         self.assertFalse(any(placelog.explained(r, {"Profile_00_Save_001.dat": (0.5, 19898)}, place.reports)
                              for r in place.reports))
@@ -487,9 +487,9 @@ class CutsForgotten(unittest.TestCase):
         # the reader's line of its read.
         reading = 'INFO: Reading the saved game "Profile_00_quicksave" for quick load.'
         reader = "WARN: engine/QLRecordReader(173): Profile_00_quicksave, AI position, offset "
-        record = "WARN: game/npc/KRElementActorNPC(32): Serialization failed"
+        record = "WARN: game/npc/KRElementActorNPCRecords(32): Serialization failed"
         part = 'INFO: The saved game "Profile_00_quicksave" was read in part.'
-        reader_source, record_source = "engine/QLRecordReader(173)", "game/npc/KRElementActorNPC(32)"
+        reader_source, record_source = "engine/QLRecordReader(173)", "game/npc/KRElementActorNPCRecords(32)"
         cases = [
             ("it wanted bytes past the cut", [reading, reader + "596: 8 bytes wanted, 4 left", record, part], []),
             ("it lay within what the cut left", [reading, reader + "296: 8 bytes wanted, 4 left", record, part],
