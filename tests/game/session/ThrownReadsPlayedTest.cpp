@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -247,6 +249,19 @@ TEST_F(ThrownReadsPlayedTest, ALuminaOnTheTrackOutlivesAQuickLoad) {
     for (const std::string& line : placed) EXPECT_NE(listed.find(line), std::string::npos) << line << listed;
 }
 
+// Where the save tool says the quick save puts a made object, in whole
+// units; false when it does not list the object.
+bool SavedPlace(const std::string& listed, uint32_t element, QLGeoPoint2D& place) {
+    const std::string line = "made in play: element " + std::to_string(element) + " (kind ";
+    const size_t at = listed.find(line);
+    unsigned kind = 0;
+    float x = 0.0f, y = 0.0f;
+    if (at == std::string::npos || std::sscanf(listed.c_str() + at + line.size(), "%u) at %f,%f", &kind, &x, &y) != 3)
+        return false;
+    place = QLGeoPoint2D(x, y);
+    return true;
+}
+
 // Lirae's lumina thrown onto the main track as the evening train passes its
 // aim: its flight, computed as she lets go, meets the engine where the
 // engine stands then. With the engine's front past the aim the flask breaks
@@ -254,7 +269,11 @@ TEST_F(ThrownReadsPlayedTest, ALuminaOnTheTrackOutlivesAQuickLoad) {
 // track does not hold it; with the engine short of the aim the flask flies
 // on and lands on the rails under it, and the track holds it. Either way
 // the quick save puts it where it broke, the save tool says the same, and
-// the quick load reads it back there, held by the track as before.
+// the quick load reads it back there, at the same height and level, held by
+// the track as before. On every frame from the break until well after the
+// read, the flash is drawn where the save puts it, held by the track while
+// drawn on the rails and never when broken in the air, and once the flash
+// has played nothing of the lumina is drawn.
 TEST_F(ThrownReadsPlayedTest, ALuminaThrownAtThePassingEngine) {
     struct Case {
         const char* name;
@@ -264,6 +283,16 @@ TEST_F(ThrownReadsPlayedTest, ALuminaThrownAtThePassingEngine) {
     const Case kCases[] = {
         {"the engine's front past the aim: it breaks on the engine", 40.0f, false},
         {"the engine short of the aim: it lands under the engine", -20.0f, true},
+    };
+    // The lumina as a frame left it.
+    struct Sight {
+        int frame;
+        bool afterRead;
+        bool drawn;  // in play: the level's draw draws it
+        uint32_t animation;
+        QLGeoPoint2D corner;  // the drawn frame's top-left corner on the map
+        QLGeoVector2D offset, hotSpot;
+        bool held;
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -275,10 +304,14 @@ TEST_F(ThrownReadsPlayedTest, ALuminaThrownAtThePassingEngine) {
         struct Seen {
             QLGeoPoint2D aim;
             uint32_t lumina = 0;
-            float height = -1.0f;
+            float height = -1.0f, heightAfterRead = -1.0f;
+            uint16_t level = 0, levelAfterRead = 0;
             QLGeoPoint2D place, placeAfterRead;
             bool held = false, heldAfterRead = false, read = false;
             bool flashOnTheEngine = false;
+            bool watching = true;
+            size_t logAtLoad = SIZE_MAX;
+            std::vector<Sight> sights;
         };
         auto seen = std::make_shared<Seen>();
         // The lumina made in play, and whether a track holds it.
@@ -286,6 +319,21 @@ TEST_F(ThrownReadsPlayedTest, ALuminaThrownAtThePassingEngine) {
         auto held = [](const KRElement* element) {
             const std::vector<const KRElement*> occupants = OnTheTracks();
             return std::find(occupants.begin(), occupants.end(), element) != occupants.end();
+        };
+        // Every frame from the break until the watch ends: what the draw
+        // took for the lumina.
+        mScript.watch = [this, seen, lumina, held](const Frame& f) {
+            if (!f.inLevel || !seen->watching || KREngine::mpEngine == nullptr) return;
+            const auto* thrown = dynamic_cast<const KRElementProjectile*>(lumina());
+            if (thrown == nullptr || thrown->muwFlightCounter != 0) return;
+            bool afterRead = false;
+            for (size_t i = seen->logAtLoad; i < mLog.Lines().size(); ++i)
+                afterRead = afterRead || mLog.Lines()[i].find("was read whole.") != std::string::npos;
+            const KRSprite& sprite = *thrown->mpSprite;
+            seen->sights.push_back({f.levelFrames, afterRead, thrown->mbInPlay != 0,
+                                    static_cast<uint32_t>(thrown->meAnimation), sprite.mboxScreen.GetMin(),
+                                    sprite.GetOffset(sprite.muwRow, sprite.muwFrame), sprite.mHotSpot,
+                                    held(thrown)});
         };
         std::vector<Step> steps = Start("Level_03");
         // On the main track (along y 1100), below Lirae; the click waits
@@ -308,6 +356,7 @@ TEST_F(ThrownReadsPlayedTest, ALuminaThrownAtThePassingEngine) {
             const KRSprite& sprite = *thrown->mpSprite;
             seen->lumina = thrown->mulCreationID;
             seen->height = sprite.mPosition3D.z;
+            seen->level = sprite.muwLevel;
             seen->place = sprite.mPositionMap;
             seen->held = held(thrown);
             const KRElementMobile* train = Train();
@@ -315,15 +364,19 @@ TEST_F(ThrownReadsPlayedTest, ALuminaThrownAtThePassingEngine) {
                                      sprite.mboxScreen.IsIntersecting(train->marrayParts[0]->mpSprite->mboxScreen);
         }));
         Append(steps, SlotKey("the quick-save key", kQuickSaveSlot));
-        Append(steps, SlotKey("the quick-load key", kQuickLoadSlot));
+        Append(steps, SlotKey("the quick-load key", kQuickLoadSlot, [this, seen] { seen->logAtLoad = mLog.Size(); }));
         steps.push_back(AfterFrames("read", 2, [seen, held] {
             for (const KRElementObject* object : MadeObjects())
                 if (object->mulCreationID == seen->lumina) {
                     seen->read = true;
                     seen->placeAfterRead = object->mpSprite->mPositionMap;
                     seen->heldAfterRead = held(object);
+                    seen->heightAfterRead = object->mpSprite->mPosition3D.z;
+                    seen->levelAfterRead = object->mpSprite->muwLevel;
                 }
         }));
+        // Long after the flash the read brought back has played.
+        steps.push_back(AfterFrames("the flash long over", 60, [seen] { seen->watching = false; }));
         LeaveTheGame(steps);
         Run(1, std::move(steps), 240);
 
@@ -331,6 +384,7 @@ TEST_F(ThrownReadsPlayedTest, ALuminaThrownAtThePassingEngine) {
         // Lying on the rails is lying on the ground there; broken on the
         // engine's side it is up in the air, its flash on the engine.
         EXPECT_EQ(seen->height == 0.0f, c.onTheRails) << "height " << seen->height;
+        EXPECT_EQ(seen->level == 0, c.onTheRails) << "level " << seen->level;
         if (!c.onTheRails) {
             EXPECT_TRUE(seen->flashOnTheEngine);
         }
@@ -346,7 +400,65 @@ TEST_F(ThrownReadsPlayedTest, ALuminaThrownAtThePassingEngine) {
         ASSERT_TRUE(seen->read) << "the quick load made it again";
         EXPECT_EQ(seen->placeAfterRead.x, seen->place.x);
         EXPECT_EQ(seen->placeAfterRead.y, seen->place.y);
+        EXPECT_EQ(seen->heightAfterRead, seen->height);
+        EXPECT_EQ(seen->levelAfterRead, seen->level);
         EXPECT_EQ(seen->heldAfterRead, c.onTheRails);
+
+        // What the frames drew. The save tool gives whole units, so the
+        // corner the game would draw from the saved place may differ by
+        // one from the drawn one; a flash drawn on the ground under where
+        // it broke in the air would be tens of units off. The track holds
+        // the lumina while its flash is drawn on the rails, never one
+        // broken in the air; what it holds once the flash has played is
+        // not drawn.
+        QLGeoPoint2D saved;
+        ASSERT_TRUE(SavedPlace(listed, seen->lumina, saved)) << listed;
+        struct Fault {
+            int first, last;  // the frames it held on, one after another
+            std::string what;
+        };
+        std::vector<Fault> faults;
+        const auto tell = [&faults](const Sight& sight, const std::string& what) {
+            if (!faults.empty() && faults.back().what == what)
+                faults.back().last = sight.frame;
+            else
+                faults.push_back({sight.frame, sight.frame, what});
+        };
+        bool spent[2] = {false, false};  // before the read, after it
+        bool drawnAfterRead = false;
+        char text[160];
+        for (const Sight& sight : seen->sights) {
+            bool& over = spent[sight.afterRead ? 1 : 0];
+            drawnAfterRead = drawnAfterRead || (sight.afterRead && sight.drawn);
+            if (sight.held != c.onTheRails && (sight.drawn || sight.held))
+                tell(sight, std::string(sight.held ? "held by the track" : "drawn, not held by the track") +
+                                (sight.afterRead ? " after the read" : ""));
+            if (!sight.drawn) {
+                over = true;
+                continue;
+            }
+            const QLGeoPoint2D expected(std::floor(saved.x - sight.hotSpot.x) + sight.offset.x,
+                                        std::floor(saved.y - sight.hotSpot.y) + sight.offset.y);
+            if (over || sight.animation != KRElementProjectile::kBurstAnimation ||
+                std::fabs(sight.corner.x - expected.x) > 1.0f || std::fabs(sight.corner.y - expected.y) > 1.0f) {
+                std::snprintf(text, sizeof text, "drawn%s%s, animation %u, corner %.0f,%.0f; from the save %.0f,%.0f",
+                              over ? " after its flash" : "", sight.afterRead ? " after the read" : "",
+                              sight.animation, static_cast<double>(sight.corner.x),
+                              static_cast<double>(sight.corner.y), static_cast<double>(expected.x),
+                              static_cast<double>(expected.y));
+                tell(sight, text);
+            }
+        }
+        std::vector<std::string> amiss;
+        for (const Fault& fault : faults)
+            amiss.push_back("frames " + std::to_string(fault.first) + "-" + std::to_string(fault.last) + ": " +
+                            fault.what);
+        EXPECT_EQ(amiss, std::vector<std::string>{});
+        ASSERT_FALSE(seen->sights.empty());
+        EXPECT_TRUE(seen->sights.front().drawn) << "the flash is drawn as it breaks";
+        EXPECT_TRUE(drawnAfterRead) << "saved in its flash, the read plays the flash on";
+        EXPECT_TRUE(seen->sights.back().afterRead && !seen->sights.back().drawn)
+            << "nothing is drawn once the flash has played";
     }
 }
 
