@@ -75,7 +75,8 @@ QLFile::QLFile(RFILE_handle_t* handle, bool read) : QLFile() {
 QLFile::~QLFile() { ReleaseHandle(); }
 
 // Lets go of what the stream holds: an archive entry's share of its
-// archive's handle, or an owned file.
+// archive's handle, or an owned file. A failure kept from it no longer
+// says where the stream stands.
 void QLFile::ReleaseHandle() {
     if (mbVirtualFile)
         ReleaseArchiveHandle(mpFile);
@@ -89,6 +90,8 @@ void QLFile::ReleaseHandle() {
     mbWhole = false;
     mvectorWhole.clear();
     mvectorWhole.shrink_to_fit();
+    mulFailedAt = 0;
+    mlFailedCount = -1;
 }
 
 void QLFile::EnterArchiveEntry(const QLFileArchiveEntry& entry) {
@@ -211,12 +214,12 @@ int QLFile::Serialize(void* buffer, int count) {
     if (mpFile == nullptr) return Failed(kNotOpened, count);
     int failure = mbRead ? kReadError : kWriteError;
     if (count < 0) return Failed(failure, count);
-    if (mbVirtualFile) {
-        // A read never runs past the end of its entry into the next one.
-        if (mbRead && (mulPosition > mulSize || static_cast<uint32_t>(count) > mulSize - mulPosition))
-            return Failed(kReadError, count);
-        if (SeekEntry() != kNoError) return Failed(failure, count);
-    }
+    // A read never runs past the end: of an archive entry into the next
+    // one, nor of a file, where a short read would use up the bytes left
+    // and leave the handle past the place the stream keeps.
+    if (mbRead && (mulPosition > mulSize || static_cast<uint32_t>(count) > mulSize - mulPosition))
+        return Failed(kReadError, count);
+    if (mbVirtualFile && SeekEntry() != kNoError) return Failed(failure, count);
     if (count == 0) return mlLastError = kNoError;
     int done = mbRead ? RFILE_read(buffer, 1, count, mpFile) : RFILE_write(buffer, 1, count, mpFile);
     if (done != count) return Failed(failure, count);
@@ -263,14 +266,14 @@ int QLFile::Skip(int offset, unsigned int origin) {
             case 0: target = offset; break;
             case 1: target = int64_t{mulPosition} + offset; break;
             case 2: target = int64_t{mulSize} + offset; break;
-            default: return mlLastError = kSeekError;
+            default: return Failed(kSeekError, -1);
         }
         // Like a seek in a file, past the end is allowed; reads there fail.
-        if (target < 0 || target > INT32_MAX) return mlLastError = kSeekError;
+        if (target < 0 || target > INT32_MAX) return Failed(kSeekError, -1);
         mulPosition = static_cast<uint32_t>(target);
         return mlLastError = kNoError;
     }
-    if (mpFile == nullptr) return mlLastError = kNotOpened;
+    if (mpFile == nullptr) return Failed(kNotOpened, -1);
     int64_t target = offset;
     int platformOrigin = static_cast<int>(origin);
     if (mbVirtualFile) {
@@ -281,10 +284,10 @@ int QLFile::Skip(int offset, unsigned int origin) {
             default: break;
         }
         if (origin <= 2) platformOrigin = 0;
-        if (target < 0 || target > INT32_MAX) return mlLastError = kSeekError;
+        if (target < 0 || target > INT32_MAX) return Failed(kSeekError, -1);
     }
     if (origin > 2 || RFILE_seek(mpFile, static_cast<int32_t>(target), platformOrigin) != 0)
-        return mlLastError = kSeekError;
+        return Failed(kSeekError, -1);
     if (mbVirtualFile)
         mulPosition = static_cast<uint32_t>(target - mulVirtualOffset);
     else

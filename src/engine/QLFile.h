@@ -167,12 +167,14 @@ public:
     static std::map<std::string, QLArchiveEntry> mapArchive;
 
 private:
-    // Where the last failed transfer stood in the stream, and the bytes it
-    // was to move (negative for none).
+    // Where the last failed transfer or seek stood in the stream, and the
+    // bytes it was to move (negative for none); forgotten when the stream
+    // lets go of its file.
     uint32_t mulFailedAt = 0;
     int mlFailedCount = -1;
 
-    // Keeps where a transfer of `count` bytes failed with `error`; the error.
+    // Keeps where a transfer of `count` bytes (negative for a seek) failed
+    // with `error`; the error.
     int Failed(int error, int count);
     void ReleaseHandle();
     void EnterArchiveEntry(const QLFileArchiveEntry& entry);
