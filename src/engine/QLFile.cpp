@@ -33,15 +33,42 @@ void ReleaseArchiveHandle(RFILE_handle_t* handle) {
     }
 }
 
-uint32_t ReadU32(const unsigned char* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-int RefuseArchive(RFILE_handle_t* handle, const std::string& name, int code, const char* problem) {
-    QLError(false, kSource, __LINE__, "Unable to open archive \"%s\": %s", name.c_str(), problem);
-    RFILE_close(handle);
-    return code;
+// Reads an archive's header and directory from its start: a run-out, a
+// wrong magic or an entry that is no entry fails with its error code.
+int ReadArchiveDirectory(RFILE_handle_t* handle, const std::string& name,
+                         std::vector<QLArchiveDirectoryRecord>& directory, uint32_t& count) {
+    // The stream borrows the handle, which the archive keeps.
+    QLFile file(handle, true);
+    file.mstrName = name;
+    QLRecordReader reader(file, "header");
+    unsigned char magic[QLFile::kArchiveHeaderSize - 4];
+    if (!reader.ReadBytes(magic, sizeof magic) || !reader.Read(count)) return QLFile::kNotAnArchive;
+    if (std::memcmp(magic, "QLKARC", 7) != 0) {
+        reader.FailAt(0, "no \"QLKARC\" magic");
+        return QLFile::kNotAnArchive;
+    }
+    reader.SetRecordName("directory");
+    if (!reader.CheckCount(count, QLArchiveDirectoryRecord::kDiskSize, "entries")) return QLFile::kIncoherentArchive;
+    directory.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t at = reader.Offset();
+        QLRecordReader entry(reader, "directory entry " + std::to_string(i), QLArchiveDirectoryRecord::kDiskSize);
+        QLArchiveDirectoryRecord& record = directory[i];
+        if (!entry.ReadBytes(record.mszName, QLArchiveDirectoryRecord::kNameSize) || !entry.Read(record.mulOffset) ||
+            !entry.Read(record.mulSize) || !entry.Finish())
+            return QLFile::kIncoherentArchive;
+        if (std::memchr(record.mszName, '\0', QLArchiveDirectoryRecord::kNameSize) == nullptr) {
+            entry.FailAt(at, "an entry name lacks its terminator");
+            return QLFile::kIncoherentArchive;
+        }
+        if (uint64_t{record.mulOffset} + record.mulSize > file.mulSize) {
+            entry.FailAt(at + QLArchiveDirectoryRecord::kNameSize,
+                         "an entry of %u bytes at offset %u lies beyond the end of the %u-byte file", record.mulSize,
+                         record.mulOffset, file.mulSize);
+            return QLFile::kIncoherentArchive;
+        }
+    }
+    return QLFile::kNoError;
 }
 
 // A plain file's identity: its path, size and digest.
@@ -478,30 +505,13 @@ int QLFile::OpenArchive(const std::string& archiveName) {
         QLError(false, kSource, __LINE__, "Unable to open archive \"%s\": file not found", archiveName.c_str());
         return kNotFound;
     }
-    const uint32_t fileSize = static_cast<uint32_t>(RFILE_size(handle));
-
-    unsigned char header[kArchiveHeaderSize];
-    if (RFILE_read(header, kArchiveHeaderSize, 1, handle) != 1)
-        return RefuseArchive(handle, archiveName, kNotAnArchive, "shorter than its 16-byte header");
-    if (std::memcmp(header, "QLKARC", 7) != 0)
-        return RefuseArchive(handle, archiveName, kNotAnArchive, "no \"QLKARC\" magic");
-    const uint32_t count = ReadU32(header + 12);
-    if (count > (fileSize - kArchiveHeaderSize) / QLArchiveDirectoryRecord::kDiskSize)
-        return RefuseArchive(handle, archiveName, kIncoherentArchive, "directory shorter than its entry count");
-
-    std::vector<QLArchiveDirectoryRecord> directory(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        unsigned char bytes[QLArchiveDirectoryRecord::kDiskSize];
-        if (RFILE_read(bytes, sizeof bytes, 1, handle) != 1)
-            return RefuseArchive(handle, archiveName, kIncoherentArchive, "directory shorter than its entry count");
-        QLArchiveDirectoryRecord& record = directory[i];
-        std::memcpy(record.mszName, bytes, QLArchiveDirectoryRecord::kNameSize);
-        record.mulOffset = ReadU32(bytes + 80);
-        record.mulSize = ReadU32(bytes + 84);
-        if (std::memchr(record.mszName, '\0', QLArchiveDirectoryRecord::kNameSize) == nullptr)
-            return RefuseArchive(handle, archiveName, kIncoherentArchive, "an entry name lacks its terminator");
-        if (uint64_t{record.mulOffset} + record.mulSize > fileSize)
-            return RefuseArchive(handle, archiveName, kIncoherentArchive, "an entry lies beyond the end of the file");
+    // A damaged archive is reported in the reader's form and refused whole.
+    std::vector<QLArchiveDirectoryRecord> directory;
+    uint32_t count = 0;
+    const int read = ReadArchiveDirectory(handle, archiveName, directory, count);
+    if (read != kNoError) {
+        RFILE_close(handle);
+        return read;
     }
 
     if (mapArchive.count(archiveName) != 0) {
