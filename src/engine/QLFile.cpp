@@ -373,6 +373,12 @@ bool QLFile::ReportFailure(const char* sourceFile, int line, const std::string& 
     return false;
 }
 
+bool QLFile::ReportProblem(const char* sourceFile, int line, const char* problem) {
+    QLError(false, sourceFile, line, "%s: %s", QLRecordReader::Place(mstrName, mstrRecord, mulPosition).c_str(),
+            problem);
+    return false;
+}
+
 std::string& QLFile::TranslateLastError() {
     switch (mlLastError) {
         case kNoError: mstrLastError = "No error reported"; break;

@@ -92,6 +92,10 @@ public:
     // for the caller to return.
     bool ReportFailure(const char* sourceFile, int line);
     bool ReportFailure(const char* sourceFile, int line, const std::string& record);
+    // Logs `problem` of what the caller read straight from the stream (a
+    // record marker that does not match) in the same form, at the caller's
+    // place, where the stream stands and in the record it is in. False.
+    bool ReportProblem(const char* sourceFile, int line, const char* problem);
 
     static bool Exists(const std::string& name);
     // Which file a read of `name` would open, and which version of it: the
