@@ -298,8 +298,10 @@ def describe_kinds(kinds, bad):
 # at the cut: its offset plus the bytes left is the size the cut left. A
 # read's outcome without an offset ("with the reader": a part failed, a
 # class's record failed) is explained only in a read where such a line is.
-# Any of them only when it comes in the read of a file the session cut, or
-# in what that read gave way to, after the cut.
+# A cut holds until its file is written again. An offset line goes by the
+# file it names, whatever read it comes in; every other line only when it
+# comes in the read of a file that stood cut, or in what that read gave way
+# to.
 EXPLAINED = (
     (r'[\w/]+', r'.*, offset \d+: .*\d+ (bytes )?left\)?$', "a read runs out of a file the soak cut short",
      "offset"),

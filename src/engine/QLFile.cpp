@@ -33,15 +33,42 @@ void ReleaseArchiveHandle(RFILE_handle_t* handle) {
     }
 }
 
-uint32_t ReadU32(const unsigned char* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-int RefuseArchive(RFILE_handle_t* handle, const std::string& name, int code, const char* problem) {
-    QLError(false, kSource, __LINE__, "Unable to open archive \"%s\": %s", name.c_str(), problem);
-    RFILE_close(handle);
-    return code;
+// Reads an archive's header and directory from its start: a run-out, a
+// wrong magic or an entry that is no entry fails with its error code.
+int ReadArchiveDirectory(RFILE_handle_t* handle, const std::string& name,
+                         std::vector<QLArchiveDirectoryRecord>& directory, uint32_t& count) {
+    // The stream borrows the handle, which the archive keeps.
+    QLFile file(handle, true);
+    file.mstrName = name;
+    QLRecordReader reader(file, "header");
+    unsigned char magic[QLFile::kArchiveHeaderSize - 4];
+    if (!reader.ReadBytes(magic, sizeof magic) || !reader.Read(count)) return QLFile::kNotAnArchive;
+    if (std::memcmp(magic, "QLKARC", 7) != 0) {
+        reader.FailAt(0, "no \"QLKARC\" magic");
+        return QLFile::kNotAnArchive;
+    }
+    reader.SetRecordName("directory");
+    if (!reader.CheckCount(count, QLArchiveDirectoryRecord::kDiskSize, "entries")) return QLFile::kIncoherentArchive;
+    directory.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t at = reader.Offset();
+        QLRecordReader entry(reader, "directory entry " + std::to_string(i), QLArchiveDirectoryRecord::kDiskSize);
+        QLArchiveDirectoryRecord& record = directory[i];
+        if (!entry.ReadBytes(record.mszName, QLArchiveDirectoryRecord::kNameSize) || !entry.Read(record.mulOffset) ||
+            !entry.Read(record.mulSize) || !entry.Finish())
+            return QLFile::kIncoherentArchive;
+        if (std::memchr(record.mszName, '\0', QLArchiveDirectoryRecord::kNameSize) == nullptr) {
+            entry.FailAt(at, "an entry name lacks its terminator");
+            return QLFile::kIncoherentArchive;
+        }
+        if (uint64_t{record.mulOffset} + record.mulSize > file.mulSize) {
+            entry.FailAt(at + QLArchiveDirectoryRecord::kNameSize,
+                         "an entry of %u bytes at offset %u lies beyond the end of the %u-byte file", record.mulSize,
+                         record.mulOffset, file.mulSize);
+            return QLFile::kIncoherentArchive;
+        }
+    }
+    return QLFile::kNoError;
 }
 
 // A plain file's identity: its path, size and digest.
@@ -75,7 +102,8 @@ QLFile::QLFile(RFILE_handle_t* handle, bool read) : QLFile() {
 QLFile::~QLFile() { ReleaseHandle(); }
 
 // Lets go of what the stream holds: an archive entry's share of its
-// archive's handle, or an owned file.
+// archive's handle, or an owned file. A failure kept from it no longer
+// says where the stream stands.
 void QLFile::ReleaseHandle() {
     if (mbVirtualFile)
         ReleaseArchiveHandle(mpFile);
@@ -89,6 +117,8 @@ void QLFile::ReleaseHandle() {
     mbWhole = false;
     mvectorWhole.clear();
     mvectorWhole.shrink_to_fit();
+    mulFailedAt = 0;
+    mlFailedCount = -1;
 }
 
 void QLFile::EnterArchiveEntry(const QLFileArchiveEntry& entry) {
@@ -211,12 +241,12 @@ int QLFile::Serialize(void* buffer, int count) {
     if (mpFile == nullptr) return Failed(kNotOpened, count);
     int failure = mbRead ? kReadError : kWriteError;
     if (count < 0) return Failed(failure, count);
-    if (mbVirtualFile) {
-        // A read never runs past the end of its entry into the next one.
-        if (mbRead && (mulPosition > mulSize || static_cast<uint32_t>(count) > mulSize - mulPosition))
-            return Failed(kReadError, count);
-        if (SeekEntry() != kNoError) return Failed(failure, count);
-    }
+    // A read never runs past the end: of an archive entry into the next
+    // one, nor of a file, where a short read would use up the bytes left
+    // and leave the handle past the place the stream keeps.
+    if (mbRead && (mulPosition > mulSize || static_cast<uint32_t>(count) > mulSize - mulPosition))
+        return Failed(kReadError, count);
+    if (mbVirtualFile && SeekEntry() != kNoError) return Failed(failure, count);
     if (count == 0) return mlLastError = kNoError;
     int done = mbRead ? RFILE_read(buffer, 1, count, mpFile) : RFILE_write(buffer, 1, count, mpFile);
     if (done != count) return Failed(failure, count);
@@ -263,14 +293,14 @@ int QLFile::Skip(int offset, unsigned int origin) {
             case 0: target = offset; break;
             case 1: target = int64_t{mulPosition} + offset; break;
             case 2: target = int64_t{mulSize} + offset; break;
-            default: return mlLastError = kSeekError;
+            default: return Failed(kSeekError, -1);
         }
         // Like a seek in a file, past the end is allowed; reads there fail.
-        if (target < 0 || target > INT32_MAX) return mlLastError = kSeekError;
+        if (target < 0 || target > INT32_MAX) return Failed(kSeekError, -1);
         mulPosition = static_cast<uint32_t>(target);
         return mlLastError = kNoError;
     }
-    if (mpFile == nullptr) return mlLastError = kNotOpened;
+    if (mpFile == nullptr) return Failed(kNotOpened, -1);
     int64_t target = offset;
     int platformOrigin = static_cast<int>(origin);
     if (mbVirtualFile) {
@@ -281,10 +311,10 @@ int QLFile::Skip(int offset, unsigned int origin) {
             default: break;
         }
         if (origin <= 2) platformOrigin = 0;
-        if (target < 0 || target > INT32_MAX) return mlLastError = kSeekError;
+        if (target < 0 || target > INT32_MAX) return Failed(kSeekError, -1);
     }
     if (origin > 2 || RFILE_seek(mpFile, static_cast<int32_t>(target), platformOrigin) != 0)
-        return mlLastError = kSeekError;
+        return Failed(kSeekError, -1);
     if (mbVirtualFile)
         mulPosition = static_cast<uint32_t>(target - mulVirtualOffset);
     else
@@ -340,6 +370,12 @@ bool QLFile::ReportFailure(const char* sourceFile, int line, const std::string& 
         problem = TranslateLastError();
     QLError(false, sourceFile, line, "%s: %s", QLRecordReader::Place(mstrName, record, mulFailedAt).c_str(),
             problem.c_str());
+    return false;
+}
+
+bool QLFile::ReportProblem(const char* sourceFile, int line, const char* problem) {
+    QLError(false, sourceFile, line, "%s: %s", QLRecordReader::Place(mstrName, mstrRecord, mulPosition).c_str(),
+            problem);
     return false;
 }
 
@@ -475,30 +511,13 @@ int QLFile::OpenArchive(const std::string& archiveName) {
         QLError(false, kSource, __LINE__, "Unable to open archive \"%s\": file not found", archiveName.c_str());
         return kNotFound;
     }
-    const uint32_t fileSize = static_cast<uint32_t>(RFILE_size(handle));
-
-    unsigned char header[kArchiveHeaderSize];
-    if (RFILE_read(header, kArchiveHeaderSize, 1, handle) != 1)
-        return RefuseArchive(handle, archiveName, kNotAnArchive, "shorter than its 16-byte header");
-    if (std::memcmp(header, "QLKARC", 7) != 0)
-        return RefuseArchive(handle, archiveName, kNotAnArchive, "no \"QLKARC\" magic");
-    const uint32_t count = ReadU32(header + 12);
-    if (count > (fileSize - kArchiveHeaderSize) / QLArchiveDirectoryRecord::kDiskSize)
-        return RefuseArchive(handle, archiveName, kIncoherentArchive, "directory shorter than its entry count");
-
-    std::vector<QLArchiveDirectoryRecord> directory(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        unsigned char bytes[QLArchiveDirectoryRecord::kDiskSize];
-        if (RFILE_read(bytes, sizeof bytes, 1, handle) != 1)
-            return RefuseArchive(handle, archiveName, kIncoherentArchive, "directory shorter than its entry count");
-        QLArchiveDirectoryRecord& record = directory[i];
-        std::memcpy(record.mszName, bytes, QLArchiveDirectoryRecord::kNameSize);
-        record.mulOffset = ReadU32(bytes + 80);
-        record.mulSize = ReadU32(bytes + 84);
-        if (std::memchr(record.mszName, '\0', QLArchiveDirectoryRecord::kNameSize) == nullptr)
-            return RefuseArchive(handle, archiveName, kIncoherentArchive, "an entry name lacks its terminator");
-        if (uint64_t{record.mulOffset} + record.mulSize > fileSize)
-            return RefuseArchive(handle, archiveName, kIncoherentArchive, "an entry lies beyond the end of the file");
+    // A damaged archive is reported in the reader's form and refused whole.
+    std::vector<QLArchiveDirectoryRecord> directory;
+    uint32_t count = 0;
+    const int read = ReadArchiveDirectory(handle, archiveName, directory, count);
+    if (read != kNoError) {
+        RFILE_close(handle);
+        return read;
     }
 
     if (mapArchive.count(archiveName) != 0) {

@@ -92,6 +92,10 @@ public:
     // for the caller to return.
     bool ReportFailure(const char* sourceFile, int line);
     bool ReportFailure(const char* sourceFile, int line, const std::string& record);
+    // Logs `problem` of what the caller read straight from the stream (a
+    // record marker that does not match) in the same form, at the caller's
+    // place, where the stream stands and in the record it is in. False.
+    bool ReportProblem(const char* sourceFile, int line, const char* problem);
 
     static bool Exists(const std::string& name);
     // Which file a read of `name` would open, and which version of it: the
@@ -167,12 +171,14 @@ public:
     static std::map<std::string, QLArchiveEntry> mapArchive;
 
 private:
-    // Where the last failed transfer stood in the stream, and the bytes it
-    // was to move (negative for none).
+    // Where the last failed transfer or seek stood in the stream, and the
+    // bytes it was to move (negative for none); forgotten when the stream
+    // lets go of its file.
     uint32_t mulFailedAt = 0;
     int mlFailedCount = -1;
 
-    // Keeps where a transfer of `count` bytes failed with `error`; the error.
+    // Keeps where a transfer of `count` bytes (negative for a seek) failed
+    // with `error`; the error.
     int Failed(int error, int count);
     void ReleaseHandle();
     void EnterArchiveEntry(const QLFileArchiveEntry& entry);

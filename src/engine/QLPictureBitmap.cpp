@@ -78,7 +78,9 @@ bool QLPictureBitmap::ReadRows(QLRecordReader& reader, const std::string& name, 
 // 24-bit files are one run of bytes right after the headers, as written.
 bool QLPictureBitmap::ReadRecord(QLRecordReader& reader, const std::string& name) {
     QLRecordReader head(reader, PartName(name, "headers"), std::min<uint64_t>(kHeadersSize, reader.Left()));
-    if (head.Left() < kHeadersSize) return head.Fail("shorter than the %u bytes of the BMP headers", kHeadersSize);
+    if (head.Left() < kHeadersSize)
+        return head.Fail("the %u bytes of the BMP headers run past the end of the data (%llu bytes left)",
+                         kHeadersSize, static_cast<unsigned long long>(head.Left()));
     QLPictureBMPFileHeader header;
     QLPictureBMPInfoHeader info;
     if (!ReadHeaders(head, header, info) || !head.Finish()) return false;

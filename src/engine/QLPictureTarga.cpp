@@ -53,7 +53,9 @@ bool QLPictureTarga::SaveToFile(const std::string& name) { return SaveNamed(name
 bool QLPictureTarga::ReadRecord(QLRecordReader& reader, const std::string& name) {
     constexpr uint32_t kHeaderSize = QLPictureTGAHeader::kDiskSize;
     QLRecordReader head(reader, PartName(name, "header"), std::min<uint64_t>(kHeaderSize, reader.Left()));
-    if (head.Left() < kHeaderSize) return head.Fail("shorter than the %u-byte TGA header", kHeaderSize);
+    if (head.Left() < kHeaderSize)
+        return head.Fail("the %u-byte TGA header runs past the end of the data (%llu bytes left)", kHeaderSize,
+                         static_cast<unsigned long long>(head.Left()));
     QLPictureTGAHeader header;
     if (!ReadHeader(head, header) || !head.Finish()) return false;
     musWidth = header.musWidth;

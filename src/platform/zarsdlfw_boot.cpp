@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <string>
+
 #include "platform/RFILE.h"
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw.h"
@@ -28,6 +30,13 @@ const char kLanguageFile[] = "language.dat";
 
 void LogLanguageFile(const std::string& path, const char* problem) {
     zarsdlfw_log_warning(("Language file \"" + path + "\": " + problem).c_str());
+}
+
+// A file cut short, in the form of the engine's reports of a read that ran
+// out: "FILE, RECORD, offset N: K bytes wanted, M left".
+void LogLanguageFileCut(const std::string& path, int left) {
+    const std::string line = path + ", language choice, offset 0: 3 bytes wanted, " + std::to_string(left) + " left";
+    zarsdlfw_log_warning(line.c_str());
 }
 
 // Both indices fall back to the first language whose code is English.
@@ -70,12 +79,10 @@ void zarsdlfw_read_language_file() {
         uint8_t bytes[3] = {};
         const int got = RFILE_read(bytes, 1, 3, file);
         RFILE_close(file);
-        if (got < 1) {
-            LogLanguageFile(path, "file is empty, using English");
-        } else if (bytes[0] != language_version) {
+        if (got >= 1 && bytes[0] != language_version) {
             LogLanguageFile(path, "unknown version, using English");
         } else if (got < 3) {
-            LogLanguageFile(path, "file is too short, using English");
+            LogLanguageFileCut(path, got < 0 ? 0 : got);
         } else {
             boot_language = bytes[1];
             boot_demo_language = bytes[2];

@@ -453,20 +453,29 @@ uint8_t* zarsdlfw_decode_png(const uint8_t* bytes, int size, const char* path, i
     // Only PNG: the decoder would also take other formats, some of which
     // spend seconds on a few bytes that claim a large picture.
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0) {
+    // A run-out is reported in the engine's form of one: "FILE, RECORD,
+    // offset N: K bytes wanted, M left".
+    if (size < 8) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s, PNG signature, offset 0: 8 bytes wanted, %d left", path,
+                     size < 0 ? 0 : size);
+        return nullptr;
+    }
+    if (std::memcmp(bytes, kSignature, 8) != 0) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Picture \"%s\" is not a readable PNG: no PNG signature", path);
         return nullptr;
     }
     // The decoder sizes its buffer from a chunk's declared length before
     // reading it, so a length past the end of the file would ask for
     // gigabytes; such a file cannot be decoded anyway.
-    for (int64_t at = 8; at + 8 <= size;) {
+    for (int64_t at = 8, chunk = 0; at + 8 <= size; ++chunk) {
         const uint32_t length = uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
                                 uint32_t{bytes[at + 2]} << 8 | uint32_t{bytes[at + 3]};
         if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) break;
+        // The chunk is its length and type, its data and its checksum.
         if (length > size - at - 12) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                         "Picture \"%s\" is not a readable PNG: a %u-byte chunk runs past the end", path, length);
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s, PNG chunk %lld, offset %lld: %lld bytes wanted, %lld left",
+                         path, static_cast<long long>(chunk), static_cast<long long>(at),
+                         static_cast<long long>(12 + int64_t{length}), static_cast<long long>(size - at));
             return nullptr;
         }
         at += 12 + int64_t{length};

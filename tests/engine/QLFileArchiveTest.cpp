@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ArchiveWriter.h"
 #include "engine/QLFile.h"
 #include "DataFolderTest.h"
+#include "LogCapture.h"
 
 namespace {
 
@@ -158,6 +160,8 @@ TEST_F(QLFileArchiveTest, ListsEntriesInNameOrder) {
     EXPECT_EQ(QLFile::GetNumberOfArchiveEntries(), 0);
 }
 
+// A damaged archive registers nothing and gives one report in the record
+// reader's form, a cut one where its read ran out.
 TEST_F(QLFileArchiveTest, DamagedArchivesAreRefusedWithoutATrace) {
     ArchiveWriter writer;
     writer.Add("entry", Text("data"));
@@ -166,33 +170,44 @@ TEST_F(QLFileArchiveTest, DamagedArchivesAreRefusedWithoutATrace) {
         const char* what;
         Bytes bytes;
         int code;
+        const char* report;
     };
     std::vector<Case> cases;
-    cases.push_back({"shorter than the header", Bytes(good.begin(), good.begin() + 10), -2});
+    cases.push_back({"shorter than the header", Bytes(good.begin(), good.begin() + 10), -2,
+                     "bad.pak, header, offset 0: 12 bytes wanted, 10 left"});
     Bytes magic = good;
     magic[0] = 'X';
-    cases.push_back({"wrong magic", magic, -2});
+    cases.push_back({"wrong magic", magic, -2, "bad.pak, header, offset 0: no \"QLKARC\" magic"});
     Bytes count = good;
     PutU32(count, 12, 2);
-    cases.push_back({"count beyond the directory", count, -3});
+    cases.push_back({"count beyond the directory", count, -3,
+                     "bad.pak, directory, offset 16: entries: 2 items of 88 bytes exceed the 92 bytes left"});
     PutU32(count, 12, 0xFFFFFFFF);
-    cases.push_back({"enormous count", count, -3});
-    cases.push_back({"directory cut short", Bytes(good.begin(), good.begin() + 60), -3});
+    cases.push_back({"enormous count", count, -3, "entries: 4294967295 items of 88 bytes exceed the 92 bytes left"});
+    cases.push_back({"directory cut short", Bytes(good.begin(), good.begin() + 60), -3,
+                     "bad.pak, directory, offset 16: entries: 1 items of 88 bytes exceed the 44 bytes left"});
     Bytes name = good;
     std::fill(name.begin() + 16, name.begin() + 16 + 80, 'n');
-    cases.push_back({"name without terminator", name, -3});
+    cases.push_back({"name without terminator", name, -3,
+                     "bad.pak, directory entry 0, offset 16: an entry name lacks its terminator"});
     Bytes offset = good;
     PutU32(offset, 16 + 80, static_cast<uint32_t>(good.size()));
-    cases.push_back({"entry beyond the end", offset, -3});
+    cases.push_back({"entry beyond the end", offset, -3,
+                     "bad.pak, directory entry 0, offset 96: an entry of 4 bytes at offset 108 lies beyond the end of "
+                     "the 108-byte file"});
     Bytes size = good;
     PutU32(size, 16 + 84, 0xFFFFFFF0);
-    cases.push_back({"size wrapping around", size, -3});
+    cases.push_back({"size wrapping around", size, -3, "an entry of 4294967280 bytes at offset 104 lies beyond"});
 
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteFileBytes("bad.pak", c.bytes));
-        EXPECT_EQ(QLFile::OpenArchive("bad.pak"), c.code) << c.what;
-        EXPECT_TRUE(QLFile::mapArchive.empty()) << c.what;
-        EXPECT_EQ(QLFile::GetNumberOfArchiveEntries(), 0) << c.what;
+        LogCapture log;
+        EXPECT_EQ(QLFile::OpenArchive("bad.pak"), c.code);
+        EXPECT_TRUE(QLFile::mapArchive.empty());
+        EXPECT_EQ(QLFile::GetNumberOfArchiveEntries(), 0);
+        ASSERT_EQ(log.Size(), 1u);
+        EXPECT_EQ(log.Count(c.report), 1u) << log.Lines()[0];
     }
     EXPECT_EQ(QLFile::OpenArchive("missing.pak"), -1);
     ASSERT_TRUE(WriteFileBytes("good.pak", good));

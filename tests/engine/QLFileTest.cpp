@@ -111,7 +111,8 @@ TEST_F(QLFileTest, AWholeFileReadsSkipsAndTellsFromMemory) {
 // A failed transfer is reported in the record reader's form, where it
 // stood and in the record the stream is in (the whole file until its
 // reader names one): a read past the end says what it wanted and what was
-// left, from the file or from its copy in memory alike.
+// left, from the file or from its copy in memory alike. A read that ran out
+// used none of the bytes left, so the next read takes them.
 TEST_F(QLFileTest, AFailedTransferSaysWhereItStood) {
     WriteFile("five.bin", "12345");
     struct Case {
@@ -122,17 +123,17 @@ TEST_F(QLFileTest, AFailedTransferSaysWhereItStood) {
     };
     const Case cases[] = {
         {"from the file", [](QLFile& f) { f.Open("five.bin", QLFile::kRead); }, nullptr,
-         "five.bin, file, offset 2: 4 bytes wanted, 3 left"},
+         "five.bin, file, offset 3: 4 bytes wanted, 2 left"},
         {"from memory", [](QLFile& f) { f.OpenWhole("five.bin"); }, nullptr,
-         "five.bin, file, offset 2: 4 bytes wanted, 3 left"},
+         "five.bin, file, offset 3: 4 bytes wanted, 2 left"},
         {"in a named record", [](QLFile& f) { f.Open("five.bin", QLFile::kRead); }, "tail",
-         "five.bin, tail, offset 2: 4 bytes wanted, 3 left"},
+         "five.bin, tail, offset 3: 4 bytes wanted, 2 left"},
         {"named before the file was opened again",
          [](QLFile& f) {
              f.mstrRecord = "tail";
              f.Open("five.bin", QLFile::kRead);
          },
-         nullptr, "five.bin, file, offset 2: 4 bytes wanted, 3 left"},
+         nullptr, "five.bin, file, offset 3: 4 bytes wanted, 2 left"},
         {"a stream not open", [](QLFile&) {}, nullptr, ", file, offset 0: no file actually opened"},
     };
     for (const Case& c : cases) {
@@ -143,6 +144,9 @@ TEST_F(QLFileTest, AFailedTransferSaysWhereItStood) {
         char buffer[8];
         if (file.IsOpen()) {
             EXPECT_EQ(file.Serialize(buffer, 2), 0);
+            EXPECT_NE(file.Serialize(buffer, 4), 0);
+            ASSERT_EQ(file.Serialize(buffer, 1), 0) << "the bytes left after a read that ran out";
+            EXPECT_EQ(buffer[0], '3');
         }
         EXPECT_NE(file.Serialize(buffer, 4), 0);
         LogCapture log;
@@ -151,6 +155,33 @@ TEST_F(QLFileTest, AFailedTransferSaysWhereItStood) {
         EXPECT_NE(log.Lines()[0].find(std::string("engine/QLFileTest(7): ") + c.report), std::string::npos)
             << log.Lines()[0];
     }
+}
+
+// The failure reported is the stream's last: a seek that failed says where
+// the stream stood, and a stream opened again forgets where it failed before.
+TEST_F(QLFileTest, TheFailureReportedIsTheLastOne) {
+    WriteFile("five.bin", "12345");
+    WriteFile("three.bin", "abc");
+    QLFile file("five.bin", QLFile::kRead);
+    char buffer[8];
+    EXPECT_EQ(file.Serialize(buffer, 2), 0);
+    EXPECT_EQ(file.Skip(-20, 1), QLFile::kSeekError);
+    {
+        LogCapture log;
+        file.ReportFailure("engine/QLFileTest", 7);
+        EXPECT_EQ(log.Count("five.bin, file, offset 2: seek error"), 1u) << testing::PrintToString(log.Lines());
+    }
+    EXPECT_EQ(file.Serialize(buffer, 4), QLFile::kReadError);
+    ASSERT_EQ(file.Open("three.bin", QLFile::kRead), 0);
+    {
+        LogCapture log;
+        file.ReportFailure("engine/QLFileTest", 7);
+        EXPECT_EQ(log.Count("three.bin, file, offset 0: No error reported"), 1u) << testing::PrintToString(log.Lines());
+    }
+    EXPECT_EQ(file.Open("missing.bin", QLFile::kRead), QLFile::kNotFound);
+    LogCapture log;
+    file.ReportFailure("engine/QLFileTest", 7);
+    EXPECT_EQ(log.Count("missing.bin, file, offset 0: file not found"), 1u) << testing::PrintToString(log.Lines());
 }
 
 // A file's identity stays while its bytes are unchanged, also when they

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "TempFolder.h"
 #include "platform/zarsdlfw.h"
 #include "platform/zarsdlfw_boot.h"
@@ -49,29 +50,41 @@ struct FileCase {
     std::string bytes;
     uint8_t language;
     uint8_t demoLanguage;
+    // The warning logged, none when empty; a file cut short says where its
+    // read ran out in the engine's form.
+    const char* warning;
 };
 
 TEST_F(BootLanguageFile, ReadsValidFilesAndFallsBackToEnglishOtherwise) {
     const FileCase cases[] = {
-        {"missing", false, "", 0, 0},
-        {"empty", true, "", 0, 0},
-        {"version only", true, std::string("\x01", 1), 0, 0},
-        {"one index short", true, std::string("\x01\x03", 2), 0, 0},
-        {"wrong version", true, std::string("\x02\x03\x02", 3), 0, 0},
-        {"valid", true, std::string("\x01\x03\x02", 3), 3, 2},
-        {"highest indices", true, std::string("\x01\x05\x03", 3), 5, 3},
-        {"game index out of range", true, std::string("\x01\x06\x02", 3), 0, 0},
-        {"demo index out of range", true, std::string("\x01\x02\x04", 3), 0, 0},
-        {"trailing bytes ignored", true, std::string("\x01\x04\x01\x09\x09", 5), 4, 1},
+        {"missing", false, "", 0, 0, ""},
+        {"empty", true, "", 0, 0, "language.dat, language choice, offset 0: 3 bytes wanted, 0 left"},
+        {"version only", true, std::string("\x01", 1), 0, 0,
+         "language.dat, language choice, offset 0: 3 bytes wanted, 1 left"},
+        {"one index short", true, std::string("\x01\x03", 2), 0, 0,
+         "language.dat, language choice, offset 0: 3 bytes wanted, 2 left"},
+        {"wrong version", true, std::string("\x02\x03\x02", 3), 0, 0, "unknown version, using English"},
+        {"valid", true, std::string("\x01\x03\x02", 3), 3, 2, ""},
+        {"highest indices", true, std::string("\x01\x05\x03", 3), 5, 3, ""},
+        {"game index out of range", true, std::string("\x01\x06\x02", 3), 0, 0, "language index out of range"},
+        {"demo index out of range", true, std::string("\x01\x02\x04", 3), 0, 0, "language index out of range"},
+        {"trailing bytes ignored", true, std::string("\x01\x04\x01\x09\x09", 5), 4, 1, ""},
     };
     for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.what);
         std::filesystem::remove(LanguageFile());
         if (c.exists) WriteFile(LanguageFile(), c.bytes);
         boot_language = 99;
         boot_demo_language = 99;
+        LogCapture log;
         zarsdlfw_read_language_file();
-        EXPECT_EQ(boot_language, c.language) << c.what;
-        EXPECT_EQ(boot_demo_language, c.demoLanguage) << c.what;
+        EXPECT_EQ(boot_language, c.language);
+        EXPECT_EQ(boot_demo_language, c.demoLanguage);
+        const size_t warnings = *c.warning != '\0' ? 1 : 0;
+        EXPECT_EQ(log.CountAtLeast(SDL_LOG_PRIORITY_WARN), warnings) << testing::PrintToString(log.Lines());
+        if (warnings != 0) {
+            EXPECT_EQ(log.Count(c.warning), 1u) << testing::PrintToString(log.Lines());
+        }
     }
 }
 

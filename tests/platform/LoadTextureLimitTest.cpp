@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LargestAllocation.h"
+#include "LogCapture.h"
 #include "TempFolder.h"
 #include "ZarsdlfwTestSupport.h"
 #include "platform/zarsdlfw.h"
@@ -53,12 +54,25 @@ TEST_F(LoadTextureLimit, ChunkRunningPastTheEndIsRefusedCheaply) {
         "\x4d\x00\x00\x00\x0d\x49\x00\x49\x45\x4e\x44\x00\x42\x60\x82",
         87);
     WriteFile("long.png", input);
+    LogCapture log;
     LargestAllocation largest;
     const zarsdlfw_texture_t texture = load_texture("long.png", false);
     EXPECT_EQ(texture.texture, 0u);
+    // Said as a read that ran out: where the chunk starts, what it wants.
+    EXPECT_EQ(log.Count("long.png, PNG chunk 2, offset 64: 1162412063 bytes wanted, 23 left"), 1u)
+        << testing::PrintToString(log.Lines());
     if (largest.Available()) {
         EXPECT_LT(largest.Bytes(), size_t{1} << 20);
     }
+}
+
+// A file cut inside the signature says where its read ran out.
+TEST_F(LoadTextureLimit, APictureCutInsideItsSignatureSaysWhere) {
+    WriteFile("cut.png", std::string("\x89PNG\r", 5));
+    LogCapture log;
+    EXPECT_EQ(load_texture("cut.png", false).texture, 0u);
+    EXPECT_EQ(log.Count("cut.png, PNG signature, offset 0: 8 bytes wanted, 5 left"), 1u)
+        << testing::PrintToString(log.Lines());
 }
 
 }  // namespace

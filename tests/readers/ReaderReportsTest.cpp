@@ -6,13 +6,17 @@
 #include <functional>
 #include <string>
 
+#include "ArchiveWriter.h"
 #include "CampaignWriter.h"
 #include "DataFolderTest.h"
 #include "FontWriter.h"
 #include "LogCapture.h"
 #include "PictureSixteenWriter.h"
 #include "ResourceWriter.h"
+#include "engine/QLFile.h"
+#include "engine/QLPictureBitmap.h"
 #include "engine/QLPictureSixteen.h"
+#include "engine/QLPictureTarga.h"
 #include "engine/QLResourceManager.h"
 #include "game/session/KRCampaign.h"
 #include "ui/fonts/QLFont.h"
@@ -20,6 +24,15 @@
 namespace {
 
 class ReaderReportsTest : public DataFolderTest {};
+
+// An archive of one entry, its first `size` bytes.
+Bytes ArchiveCutAt(size_t size) {
+    ArchiveWriter writer;
+    writer.Add("entry", Bytes(4, 'x'));
+    Bytes bytes = writer.Build();
+    bytes.resize(size);
+    return bytes;
+}
 
 PictureSixteenWriter Pattern(uint16_t width, uint16_t height) {
     PictureSixteenWriter picture(width, height);
@@ -72,6 +85,27 @@ TEST_F(ReaderReportsTest, ADamagedFileGivesOneReportNamingFileAndPlace) {
          },
          [](const std::string& name) { return QLFont().LoadFromFile(name); },
          "broken.fnt, glyph records, offset 70: 1000 glyph records need 18000 bytes, "},
+        {"archive: cut inside its header",
+         "cut.pak",
+         [] { return ArchiveCutAt(10); },
+         [](const std::string& name) { return QLFile::OpenArchive(name) == QLFile::kNoError; },
+         "cut.pak, header, offset 0: 12 bytes wanted, 10 left"},
+        {"archive: cut inside its directory",
+         "short.pak",
+         [] { return ArchiveCutAt(60); },
+         [](const std::string& name) { return QLFile::OpenArchive(name) == QLFile::kNoError; },
+         "short.pak, directory, offset 16: entries: 1 items of 88 bytes exceed the 44 bytes left"},
+        {"TGA picture: cut inside its header",
+         "cut.tga",
+         [] { return Bytes(10, 0); },
+         [](const std::string& name) { return QLPictureTarga().LoadFromFile(name); },
+         "cut.tga, header, offset 0: the 18-byte TGA header runs past the end of the data (10 bytes left)"},
+        {"BMP picture: cut inside its headers",
+         "cut.bmp",
+         [] { return Bytes{'B', 'M', 0, 0}; },
+         [](const std::string& name) { return QLPictureBitmap().LoadFromFile(name); },
+         "cut.bmp, headers, offset 0: the 54 bytes of the BMP headers run past the end of the data "
+         "(4 bytes left)"},
         {"campaign file: a key line without \"=\"",
          "bad.cpg",
          [] {

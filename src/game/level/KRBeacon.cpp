@@ -5,7 +5,6 @@
 
 #include "engine/QLArray.h"
 #include "engine/QLDrawManager.h"
-#include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
@@ -219,10 +218,7 @@ bool KRBeacon::Serialize(QLFile& file) {
         QLRecordReader tail(file, "beacon marker");
         uint16_t marker = 0;
         if (!tail.Read(marker)) return false;
-        if (marker != kMarker) {
-            QLError(false, kSource, __LINE__, "Read error: File has shifted.");
-            return false;
-        }
+        if (marker != kMarker) return tail.Fail("Read error: File has shifted.");
         return true;
     }
     uint32_t count = static_cast<uint32_t>(mlistCandidates.Count());

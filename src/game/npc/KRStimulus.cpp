@@ -51,8 +51,7 @@ bool Marker(QLFieldTransfer& t) {
     uint16_t marker = kMarker;
     if (!t.Field(marker)) return false;
     if (marker == kMarker) return true;
-    QLError(false, kSource, __LINE__, "Read error: File has shifted.");
-    return false;
+    return t.Fail("Read error: File has shifted.");
 }
 
 bool Sector(QLFieldTransfer& t, KRSector*& sector) {

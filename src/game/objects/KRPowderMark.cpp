@@ -160,9 +160,6 @@ bool KRPowderMark::Serialize(QLFile& file) {
     }
     uint16_t marker = kMarker;
     if (!t.Field(mbInterrupted) || !t.Field(marker)) return false;
-    if (marker != kMarker) {
-        QLError(false, kSource, __LINE__, "Read error: File has shifted.");
-        return false;
-    }
+    if (marker != kMarker) return t.Fail("Read error: File has shifted.");
     return true;
 }

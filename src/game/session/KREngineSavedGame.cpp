@@ -107,8 +107,7 @@ bool Marker(QLFieldTransfer& t) {
     uint16_t marker = kMarker;
     if (!t.Field(marker)) return false;
     if (marker == kMarker) return true;
-    QLError(false, kSource, __LINE__, "Read error: File has shifted.");
-    return t.Fail("the marker is not 0x7777");
+    return t.Fail("Read error: File has shifted.");
 }
 
 // An element reference among the engine's rows, by the stream's mode.

@@ -50,15 +50,21 @@ bool KRPlayerProfileManager::Load() {
         KeepArchiveAside(".bak");
         return CreateDefaultProfiles();
     }
+    // An archive cut inside its magic or version is damaged like one cut
+    // further on; a wrong magic or version is another file's.
+    file.mstrRecord = "archive header";
+    bool damaged = false;
     uint32_t magic = 0;
-    if (QLSerializeField(file, magic) < 0 || magic != kMagic) {
+    uint32_t version = 0;
+    if (QLSerializeField(file, magic) < 0 || (magic == kMagic && QLSerializeField(file, version) < 0)) {
+        file.ReportFailure(kSource, __LINE__);
+        damaged = true;
+    } else if (magic != kMagic) {
         file.Close();
         QLError(false, kSource, __LINE__, "Warning : invalid profile archive file. Recreating the archive.");
         KeepArchiveAside(".bak");
         return CreateDefaultProfiles();
-    }
-    uint32_t version = 0;
-    if (QLSerializeField(file, version) < 0 || version != kVersion) {
+    } else if (version != kVersion) {
         file.Close();
         QLError(false, kSource, __LINE__, "Warning : invalid profile archive version. Recreating the archive.");
         // A newer game's archive gets a name of its own so no later loss of
@@ -69,11 +75,9 @@ bool KRPlayerProfileManager::Load() {
 
     mlistProfiles.Destroy();
     mpActiveProfile = nullptr;
-    bool damaged = false;
     uint32_t count = 0;
     int32_t active = -1;
-    file.mstrRecord = "archive header";
-    if (QLSerializeField(file, mulNextProfileNumber) < 0 || QLSerializeField(file, count) < 0) {
+    if (!damaged && (QLSerializeField(file, mulNextProfileNumber) < 0 || QLSerializeField(file, count) < 0)) {
         file.ReportFailure(kSource, __LINE__);
         damaged = true;
         count = 0;

@@ -264,6 +264,7 @@ bool KRDoor::Serialize(QLFile& file) {
             !reader.Read(muwSpecialAutorisationsIn) || !reader.Read(muwSpecialAutorisationsOut) ||
             !reader.Read(mbTrainDoor) || !reader.Read(mbDisplayRequested) || !reader.Read(marker))
             return false;
+        if (marker != kMarker) return reader.Fail("Read error: File has shifted.");
     } else if (QLSerializeField(file, mbLockedForSquad) < 0 || QLSerializeField(file, mbLockedForVillains) < 0 ||
                QLSerializeField(file, mbLockedForOthers) < 0 || QLSerializeField(file, mbLockPickable) < 0 ||
                QLSerializeField(file, mbHasSpecialAutorisations) < 0 ||
@@ -271,10 +272,6 @@ bool KRDoor::Serialize(QLFile& file) {
                QLSerializeField(file, muwSpecialAutorisationsOut) < 0 || QLSerializeField(file, mbTrainDoor) < 0 ||
                QLSerializeField(file, mbDisplayRequested) < 0 || QLSerializeField(file, marker) < 0) {
         return file.ReportFailure(kSource, __LINE__);
-    }
-    if (marker != kMarker) {
-        QLError(false, kSource, __LINE__, "Read error: File has shifted.");
-        return false;
     }
     return true;
 }

@@ -1871,8 +1871,7 @@ bool SerializeMarker(QLFile& file) {
     uint16_t marker = 0;
     if (!reader.Read(marker)) return false;
     if (marker == kSectionMarker) return true;
-    QLError(false, kSource, __LINE__, "Read error: File has shifted.");
-    return false;
+    return reader.Fail("Read error: File has shifted.");
 }
 
 // One 16-bit reference: written as is, read into `value`.

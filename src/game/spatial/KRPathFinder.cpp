@@ -1226,7 +1226,7 @@ int KRPathFinder::Serialize(QLFile& file) {
         TurnOn();
         if (!reader.Read(marker)) return 0;
         if (marker != kMarker) {
-            QLError(false, kSource, __LINE__, "Read error: File has shifted.");
+            reader.Fail("Read error: File has shifted.");
             return 0;
         }
         return 1;

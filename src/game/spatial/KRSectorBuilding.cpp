@@ -178,6 +178,7 @@ bool KRSectorBuilding::Serialize(QLFile& file) {
             mlistOccupants.InsertLast(actor);
         }
         if (!engine->ReadProjectileReference(reader, mpKnife) || !reader.Read(marker)) return false;
+        if (marker != kMarker) return reader.Fail("Read error: File has shifted.");
     } else {
         uint16_t count = static_cast<uint16_t>(mlistOccupants.Count());
         if (QLSerializeField(file, count) < 0) return file.ReportFailure(kSource, __LINE__);
@@ -185,10 +186,6 @@ bool KRSectorBuilding::Serialize(QLFile& file) {
             if (!engine->WriteActorReference(file, actor)) return false;
         if (!engine->WriteProjectileReference(file, mpKnife) || QLSerializeField(file, marker) < 0)
             return file.ReportFailure(kSource, __LINE__);
-    }
-    if (marker != kMarker) {
-        QLError(false, kSource, __LINE__, "Read error: File has shifted.");
-        return false;
     }
     return true;
 }

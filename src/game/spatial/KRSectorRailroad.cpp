@@ -121,6 +121,6 @@ bool KRSectorRailroad::Serialize(QLFile& file) {
     uint16_t marker = kRailMarker;
     if (!transfer.Field(marker)) return false;
     // The occupants are read; the load goes on after the report.
-    if (marker != kRailMarker) QLError(false, kRailSource, __LINE__, "Read error: File has shifted.");
+    if (marker != kRailMarker) transfer.Reader().Warn("Read error: File has shifted.");
     return true;
 }

@@ -136,9 +136,6 @@ bool KRSectorScript::Serialize(QLFile& file) {
     if (gGlobalOptions.mbScriptOption != 0 && SerializeMemberVariable(file) == 0) return false;
     uint16_t marker = kMarker;
     if (QLSerializeField(file, marker) < 0) return file.ReportFailure(kSource, __LINE__);
-    if (marker != kMarker) {
-        QLError(false, kSource, __LINE__, "Read error: File has shifted.");
-        return false;
-    }
+    if (marker != kMarker) return file.ReportProblem(kSource, __LINE__, "Read error: File has shifted.");
     return true;
 }

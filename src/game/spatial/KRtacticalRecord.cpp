@@ -1,6 +1,5 @@
 #include "game/spatial/KRtacticalRecord.h"
 
-#include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
@@ -23,10 +22,7 @@ bool ReadPosition(QLRecordReader& reader, KRposition& position) {
 bool SerializeMarker(QLFile& file, const char* source, int line) {
     uint16_t marker = kMarker;
     if (QLSerializeField(file, marker) < 0) return file.ReportFailure(source, line);
-    if (marker != kMarker) {
-        QLError(false, source, line, "Read error: File has shifted.");
-        return false;
-    }
+    if (marker != kMarker) return file.ReportProblem(source, line, "Read error: File has shifted.");
     return true;
 }
 

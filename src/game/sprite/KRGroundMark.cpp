@@ -5,7 +5,6 @@
 
 #include "engine/QLArray.h"
 #include "engine/QLDrawManager.h"
-#include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
@@ -120,10 +119,7 @@ bool KRGroundMark::Serialize(QLFile& file) {
         }
         uint16_t marker = 0;
         if (!reader.Read(marker)) return false;
-        if (marker != kMarker) {
-            QLError(false, kSource, __LINE__, "Read error: File has shifted.");
-            return false;
-        }
+        if (marker != kMarker) return reader.Fail("Read error: File has shifted.");
         mlistMarks = std::move(marks);
         return true;
     }

@@ -803,9 +803,6 @@ bool KRPositionInterface::Read(QLRecordReader& r) {
           Get(r, mFlightLanding3D) && Get(r, mIncrement3D) && Get(r, mIncrementMap) && Get(r, mAverageSpeedMap) &&
           Get(r, mForecastedMovement) && Get(r, mMoveBoxMap, true) && Get(r, mBlockedBox, false) && r.Read(marker)))
         return false;
-    if (marker != kMarker) {
-        QLError(false, kSource, __LINE__, "Read error: File has shifted.");
-        return false;
-    }
+    if (marker != kMarker) return r.Fail("Read error: File has shifted.");
     return true;
 }

@@ -516,10 +516,7 @@ bool KRSprite::Serialize(QLFile& file) {
     constexpr uint16_t kMarker = 0x7777;
     uint16_t marker = kMarker;
     if (!Transfer(file, marker)) return false;
-    if (marker != kMarker) {
-        QLError(false, kSource, __LINE__, "Read error: File has shifted.");
-        return false;
-    }
+    if (marker != kMarker) return file.ReportProblem(kSource, __LINE__, "Read error: File has shifted.");
     return KRPositionInterface::Serialize(file);
 }
 

@@ -593,10 +593,7 @@ bool KRTitbits::Serialize(QLFile& file) {
         }
         uint16_t marker = 0;
         if (!reader.Read(marker)) return false;
-        if (marker != kMarker) {
-            QLError(false, kSource, __LINE__, "Read error: File has shifted.");
-            return false;
-        }
+        if (marker != kMarker) return reader.Fail("Read error: File has shifted.");
         mlistTitbits = std::move(markers);
         muwNextToDraw = 0;
         return true;

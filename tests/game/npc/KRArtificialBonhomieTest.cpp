@@ -382,6 +382,6 @@ TEST_F(KRArtificialBonhomieTest, TheSavedBlockRoundTripsAndADamagedMarkerFails) 
     bytes.back() ^= 0xFF;
     LogCapture capture;
     EXPECT_FALSE(ReadBack(bytes, [&](QLFile& file) { return read->SerializeExactlyThisAI(file); }));
-    EXPECT_EQ(capture.FirstReport(), "Read error: File has shifted.");
+    EXPECT_EQ(capture.FirstReport(), "in.bin, civilian, offset 8: Read error: File has shifted.");
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "LogCapture.h"
@@ -243,7 +244,9 @@ TEST_F(KRArtificialIntelligenceSaveTest, ADamagedMarkerOrAnotherOwnerFailsTheRec
     damaged[damaged.size() - 1] ^= 1;  // the closing marker (the test brain writes nothing)
     LogCapture capture;
     EXPECT_FALSE(Load(npc, damaged));
-    EXPECT_EQ(capture.FirstReport(), "Read error: File has shifted.");
+    // Said where the marker ends, the record's last byte.
+    EXPECT_EQ(capture.FirstReport(), "in.bin, AI of an NPC, offset " + std::to_string(damaged.size()) +
+                                         ": Read error: File has shifted.");
 }
 
 // Speech is not saved: a remark playing when the game was saved has ended

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CutReadLines.h"
 #include "FileBytes.h"
 #include "KRGameTestSupport.h"
 #include "game/characters/KRTobin.h"
@@ -40,12 +41,6 @@ bool IsOutcome(const std::string& line) {
 // The cut save, by its name in the preferences folder.
 bool NamesTheCut(const std::string& file) {
     return file.size() >= 3 && file.compare(file.size() - 3, 3, "cut") == 0;
-}
-
-std::string Listed(const std::vector<std::string>& lines) {
-    std::string text = std::to_string(lines.size()) + " lines:";
-    for (const std::string& line : lines) text += "\n  " + line;
-    return text;
 }
 
 class CutSaveWarningsTest : public KRGameTest {
@@ -109,7 +104,6 @@ protected:
         engine.mpSavedRows = nullptr;
         Bytes bytes;
         EXPECT_TRUE(ReadFileBytes(save, bytes));
-        const std::regex where(R"(^(.*?): ([^,]*), .*?, offset (\d+): .*?(\d+) (bytes )?left\)?$)");
         std::vector<std::string> found;
         for (const uint64_t cut : Cuts(rows, bytes.size())) {
             const Bytes cutBytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
@@ -117,10 +111,8 @@ protected:
             mLog.Clear();
             EXPECT_FALSE(engine.ReadSavedGame("cut", &mRecord, KRReadReason::kQuickLoad)) << cut;
             for (const std::string& line : mLog.LinesAtLeast(SDL_LOG_PRIORITY_WARN)) {
-                std::smatch parts;
-                const bool placed = std::regex_search(line, parts, where) && NamesTheCut(parts[2]) &&
-                                    std::stoull(parts[3]) + std::stoull(parts[4]) == cut;
-                if (!placed && !IsOutcome(line)) found.push_back("cut at " + std::to_string(cut) + ": " + line);
+                if (!SaysWhereTheCutStopped(line, NamesTheCut, cut) && !IsOutcome(line))
+                    found.push_back("cut at " + std::to_string(cut) + ": " + line);
             }
         }
         return found;
@@ -132,12 +124,12 @@ protected:
 
 TEST_F(CutSaveWarningsTest, TheWallsBelowThePass) {
     const std::vector<std::string> found = LinesNamingNoPlace("Level_00");
-    EXPECT_TRUE(found.empty()) << Listed(found);
+    EXPECT_TRUE(found.empty()) << ListedLines(found);
 }
 
 TEST_F(CutSaveWarningsTest, TheMillYard) {
     const std::vector<std::string> found = LinesNamingNoPlace("Level_02");
-    EXPECT_TRUE(found.empty()) << Listed(found);
+    EXPECT_TRUE(found.empty()) << ListedLines(found);
 }
 
 }  // namespace

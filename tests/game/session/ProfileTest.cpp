@@ -3,8 +3,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "CutReadLines.h"
 #include "DataFolderTest.h"
 #include "LogCapture.h"
 #include "game/session/KRCampaign.h"
@@ -216,6 +218,34 @@ TEST_F(ProfileTest, DamagedArchivesLoadAndTheOriginalSurvives) {
     };
     for (size_t size = 0; size < original.size(); ++size) check(Truncated(original, size), "cut at " + std::to_string(size));
     for (size_t bit = 0; bit < original.size() * 8; bit += 5) check(BitFlipped(original, bit), "bit " + std::to_string(bit));
+}
+
+// An archive cut anywhere, its header included, says where its read ran
+// out in the readers' one form, the offset and the bytes left from it
+// adding up to the size the cut left; its other lines tell the outcome.
+TEST_F(ProfileTest, ACutArchiveSaysWhereItsReadRanOut) {
+    const Bytes original = RichArchive().Build();
+    const auto isArchive = [](const std::string& file) { return file == "Profiles"; };
+    const auto isOutcome = [](const std::string& line) {
+        return line.find("The profile archive 'Profiles' is damaged: ") != std::string::npos ||
+               line.find("The old profile archive is kept as 'Profiles.bak'.") != std::string::npos;
+    };
+    std::vector<std::string> unplaced;
+    for (size_t size = 0; size < original.size(); ++size) {
+        WriteArchive(Truncated(original, size));
+        LogCapture log;
+        KRPlayerProfileManager manager;
+        EXPECT_TRUE(manager.Load());
+        size_t placed = 0;
+        for (const std::string& line : log.LinesAtLeast(SDL_LOG_PRIORITY_WARN)) {
+            if (SaysWhereTheCutStopped(line, isArchive, size))
+                ++placed;
+            else if (!isOutcome(line))
+                unplaced.push_back("cut at " + std::to_string(size) + ": " + line);
+        }
+        EXPECT_EQ(placed, 1u) << "cut at " << size << ": " << testing::PrintToString(log.Lines());
+    }
+    EXPECT_TRUE(unplaced.empty()) << ListedLines(unplaced);
 }
 
 // A damaged archive's readable profiles are written back at once, so the

@@ -144,7 +144,8 @@ TEST_F(TacticalStatus, StatusesEndWithTheMarker) {
               std::string("\x04\x03\x02\x01\x09\x02\x77\x77", 8));
     LogCapture log;
     EXPECT_FALSE(Restore(std::string("\x01\x76\x77", 3), [&](QLFile& f) { return siesta.SerializeStatus(f); }));
-    EXPECT_EQ(log.Count("Read error: File has shifted."), 1u);
+    EXPECT_EQ(log.Count("status.sav, file, offset 3: Read error: File has shifted."), 1u)
+        << testing::PrintToString(log.Lines());
 }
 
 TEST_F(TacticalStatus, AWholeSeekPointRoundTripsAndReadsEachDirectionOnce) {

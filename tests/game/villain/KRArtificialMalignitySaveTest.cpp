@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "LogCapture.h"
 #include "VillainTestSupport.h"
@@ -214,7 +215,8 @@ TEST_F(KRArtificialMalignitySaveTest, DamagedReferencesAndMarkersAreRefused) {
     bytes.back() ^= 1;
     LogCapture capture;
     EXPECT_FALSE(Load(At(0, 0), bytes));
-    EXPECT_EQ(capture.FirstReport(), "Read error: File has shifted.");
+    EXPECT_EQ(capture.FirstReport(),
+              "in.bin, villain, offset " + std::to_string(bytes.size()) + ": Read error: File has shifted.");
 }
 
 }  // namespace
