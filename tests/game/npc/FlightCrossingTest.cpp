@@ -3,7 +3,9 @@
 // onto a horse. Each flight is the order the game gives, ticked by the
 // actors' own ticks on a yard with one zone; once it is over, the zone
 // lists exactly the bodies that lie, stand or ride inside it, and it never
-// heard one leave that it had not seen enter.
+// heard one leave that it had not seen enter. The flights a demo level can
+// play are played too (ScriptZonesPlayedTest); falling off a lift and
+// jumping onto a horse are met here only.
 #include <gtest/gtest.h>
 
 #include <functional>
