@@ -111,7 +111,8 @@ public:
                   const unsigned origin = mode == oggdecoder::seek_start ? 0 : mode == oggdecoder::seek_current ? 1 : 2;
                   if (file.Skip(static_cast<int>(offset), origin) != QLFile::kNoError) return -1;
                   return file.Tell();
-              }) {}
+              },
+              name) {}
 
     ~FilmPlayback() {
         for (uint32_t& texture : mTextures) zarsdlfw_delete_texture(texture);

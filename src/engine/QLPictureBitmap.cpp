@@ -98,8 +98,11 @@ bool QLPictureBitmap::ReadRecord(QLRecordReader& reader, const std::string& name
         case 1: {
             mePixelFormat = QLPicturePixel::Bits1;
             musPitch = static_cast<uint16_t>((musWidth + 7) / 8);
-            if (reader.Left() < 8) return head.Fail("cut short inside its palette");
-            if (!reader.Skip(8) || !ReadRows(reader, name, musPitch, PaddedPitch(musPitch))) return false;
+            QLRecordReader palette(reader, PartName(name, "palette"), std::min<uint64_t>(8, reader.Left()));
+            if (palette.Left() < 8)
+                return palette.Fail("8 bytes wanted, %llu left", static_cast<unsigned long long>(palette.Left()));
+            if (!palette.Skip(8) || !palette.Finish() || !ReadRows(reader, name, musPitch, PaddedPitch(musPitch)))
+                return false;
             if (musWidth % 8 != 0) {
                 const auto keep = static_cast<uint8_t>(0xFF << (8 - musWidth % 8));
                 for (uint32_t row = 0; row < musHeight; ++row) mpData[uint64_t{row} * musPitch + musPitch - 1] &= keep;

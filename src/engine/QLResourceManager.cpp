@@ -106,7 +106,7 @@ bool QLResourceManager::AttachResourceFile(const std::string& name) {
         QLRecordReader header(*file, "header", name);
         uint32_t magic = 0, version = 0;
         if (header.Left() < 8) {
-            header.Fail("the file is shorter than its 8-byte header");
+            header.Fail("8 bytes wanted, %llu left", static_cast<unsigned long long>(header.Left()));
         } else if (header.Read(magic) && header.Read(version)) {
             if (magic != kMagic) {
                 header.Fail("Tried to add a file which is not a resource to the resource manager");
@@ -164,7 +164,8 @@ bool QLResourceManager::AttachFallbackStrings(const std::string& name) {
     }
     QLRecordReader reader(file, "header", name);
     uint32_t magic = 0, version = 0, count = 0;
-    if (reader.Left() < 12) return reader.Fail("the file is shorter than its 12-byte header");
+    if (reader.Left() < 12)
+        return reader.Fail("12 bytes wanted, %llu left", static_cast<unsigned long long>(reader.Left()));
     if (!reader.Read(magic) || !reader.Read(version) || !reader.Read(count)) return false;
     if (magic != kMagic) return reader.Fail("Tried to add a file which is not a resource to the resource manager");
     if (version != kVersion) return reader.Fail("Unsupported version of the resource file");
@@ -409,8 +410,9 @@ bool QLResourceManager::ReadTable(const TableFormat<Entry>& format, QLRecordRead
         uint16_t length = 0;
         if (!reader.Read(length)) return false;
         if (uint32_t{length} * unit > reader.Left())
-            return reader.Fail("%s %u of %u (%u %s) runs past the end of the file", format.noun, i + 1, count, length,
-                               unit == 1 ? "bytes" : "units");
+            return reader.Fail("%s %u of %u, %u %s: %u bytes wanted, %llu left", format.noun, i + 1, count, length,
+                               unit == 1 ? "bytes" : "units", uint32_t{length} * unit,
+                               static_cast<unsigned long long>(reader.Left()));
         QLRecordReader entry(reader, record + " " + format.noun + " " + std::to_string(i + 1), uint32_t{length} * unit);
         const uint32_t kept = std::min<uint32_t>(length, format.maxUnits);
         bytes.resize(kept * unit);

@@ -8,8 +8,8 @@
 
 #include <SDL.h>
 
-oggdecoder::oggdecoder(read_callback_t read, seek_callback_t seek)
-    : read_cb(std::move(read)), seek_cb(std::move(seek)) {}
+oggdecoder::oggdecoder(read_callback_t read, seek_callback_t seek, std::string name)
+    : read_cb(std::move(read)), seek_cb(std::move(seek)), name(std::move(name)) {}
 
 oggdecoder::~oggdecoder() { terminate(); }
 
@@ -28,6 +28,7 @@ int oggdecoder::buffer_data(ogg_sync_state* sync) {
     if (buffer == nullptr) return 0;
     std::memcpy(buffer, bytes.data(), count);
     ogg_sync_wrote(sync, static_cast<long>(count));
+    position += static_cast<int64_t>(count);
     return static_cast<int>(count);
 }
 
@@ -37,7 +38,11 @@ int oggdecoder::queue_page(ogg_page* page) {
     return 0;
 }
 
-bool oggdecoder::rewind() { return seek_cb && seek_cb(seek_start, 0) >= 0; }
+bool oggdecoder::rewind() {
+    if (!seek_cb || seek_cb(seek_start, 0) < 0) return false;
+    position = 0;
+    return true;
+}
 
 void oggdecoder::droptheora() {
     ogg_stream_clear(&to);
@@ -135,10 +140,28 @@ void oggdecoder::read_headers() {
         if (got > 0) {
             queue_page(&og);
         } else if (got == 0 && buffer_data(&oy) == 0) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Film decoder: End of file while searching for codec headers.");
+            report_cut_headers();
             break;
         }
     }
+}
+
+// The headers ran out, said in the engine's form of a read that ran out:
+// "FILE, RECORD, offset N: K bytes wanted, M left", N where the page that
+// did not come whole begins, K its size as far as its header tells and M
+// the bytes of it there are.
+void oggdecoder::report_cut_headers() {
+    const long held = oy.fill - oy.returned;
+    long wanted = 27;
+    if (held >= wanted) {
+        const unsigned char* page = oy.data + oy.returned;
+        const long segments = page[26];
+        wanted += segments;
+        if (held >= wanted)
+            for (long i = 0; i < segments; ++i) wanted += page[27 + i];
+    }
+    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s, codec headers, offset %lld: %ld bytes wanted, %ld left", name.c_str(),
+                static_cast<long long>(position - held), wanted, held);
 }
 
 void oggdecoder::start_theora() {

@@ -41,7 +41,8 @@ public:
     // Bytes asked of the read callback at a time.
     static constexpr unsigned kReadSize = 4096;
 
-    oggdecoder(read_callback_t read, seek_callback_t seek);
+    // `name` names the stream in the decoder's reports.
+    oggdecoder(read_callback_t read, seek_callback_t seek, std::string name = "film");
     virtual ~oggdecoder();
     oggdecoder(const oggdecoder&) = delete;
     oggdecoder& operator=(const oggdecoder&) = delete;
@@ -61,6 +62,7 @@ private:
     // The steps of init, in order.
     void identify_streams();
     void read_headers();
+    void report_cut_headers();
     void start_theora();
     void describe_theora();
     void start_vorbis();
@@ -91,6 +93,10 @@ private:
     bool initialised = false;
     read_callback_t read_cb;
     seek_callback_t seek_cb;
+    std::string name;
+    // Bytes of the stream handed to the sync layer since the start, so
+    // that a report can say where a page lies.
+    int64_t position = 0;
 
     // Set once terminate has released the library state, so a second
     // terminate (the destructor after an explicit call) frees nothing twice.

@@ -26,6 +26,7 @@ bool ClassInformations::Serialize(SCSerialize& reader, bool debug) {
     if (!reader.Scan("a class line", 2, "className %s\nnbOfVariables %d, ", &mstrClassName, &variableCount) ||
         !reader.ScanNumber("sizeOfVariables", "sizeOfVariables %s\n", mlSizeOfVariables))
         return false;
+    reader.SetRecordName("class " + mstrClassName);
     if (!reader.CheckAreaSize(mlSizeOfVariables, "sizeOfVariables")) return false;
     if (debug) {
         for (int32_t i = 0; i < variableCount; ++i) {

@@ -6,6 +6,7 @@
 
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
+#include "engine/QLRecordReader.h"
 
 namespace {
 const char* const kSource = "script/SCSerialize";
@@ -52,6 +53,7 @@ int32_t SCSerialize::ReadSCB() {
     if (mpFile == nullptr) return 0;
     mlFields = 0;
     mbFailed = false;
+    mstrRecord = "header";
     float version = 0.0f;
     int32_t debug = 0;
     if (!Scan("the header line", 1, "version %f, ", &version) || !ScanNumber("the debug flag", "debug %s\n", debug))
@@ -108,12 +110,20 @@ bool SCSerialize::ScanNumber(const char* piece, const char* format, int32_t& val
     return true;
 }
 
+// A read that runs out says where in the record reader's form: "FILE,
+// RECORD, offset N: PIECE: K bytes wanted, M left".
 bool SCSerialize::ReadRaw(void* bytes, int count, const char* piece) {
     if (mbFailed) return false;
+    const int32_t at = RFILE_tell(mpFile);
+    const int32_t left = Remaining();
     int got = RFILE_read(bytes, 1, count, mpFile);
     if (got > 0) mlFields += got;
-    if (got != count) return Fail("%s is cut short by the end of the file", piece);
-    return true;
+    if (got == count) return true;
+    if (count <= left) return Fail("%s could not be read", piece);
+    mbFailed = true;
+    QLError(false, kSource, __LINE__, "%s: %s: %d bytes wanted, %d left",
+            QLRecordReader::Place(mstrFileName, mstrRecord, static_cast<uint64_t>(at)).c_str(), piece, count, left);
+    return false;
 }
 
 bool SCSerialize::ReadTilde(const char* piece) {

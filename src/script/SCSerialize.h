@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "script/ClassInformations.h"
 #include "engine/QLListAutoDelete.h"
@@ -67,6 +68,9 @@ public:
     // Bytes between the read position and the end of the file.
     int32_t Remaining() const;
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Names the record being read ("class NAME") in the reports of a read
+    // that runs out.
+    void SetRecordName(std::string record) { mstrRecord = std::move(record); }
 
     bool mbDebug = false;
     RFILE_handle_t* mpFile = nullptr;
@@ -77,6 +81,7 @@ private:
     bool CheckEnd();
 
     std::string mstrFileName;
+    std::string mstrRecord = "header";
     int32_t mlFields = 0;
     bool mbFailed = false;
 };

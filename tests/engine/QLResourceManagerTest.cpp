@@ -336,6 +336,14 @@ TEST_F(ResourceTest, TheUntranslatedStringsStandBehindATranslation) {
     EXPECT_FALSE(refused.AttachFallbackStrings("ui.res"));
     EXPECT_TRUE(refused.mmapFallbackStrings.empty());
     EXPECT_EQ(mLog.Count("only string tables"), 1u) << testing::PrintToString(mLog.Lines());
+
+    // A file cut inside its header says where it ran out.
+    Put("ui.res", Bytes{'S', 'R', 'E', 'S', 0, 1, 0, 0, 1, 0});
+    RM cut;
+    mLog.Clear();
+    EXPECT_FALSE(cut.AttachFallbackStrings("ui.res"));
+    EXPECT_EQ(mLog.Count("ui.res, header, offset 0: 12 bytes wanted, 10 left"), 1u)
+        << testing::PrintToString(mLog.Lines());
     QLFile::mvectorTranslationPath.clear();
 }
 
@@ -395,7 +403,7 @@ TEST_F(ResourceTest, RefusesFilesThatAreNotVersion256ResourceFiles) {
          "ui.res, header, offset 8: Tried to add a file which is not a resource to the resource manager"},
         {header("SRES", 255), "ui.res, header, offset 8: Unsupported version of the resource file"},
         {header("SRES", 257), "ui.res, header, offset 8: Unsupported version of the resource file"},
-        {Bytes{'S', 'R', 'E', 'S', 0, 1}, "ui.res, header, offset 0: the file is shorter than its 8-byte header"},
+        {Bytes{'S', 'R', 'E', 'S', 0, 1}, "ui.res, header, offset 0: 8 bytes wanted, 6 left"},
         {header("SRES", 256), nullptr}};
     for (const Case& c : cases) {
         mLog.Clear();

@@ -297,6 +297,33 @@ TEST_F(CinematicTest, TruncatedFilmsEndCleanly) {
     }
 }
 
+// A film cut inside its codec headers says where the headers ran out, in
+// the engine's form of a read that ran out: the page that did not come
+// whole, the bytes it wants and those left of it.
+TEST_F(CinematicTest, AFilmCutInItsHeadersSaysWhere) {
+    const Bytes whole = MakeFilm(FilmOptions{});
+    const PageSpan page = SplitPages(whole)[2];
+    const size_t header = 27 + whole[page.start + 26];
+    const std::string at = "film.ogv, codec headers, offset " + std::to_string(page.start) + ": ";
+    struct Case {
+        size_t cut;
+        std::string line;
+    };
+    for (const Case& c : {Case{page.start + 10, at + "27 bytes wanted, 10 left"},
+                          Case{page.start + 20, at + "27 bytes wanted, 20 left"},
+                          Case{page.start + header + 5, at + std::to_string(page.size) + " bytes wanted, " +
+                                                            std::to_string(header + 5) + " left"},
+                          Case{page.start, at + "27 bytes wanted, 0 left"}}) {
+        SCOPED_TRACE(c.cut);
+        FilmSource source{Bytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(c.cut))};
+        LogCapture log;
+        oggdecoder decoder(source.Reader(), source.Seeker(), "film.ogv");
+        oggdecoder::frame_t frame;
+        EXPECT_EQ(decoder.readframe(frame), oggdecoder::kNoStreams);
+        EXPECT_EQ(log.Count(c.line), 1u) << testing::PrintToString(log.Lines());
+    }
+}
+
 TEST_F(CinematicTest, DamagedDataPagesAreSkipped) {
     FilmOptions options;
     options.frames = 10;

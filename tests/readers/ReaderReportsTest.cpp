@@ -63,6 +63,25 @@ TEST_F(ReaderReportsTest, ADamagedFileGivesOneReportNamingFileAndPlace) {
          },
          [](const std::string& name) { return QLResourceManager().AttachResourceFile(name); },
          "ui.res, resource 100 (PIC ) picture 1 of 1 header, offset 36: unknown body kind 3"},
+        {"resource file: cut inside its header",
+         "cut.res",
+         [] { return Bytes{'S', 'R', 'E', 'S', 0, 1}; },
+         [](const std::string& name) { return QLResourceManager().AttachResourceFile(name); },
+         "cut.res, header, offset 0: 8 bytes wanted, 6 left"},
+        {"resource file: cut inside a string",
+         "cut.res",
+         [] {
+             ResourceWriter writer;
+             writer.AddStrings(7, {u"Play", u"Quit"});
+             Bytes bytes;
+             writer.Build(bytes);
+             // Header 12, tag, id and flags 12, count 2, then each string
+             // its length and 4 units: the second's units start at 38.
+             bytes.resize(43);
+             return bytes;
+         },
+         [](const std::string& name) { return QLResourceManager().AttachResourceFile(name); },
+         "cut.res, resource 7 (TEXT), offset 38: string 2 of 2, 4 units: 8 bytes wanted, 5 left"},
         {"16-bit picture: a damaged zlib body",
          "picture.16",
          [] {
@@ -106,6 +125,30 @@ TEST_F(ReaderReportsTest, ADamagedFileGivesOneReportNamingFileAndPlace) {
          [](const std::string& name) { return QLPictureBitmap().LoadFromFile(name); },
          "cut.bmp, headers, offset 0: the 54 bytes of the BMP headers run past the end of the data "
          "(4 bytes left)"},
+        {"TGA picture: cut inside its ID field",
+         "cut.tga",
+         [] {
+             Bytes bytes(25, 0);
+             bytes[0] = 20;  // the ID field's length
+             bytes[2] = 2;   // true colour
+             bytes[12] = bytes[14] = 1;
+             bytes[16] = 24;
+             return bytes;
+         },
+         [](const std::string& name) { return QLPictureTarga().LoadFromFile(name); },
+         "cut.tga, ID field and colour map, offset 18: 20 bytes wanted, 7 left"},
+        {"BMP picture: cut inside its palette",
+         "cut.bmp",
+         [] {
+             // An 8 x 1 picture of 1 bit a pixel: its headers, then 3
+             // bytes of its 8-byte palette.
+             Bytes bytes{'B', 'M'};
+             for (const uint32_t word : {66u, 0u, 62u, 40u, 8u, 1u, 0x10001u}) AppendU32(bytes, word);
+             bytes.resize(54 + 3);
+             return bytes;
+         },
+         [](const std::string& name) { return QLPictureBitmap().LoadFromFile(name); },
+         "cut.bmp, palette, offset 54: 8 bytes wanted, 3 left"},
         {"campaign file: a key line without \"=\"",
          "bad.cpg",
          [] {

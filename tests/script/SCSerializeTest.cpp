@@ -248,6 +248,36 @@ TEST_F(SCSerializeTest, TruncatedFilesAreRefused) {
     }
 }
 
+// A debug file cut inside its last quad, whose text makes it longer than
+// the least a quad takes, runs out in a raw read: it says where, in the
+// readers' form, the offset and the bytes left making the cut's size.
+TEST_F(SCSerializeTest, AFileCutInsideAQuadSaysWhere) {
+    const Bytes bytes = Assemble(kTwoClasses).Build();
+    const std::string text(bytes.begin(), bytes.end());
+    // The last quad: its text, "~", its line number, its 9 bytes and "~".
+    const size_t end = text.rfind('~');
+    ASSERT_NE(end, std::string::npos);
+    ASSERT_EQ(text[end - 14], '~');
+    struct Case {
+        size_t cut;
+        std::string report;
+    };
+    const Case cases[] = {
+        {end - 4, ", class Second, offset " + std::to_string(end - 9) + ": a quad: 9 bytes wanted, 5 left"},
+        {end - 11, ", class Second, offset " + std::to_string(end - 13) +
+                       ": a quad's source line number: 4 bytes wanted, 2 left"},
+        {end - 16, ", class Second, offset " + std::to_string(end - 16) +
+                       ": a quad's assembly text: 1 bytes wanted, 0 left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cut);
+        ClearLog();
+        ASSERT_TRUE(WriteFileBytes("cut.scb", Bytes(bytes.begin(), bytes.begin() + static_cast<long>(c.cut))));
+        EXPECT_FALSE(QLSimpleVirtualMachine::Initialize("cut"));
+        EXPECT_TRUE(Logged("cut.scb" + c.report)) << testing::PrintToString(mLog);
+    }
+}
+
 // A flipped bit either makes the file unreadable or gives code that the
 // machine's checks keep in bounds: nothing crashes under the sanitizers.
 TEST_F(SCSerializeTest, BitFlippedFilesNeverCrash) {

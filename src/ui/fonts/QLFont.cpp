@@ -76,8 +76,9 @@ bool QLFont::ReadHeader(QLRecordReader& reader, Header& header) {
                            mulVersion, version);
     const uint32_t size = version >= mulVersion ? Header::kDiskSize : Header::kOldDiskSize;
     QLRecordReader rest(reader, "header", std::min<uint64_t>(size - 4, reader.Left()));
-    if (rest.Left() < size - 4) return rest.Fail("a %u-byte header, %llu bytes left", size,
-                                                 static_cast<unsigned long long>(rest.Left() + 4));
+    if (rest.Left() < size - 4)
+        return rest.Fail("a %u-byte header: %u bytes wanted, %llu left", size, size - 4,
+                         static_cast<unsigned long long>(rest.Left()));
     header.mulVersion = version;
     if (!rest.ReadBytes(header.mszName, Header::kNameSize) || !rest.Read(header.mulReserved36) ||
         !rest.Read(header.mulStyles) || !rest.Read(header.mulHeight) || !rest.Read(header.mulReserved48) ||

@@ -3,7 +3,7 @@
 // offset N: ... M left", naming the cut file, the offset and the bytes left
 // from it adding up to the size the cut left. A log so tells each cut's
 // place, and the soak tells its own cuts from a fault by it. Only the
-// read's outcome lines name no offset.
+// read's outcome lines name no offset, and no read logs those alone.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -93,7 +93,8 @@ protected:
     }
 
     // The warnings of each cut read that neither say where it ran out, in
-    // the readers' form with the cut's size, nor tell its outcome.
+    // the readers' form with the cut's size, nor tell its outcome; and each
+    // cut read that has no line saying where it ran out.
     std::vector<std::string> LinesNamingNoPlace(const std::string& level) {
         KREngine& engine = Played(level);
         const std::string save = KRGame::SaveFolder() + "whole";
@@ -110,10 +111,14 @@ protected:
             EXPECT_TRUE(WriteFileBytes(KRGame::SaveFolder() + "cut", cutBytes));
             mLog.Clear();
             EXPECT_FALSE(engine.ReadSavedGame("cut", &mRecord, KRReadReason::kQuickLoad)) << cut;
+            bool saidWhere = false;
             for (const std::string& line : mLog.LinesAtLeast(SDL_LOG_PRIORITY_WARN)) {
-                if (!SaysWhereTheCutStopped(line, NamesTheCut, cut) && !IsOutcome(line))
+                if (SaysWhereTheCutStopped(line, NamesTheCut, cut))
+                    saidWhere = true;
+                else if (!IsOutcome(line))
                     found.push_back("cut at " + std::to_string(cut) + ": " + line);
             }
+            if (!saidWhere) found.push_back("cut at " + std::to_string(cut) + ": no line says where the read ran out");
         }
         return found;
     }

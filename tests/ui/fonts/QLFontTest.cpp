@@ -243,6 +243,8 @@ TEST_F(QLFontTest, DamagedFilesAreRefusedWithAReason) {
          "broken.fnt, alpha strip header, offset " + std::to_string(alphaStrip + 12) + ": the "},
         {"cut in the glyph strip", [](Bytes& b) { b.resize(kGlyphStrip + 5); },
          "broken.fnt, glyph strip header, offset 124: the 12-byte header runs past the end of the data (5 bytes left)"},
+        {"cut in the header", [](Bytes& b) { b.resize(30); },
+         "broken.fnt, header, offset 10: a 64-byte header: 60 bytes wanted, 20 left"},
         {"wrong magic", [](Bytes& b) { b[0] = 'X'; },
          "broken.fnt, header, offset 6: Wrong file type : not a valid QLFont file"},
         {"newer version", [](Bytes& b) { PutU32(b, 6, 0x201); },
