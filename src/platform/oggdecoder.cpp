@@ -84,7 +84,12 @@ void oggdecoder::init() {
 // Identify the streams from the pages that begin them.
 void oggdecoder::identify_streams() {
     while (!stateflag) {
-        if (buffer_data(&oy) == 0) break;
+        if (buffer_data(&oy) == 0) {
+            // Cut before any stream began: the headers never come, and
+            // read_headers has none to wait for.
+            if (!theora_p && !vorbis_p) report_cut_headers();
+            break;
+        }
         int got;
         while ((got = ogg_sync_pageout(&oy, &og)) != 0) {
             if (got < 0) continue;  // skipped damaged bytes; look on

@@ -50,12 +50,13 @@ bool ClassInformations::Serialize(SCSerialize& reader, bool debug) {
 bool ClassInformations::ReadQuads(SCSerialize& reader, bool debug) {
     int32_t count = 0;
     if (!reader.ScanNumber("a quad count", "nbOfQuads %s\n", count)) return false;
+    const int32_t at = RFILE_tell(reader.mpFile);
     // Each quad takes at least its 9 bytes and a "~" (debug files add a
     // text, a "~" and 4 bytes), so a count the file cannot hold is refused
     // before anything is allocated for it.
     const int32_t leastBytes = debug ? 15 : 10;
-    if (count < 0 || count > reader.Remaining() / leastBytes)
-        return reader.Fail("class %s: %d quads do not fit in the rest of the file", mstrClassName.c_str(), count);
+    if (count > reader.Remaining() / leastBytes)
+        return reader.RanOut("its quads", at, int64_t{count} * leastBytes, reader.Remaining());
     marrayQuads.Resize(count);
     marrayAssemblyTexts.Resize(count);
     marrayLineNumbers.Resize(count);

@@ -78,6 +78,8 @@ bool SCSerialize::ReadClasses(QLListAutoDelete<ClassInformations*>& classes) {
     if (!ScanNumber("the class count", "nbOfClasses %s\n", count)) return false;
     // Classes are made as they are read, so a wrong count costs nothing.
     for (int32_t i = 0; i < count; ++i) {
+        // Named by its place until its line gives its name.
+        mstrRecord = "class " + std::to_string(i + 1);
         auto* information = new ClassInformations;
         classes.InsertLast(information);
         if (!information->Serialize(*this, mbDebug)) return false;
@@ -98,7 +100,10 @@ bool SCSerialize::CheckEnd() {
 
 bool SCSerialize::ScanNumber(const char* piece, const char* format, int32_t& value) {
     std::string token;
+    const int32_t at = RFILE_tell(mpFile);
+    const int32_t left = Remaining();
     if (!Scan(piece, 1, format, &token)) return false;
+    if (token.empty() && Remaining() == 0) return RanOut(piece, at, -1, left);
     if (token.empty() || token.size() > 10) return Fail("%s is not a number", piece);
     int64_t parsed = 0;
     for (char c : token) {
@@ -120,9 +125,19 @@ bool SCSerialize::ReadRaw(void* bytes, int count, const char* piece) {
     if (got > 0) mlFields += got;
     if (got == count) return true;
     if (count <= left) return Fail("%s could not be read", piece);
+    return RanOut(piece, at, count, left);
+}
+
+bool SCSerialize::RanOut(const char* piece, int32_t at, int64_t wanted, int32_t left) {
+    if (mbFailed) return false;
     mbFailed = true;
-    QLError(false, kSource, __LINE__, "%s: %s: %d bytes wanted, %d left",
-            QLRecordReader::Place(mstrFileName, mstrRecord, static_cast<uint64_t>(at)).c_str(), piece, count, left);
+    const std::string place = QLRecordReader::Place(mstrFileName, mstrRecord, static_cast<uint64_t>(at));
+    if (wanted < 0)
+        QLError(false, kSource, __LINE__, "%s: %s: cut by the end of the file, %d bytes left", place.c_str(), piece,
+                left);
+    else
+        QLError(false, kSource, __LINE__, "%s: %s: %lld bytes wanted, %d left", place.c_str(), piece,
+                static_cast<long long>(wanted), left);
     return false;
 }
 

@@ -44,10 +44,14 @@ public:
     template <class... Targets>
     bool Scan(const char* piece, int expected, const char* format, Targets&&... targets) {
         if (mbFailed) return false;
+        const int32_t at = RFILE_tell(mpFile);
+        const int32_t left = Remaining();
         int got = RFILE_scanf(mpFile, format, targets...);
         mlFields += got;
-        if (got != expected) return Fail("%s is missing or malformed", piece);
-        return true;
+        if (got == expected) return true;
+        // Stopped by the end of the file: a cut, not a malformed line.
+        if (Remaining() == 0) return RanOut(piece, at, -1, left);
+        return Fail("%s is missing or malformed", piece);
     }
     // A formatted read whose field count the caller judges itself.
     template <class... Targets>
@@ -68,6 +72,10 @@ public:
     // Bytes between the read position and the end of the file.
     int32_t Remaining() const;
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A read that ran out, said in the record reader's form: "FILE, RECORD,
+    // offset AT: PIECE: WANTED bytes wanted, LEFT left"; a text piece, whose
+    // length the file does not give, passes a negative WANTED.
+    bool RanOut(const char* piece, int32_t at, int64_t wanted, int32_t left);
     // Names the record being read ("class NAME") in the reports of a read
     // that runs out.
     void SetRecordName(std::string record) { mstrRecord = std::move(record); }

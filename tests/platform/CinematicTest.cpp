@@ -302,18 +302,23 @@ TEST_F(CinematicTest, TruncatedFilmsEndCleanly) {
 // whole, the bytes it wants and those left of it.
 TEST_F(CinematicTest, AFilmCutInItsHeadersSaysWhere) {
     const Bytes whole = MakeFilm(FilmOptions{});
-    const PageSpan page = SplitPages(whole)[2];
+    const std::vector<PageSpan> pages = SplitPages(whole);
+    const PageSpan page = pages[2];
     const size_t header = 27 + whole[page.start + 26];
-    const std::string at = "film.ogv, codec headers, offset " + std::to_string(page.start) + ": ";
+    auto at = [](const PageSpan& cut) { return "film.ogv, codec headers, offset " + std::to_string(cut.start) + ": "; };
     struct Case {
         size_t cut;
         std::string line;
     };
-    for (const Case& c : {Case{page.start + 10, at + "27 bytes wanted, 10 left"},
-                          Case{page.start + 20, at + "27 bytes wanted, 20 left"},
-                          Case{page.start + header + 5, at + std::to_string(page.size) + " bytes wanted, " +
+    // The first two pages begin the picture's and the sound's streams.
+    for (const Case& c : {Case{pages[0].start + 10, at(pages[0]) + "27 bytes wanted, 10 left"},
+                          Case{0, at(pages[0]) + "27 bytes wanted, 0 left"},
+                          Case{pages[1].start + 20, at(pages[1]) + "27 bytes wanted, 20 left"},
+                          Case{page.start + 10, at(page) + "27 bytes wanted, 10 left"},
+                          Case{page.start + 20, at(page) + "27 bytes wanted, 20 left"},
+                          Case{page.start + header + 5, at(page) + std::to_string(page.size) + " bytes wanted, " +
                                                             std::to_string(header + 5) + " left"},
-                          Case{page.start, at + "27 bytes wanted, 0 left"}}) {
+                          Case{page.start, at(page) + "27 bytes wanted, 0 left"}}) {
         SCOPED_TRACE(c.cut);
         FilmSource source{Bytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(c.cut))};
         LogCapture log;

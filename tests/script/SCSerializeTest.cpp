@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "FileBytes.h"
@@ -200,7 +201,7 @@ TEST_F(SCSerializeTest, MalformedFilesAreRefused) {
     };
     const Case cases[] = {
         {"quad count beyond the file", std::string(header) + "sizeOfVariables 0\nnbOfFunctions 0\nnbOfQuads 100000000\n",
-         "100000000 quads do not fit"},
+         "bad.scb, class A, offset 119: its quads: 1000000000 bytes wanted, 0 left"},
         {"member area too large", std::string(header) + "sizeOfVariables 70000\nnbOfFunctions 0\nnbOfQuads 0\n",
          "sizeOfVariables 70000 is not between 0 and 65535"},
         {"negative area",
@@ -211,7 +212,7 @@ TEST_F(SCSerializeTest, MalformedFilesAreRefused) {
         {"class count beyond the classes",
          "version 1.00, debug 0\nnbOfClasses 1000000000\nclassName A\nnbOfVariables 0, sizeOfVariables 0\n"
          "nbOfFunctions 0\nnbOfQuads 0\n",
-         "a class line is missing or malformed"},
+         "bad.scb, class 2, offset 120: a class line: cut by the end of the file, 0 bytes left"},
         {"data after the last class",
          std::string(header) + "sizeOfVariables 0\nnbOfFunctions 0\nnbOfQuads 0\nclassName B\n",
          "unexpected data after the last class"},
@@ -239,11 +240,23 @@ TEST_F(SCSerializeTest, TruncatedFilesAreRefused) {
         ASSERT_TRUE(WriteFileBytes("whole.scb", bytes));
         ASSERT_TRUE(QLSimpleVirtualMachine::Initialize("whole"));
         QLSimpleVirtualMachine::Destroy();
+        // Each cut says where the read ran out: the file, a record, the
+        // offset, and the bytes left, which end at the cut.
+        const std::regex where(R"(cut\.scb, [^,]+, offset (\d+): .*(?:bytes wanted, | by the end of the file, )(\d+)( bytes)? left)");
         for (size_t length = 0; length < bytes.size(); ++length) {
             SCOPED_TRACE(length);
+            ClearLog();
             ASSERT_TRUE(WriteFileBytes("cut.scb", Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length))));
             EXPECT_FALSE(QLSimpleVirtualMachine::Initialize("cut"));
             EXPECT_EQ(ClassCount(), 0);
+            size_t said = 0;
+            for (const std::string& line : mLog) {
+                std::smatch match;
+                if (std::regex_search(line, match, where) &&
+                    std::stoul(match[1].str()) + std::stoul(match[2].str()) == length)
+                    ++said;
+            }
+            EXPECT_EQ(said, 1u) << testing::PrintToString(mLog);
         }
     }
 }
