@@ -15,7 +15,7 @@
 
 #include "CutReadLines.h"
 #include "FileBytes.h"
-#include "KRGameTestSupport.h"
+#include "SavesInPrefsTest.h"
 #include "game/characters/KRTobin.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRArtificialIntelligence.h"
@@ -43,19 +43,8 @@ bool NamesTheCut(const std::string& file) {
     return file.size() >= 3 && file.compare(file.size() - 3, 3, "cut") == 0;
 }
 
-class CutSaveWarningsTest : public KRGameTest {
+class CutSaveWarningsTest : public SavesInPrefsTest {
 protected:
-    void SetUp() override {
-        KRGameTest::SetUp();
-        gGlobalOptions.mstrSavePrefix = zarsdlfw_get_pref_path();
-        mSeedClock = KRArtificialIntelligence::mpfnSeedClock;
-        KRArtificialIntelligence::mpfnSeedClock = [] { return 1234u; };
-    }
-    void TearDown() override {
-        KRArtificialIntelligence::mpfnSeedClock = mSeedClock;
-        KRGameTest::TearDown();
-    }
-
     // The level played a little, as a player leaves it for a quick save:
     // Pellam walking off, and on "Level_02" Tobin's stick of dynamite in
     // flight, the guards on their rounds.
@@ -124,7 +113,6 @@ protected:
     }
 
     KRrawInput mRecord{};
-    uint32_t (*mSeedClock)() = nullptr;
 };
 
 TEST_F(CutSaveWarningsTest, TheWallsBelowThePass) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "FileBytes.h"
-#include "KRGameTestSupport.h"
+#include "SavesInPrefsTest.h"
 #include "LevelReferences.h"
 #include "game/KRcommand.h"
 #include "game/actors/KROrder.h"
@@ -43,22 +43,8 @@
 
 namespace {
 
-class KREngineFailedReadTest : public KRGameTest {
+class KREngineFailedReadTest : public SavesInPrefsTest {
 protected:
-    void SetUp() override {
-        KRGameTest::SetUp();
-        // The saves go to the preferences folder, as in play.
-        gGlobalOptions.mstrSavePrefix = zarsdlfw_get_pref_path();
-        // A save stores the AI's random seed, taken from the clock: fixed,
-        // a level read from a save plays the same ticks each run.
-        mSeedClock = KRArtificialIntelligence::mpfnSeedClock;
-        KRArtificialIntelligence::mpfnSeedClock = [] { return 1234u; };
-    }
-    void TearDown() override {
-        KRArtificialIntelligence::mpfnSeedClock = mSeedClock;
-        KRGameTest::TearDown();
-    }
-
     KREngine& Level(const std::string& name) {
         KRGame& game = Game(name);
         EXPECT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
@@ -191,7 +177,6 @@ protected:
     }
 
     KRrawInput mRecord{};
-    uint32_t (*mSeedClock)() = nullptr;
 };
 
 // A save cut at the middle and at the last byte of each of its rows is

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "KRGameTestSupport.h"
+#include "SavesInPrefsTest.h"
 #include "LevelWriter.h"
 #include "ProfileWriter.h"
 #include "SavedGameDamage.h"
@@ -107,23 +107,17 @@ Bytes Section(KRElement& element) {
 
 int64_t FixedNow() { return 5000; }
 void NoSleep(int64_t) {}
-uint32_t FixedSeed() { return 1234; }
 
-class KREngineSavedGameTest : public KRGameTest {
+class KREngineSavedGameTest : public SavesInPrefsTest {
 protected:
     void SetUp() override {
-        KRGameTest::SetUp();
-        // The profiles' saves go to the preferences folder, as in play.
-        gGlobalOptions.mstrSavePrefix = zarsdlfw_get_pref_path();
+        SavesInPrefsTest::SetUp();
         mClock = KRGame::mClock;
-        mSeedClock = KRArtificialIntelligence::mpfnSeedClock;
         KRGame::mClock = {FixedNow, NoSleep};
-        KRArtificialIntelligence::mpfnSeedClock = FixedSeed;
     }
     void TearDown() override {
         KRGame::mClock = mClock;
-        KRArtificialIntelligence::mpfnSeedClock = mSeedClock;
-        KRGameTest::TearDown();
+        SavesInPrefsTest::TearDown();
     }
 
     // Level_01 with a test NPC among its elements, Pellam selected and
@@ -183,7 +177,6 @@ protected:
     int mGlobals = 0;
     KRrawInput mRecord{};
     KRGame::Clock mClock{};
-    uint32_t (*mSeedClock)() = nullptr;
 };
 
 // Saved, played on and read back, the level is as it was saved, and saving
