@@ -6,6 +6,8 @@
 // heard one leave that it had not seen enter. The flights a demo level can
 // play are played too (ScriptZonesPlayedTest); falling off a lift and
 // jumping onto a horse are met here only.
+// A body knocked from one track to another, or off a ground, is listed by
+// the track it lands on alone and treads the ground it lands on.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,7 +28,9 @@
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorLift.h"
+#include "game/spatial/KRSectorMaterial.h"
 #include "game/spatial/KRSectorMotionArea.h"
+#include "game/spatial/KRSectorRailroad.h"
 #include "game/spatial/KRSectorScript.h"
 #include "game/sprite/KRposture.h"
 #include "spatial/GridTestSupport.h"
@@ -82,8 +86,12 @@ public:
         mpZone = GridTest::Rect<KRSectorScript>(KRsectorTypeScriptArea, z.x1, z.y1, z.x2, z.y2);
         ASSERT_TRUE(mpGrid->AddSector(mpZone, 0, true));
         ASSERT_TRUE(mpGrid->AddSectorLines(mpZone, 0, true));
+        Lay();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(mpGrid->Finalize());
     }
+    // More areas of the yard, before its grid is finished.
+    virtual void Lay() {}
     void TearDown() override {
         mHouse.mlistDoors.Destroy();
         KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
@@ -246,6 +254,79 @@ TEST_P(FlightCrossing, TheZoneListsWhoeverLandsInIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flights, FlightCrossing, testing::ValuesIn(kFlights),
+                         [](const testing::TestParamInfo<Flight>& info) { return std::string(info.param.name); });
+
+// The yard with two tracks: a west one, and an east one over the zone that
+// is also a ground of its own.
+class FlightOverTracks : public FlightCrossing {
+public:
+    static constexpr uint32_t kGround = 7;
+
+    void Lay() override {
+        const Zone& z = GetParam().zone;
+        mpWest = GridTest::Rect<KRSectorRailroad>(KRsectorTypeRailroadArea, 60, 0, 145, 500);
+        mpEast = GridTest::Rect<KRSectorRailroad>(KRsectorTypeRailroadArea, z.x1, z.y1, z.x2, z.y2);
+        mpGround = GridTest::Rect<KRSectorMaterial>(KRsectorTypeMaterialBits, z.x1, z.y1, z.x2, z.y2);
+        mpGround->mulMaterial = kGround;
+        for (KRSector* area : {static_cast<KRSector*>(mpWest), static_cast<KRSector*>(mpEast),
+                               static_cast<KRSector*>(mpGround)}) {
+            ASSERT_TRUE(mpGrid->AddSector(area, 0, true));
+            ASSERT_TRUE(mpGrid->AddSectorLines(area, 0, true));
+        }
+    }
+    // A human walks to the point, and is knocked that far along the
+    // direction.
+    KRElementActor* Knock(QLGeoPoint2D from, QLGeoPoint2D to, uint16_t length, uint16_t direction) {
+        auto* human = Human(from, direction);
+        MotionTest::AddActionRows(*human->mpSprite, {3});
+        Walk(human, to);
+        KRSequenceElement* blow = Running(human, {MotionTest::Order(32)}, KRcommandBlast);
+        blow->muwParameter2 = length;
+        blow->muwParameter3 = direction;
+        return human;
+    }
+    static int Entries(const KRSectorRailroad* track, const KRElementActor* actor) {
+        int entries = 0;
+        for (const KRElement* occupant : track->mlistOccupants) entries += occupant == actor ? 1 : 0;
+        return entries;
+    }
+
+    KRSectorRailroad* mpWest = nullptr;  // the grid owns them
+    KRSectorRailroad* mpEast = nullptr;
+    KRSectorMaterial* mpGround = nullptr;
+};
+
+const Flight kTrackFlights[] = {
+    // Off the west track, 40 to the right onto the east one.
+    {"KnockedFromTrackToTrack", {150, 0, 250, 500}, true, false,
+     [](FlightCrossing& f) { return static_cast<FlightOverTracks&>(f).Knock({30, 100}, {130, 100}, 40, 4); }},
+    // Off the east track and its ground, 80 to the left onto the west one.
+    {"KnockedOffTheGroundOntoATrack", {150, 0, 250, 500}, false, false,
+     [](FlightCrossing& f) { return static_cast<FlightOverTracks&>(f).Knock({300, 100}, {200, 100}, 80, 12); }},
+};
+
+TEST_P(FlightOverTracks, TheBodyLandsOnTheTrackAndGroundUnderIt) {
+    KRElementActor* body = GetParam().start(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    const bool startedEast = mpEast->IsInside_p(body->GetMapPoint());
+    ASSERT_EQ(Entries(startedEast ? mpEast : mpWest, body), 1) << "on its track before the blow";
+    ASSERT_EQ(body->mpSprite->mulMaterial, startedEast ? kGround : 0u);
+    bool flew = false;
+    for (int tick = 0; tick < 200; ++tick) {
+        Tick();
+        flew = flew || body->GetPosture() == KRpostureInTheAir;
+    }
+    ASSERT_TRUE(flew);
+    ASSERT_NE(body->GetPosture(), static_cast<uint32_t>(KRpostureInTheAir)) << "landed";
+    const QLGeoPoint2D at = body->GetMapPoint();
+    ASSERT_EQ(mpEast->IsInside_p(at), GetParam().landsInside) << at.x << "," << at.y;
+    ASSERT_NE(mpWest->IsInside_p(at), GetParam().landsInside) << at.x << "," << at.y;
+    EXPECT_EQ(Entries(mpEast, body), GetParam().landsInside ? 1 : 0) << "the east track";
+    EXPECT_EQ(Entries(mpWest, body), GetParam().landsInside ? 0 : 1) << "the west track";
+    EXPECT_EQ(body->mpSprite->mulMaterial, GetParam().landsInside ? kGround : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flights, FlightOverTracks, testing::ValuesIn(kTrackFlights),
                          [](const testing::TestParamInfo<Flight>& info) { return std::string(info.param.name); });
 
 }  // namespace flight_crossing
