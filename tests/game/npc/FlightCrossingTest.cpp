@@ -144,6 +144,16 @@ public:
         for (int i = 0; i < mpEngine->marrayElements.Count(); ++i)
             if (KRElementActor* actor = mpEngine->marrayElements[i]->AsActor()) actor->Hourglass();
     }
+    // 200 ticks: the body must take to the air in them, and be down again.
+    void FlyAndLand(const KRElementActor* body) {
+        bool flew = false;
+        for (int tick = 0; tick < 200; ++tick) {
+            Tick();
+            flew = flew || body->GetPosture() == KRpostureInTheAir;
+        }
+        ASSERT_TRUE(flew);
+        ASSERT_NE(body->GetPosture(), static_cast<uint32_t>(KRpostureInTheAir)) << "landed";
+    }
     bool Listed(const KRElementActor* actor) const {
         return mpZone->mlistOccupants.Find(const_cast<KRElementActor*>(actor)) >= 0;
     }
@@ -236,13 +246,8 @@ TEST_P(FlightCrossing, TheZoneListsWhoeverLandsInIt) {
     LogCapture log;
     KRElementActor* body = GetParam().start(*this);
     ASSERT_FALSE(HasFatalFailure());
-    bool flew = false;
-    for (int tick = 0; tick < 200; ++tick) {
-        Tick();
-        flew = flew || body->GetPosture() == KRpostureInTheAir;
-    }
-    ASSERT_TRUE(flew);
-    ASSERT_NE(body->GetPosture(), static_cast<uint32_t>(KRpostureInTheAir)) << "landed";
+    FlyAndLand(body);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Inside(body), GetParam().landsInside) << body->GetMapPoint().x << "," << body->GetMapPoint().y;
     for (int i = 0; i < mpEngine->marrayElements.Count(); ++i) {
         if (const KRElementActor* actor = mpEngine->marrayElements[i]->AsActor()) {
@@ -311,13 +316,8 @@ TEST_P(FlightOverTracks, TheBodyLandsOnTheTrackAndGroundUnderIt) {
     const bool startedEast = mpEast->IsInside_p(body->GetMapPoint());
     ASSERT_EQ(Entries(startedEast ? mpEast : mpWest, body), 1) << "on its track before the blow";
     ASSERT_EQ(body->mpSprite->mulMaterial, startedEast ? kGround : 0u);
-    bool flew = false;
-    for (int tick = 0; tick < 200; ++tick) {
-        Tick();
-        flew = flew || body->GetPosture() == KRpostureInTheAir;
-    }
-    ASSERT_TRUE(flew);
-    ASSERT_NE(body->GetPosture(), static_cast<uint32_t>(KRpostureInTheAir)) << "landed";
+    FlyAndLand(body);
+    ASSERT_FALSE(HasFatalFailure());
     const QLGeoPoint2D at = body->GetMapPoint();
     ASSERT_EQ(mpEast->IsInside_p(at), GetParam().landsInside) << at.x << "," << at.y;
     ASSERT_NE(mpWest->IsInside_p(at), GetParam().landsInside) << at.x << "," << at.y;
