@@ -99,8 +99,6 @@ bool QLPictureBitmap::ReadRecord(QLRecordReader& reader, const std::string& name
             mePixelFormat = QLPicturePixel::Bits1;
             musPitch = static_cast<uint16_t>((musWidth + 7) / 8);
             QLRecordReader palette(reader, PartName(name, "palette"), std::min<uint64_t>(8, reader.Left()));
-            if (palette.Left() < 8)
-                return palette.Fail("8 bytes wanted, %llu left", static_cast<unsigned long long>(palette.Left()));
             if (!palette.Skip(8) || !palette.Finish() || !ReadRows(reader, name, musPitch, PaddedPitch(musPitch)))
                 return false;
             if (musWidth % 8 != 0) {

@@ -77,9 +77,6 @@ bool QLPictureTarga::ReadRecord(QLRecordReader& reader, const std::string& name)
         header.mubColorMapType == 0 ? 0 : uint32_t{header.musColorMapLength} * ((header.mubColorMapEntrySize + 7u) / 8u);
     const uint64_t skipped = uint64_t{header.mubIDLength} + mapBytes;
     QLRecordReader extra(reader, PartName(name, "ID field and colour map"), std::min(skipped, reader.Left()));
-    if (extra.Left() < skipped)
-        return extra.Fail("%llu bytes wanted, %llu left", static_cast<unsigned long long>(skipped),
-                          static_cast<unsigned long long>(extra.Left()));
     if (!extra.Skip(skipped) || !extra.Finish()) return false;
 
     const uint64_t rowBytes = uint64_t{musWidth} * bytesPerPixel;

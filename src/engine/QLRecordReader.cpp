@@ -93,8 +93,9 @@ bool QLRecordReader::ReadBytes(void* buffer, size_t count) {
 
 bool QLRecordReader::Skip(uint64_t count) {
     if (mbFailed) return false;
-    if (count > Left()) return Fail("%llu bytes to skip, %llu left", static_cast<unsigned long long>(count),
-                                    static_cast<unsigned long long>(Left()));
+    if (count > Left())
+        return Fail("%llu bytes wanted, %llu left", static_cast<unsigned long long>(count),
+                    static_cast<unsigned long long>(Left()));
     if (!SourceSkip(static_cast<int64_t>(count))) {
         for (QLRecordReader* r = this; r != nullptr; r = r->mpParent) r->mbSourceBroken = true;
         return Fail("the file could not be read");
