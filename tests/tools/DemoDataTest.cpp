@@ -2490,7 +2490,8 @@ TEST_F(DemoDataTest, TheVillainSpeakerHumsTheGuardsRemarks) {
             const size_t lines = group != sound.mCache.mmapSpeechGroups.end() ? group->second.mvectorMembers.size() : 0;
             EXPECT_EQ(lines, said.count(remark)) << "remark " << remark;
             if (lines == 0) continue;
-            KRSoundCacheEntry* entry = sound.mCache.GetSpeech(kBase | remark);
+            // By variant: a random pick is silent for the draw 32767.
+            KRSoundCacheEntry* entry = sound.mCache.GetSpeechVariant(kBase | remark, 0);
             ASSERT_NE(entry, nullptr) << remark;
             EXPECT_TRUE(entry->LoadSample(false, 1)) << entry->mstrFileName;
             names.insert(entry->mstrFileName);
@@ -2858,10 +2859,16 @@ TEST_F(DemoDataTest, TheAnimalsCriesAreEffectsTheLevelsLoad) {
         for (const auto& [species, sounds] : cries) {
             EXPECT_EQ(sounds.size(), 1u) << "species " << species << ": one cry";
             for (uint16_t id : sounds) {
-                EXPECT_EQ(sound.mCache.mmapFXGroups.count(id), 1u) << "species " << species << ", sound " << id;
-                KRSoundCacheEntry* entry = sound.mCache.GetFXSample(id, KRmaterialDefault);
-                ASSERT_NE(entry, nullptr) << id;
-                EXPECT_TRUE(entry->LoadSample(false, 1)) << entry->mstrFileName;
+                const auto group = sound.mCache.mmapFXGroups.find(id);
+                ASSERT_NE(group, sound.mCache.mmapFXGroups.end()) << "species " << species << ", sound " << id;
+                // Every member, not a random pick, which may be silent.
+                ASSERT_FALSE(group->second.mvectorMembers.empty()) << id;
+                for (const int member : group->second.mvectorMembers) {
+                    ASSERT_GE(member, 0);
+                    ASSERT_LT(static_cast<size_t>(member), sound.mCache.mvectorFXEntries.size());
+                    KRSoundCacheEntry& entry = *sound.mCache.mvectorFXEntries[static_cast<size_t>(member)];
+                    EXPECT_TRUE(entry.LoadSample(false, 1)) << entry.mstrFileName;
+                }
             }
         }
     }
