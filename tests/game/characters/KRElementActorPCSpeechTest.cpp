@@ -3,6 +3,7 @@
 // cannot play; on the mixer under SDL's dummy driver.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,9 @@ protected:
         ASSERT_EQ(LoadHunk(&KRSound::LoadSoundSourcesFromFile, sound, none.Build(), "SND "), 6);
         sound.Activate();
         sound.SetListenPoint(kListener, 1.0f);
+        // The draws start from a seed, as a level's start seeds them: a line
+        // of any variant is a random pick, and the draw 32767 picks none.
+        std::srand(1);
         mPellam.mpSprite->SetPositionMap(kListener);
         mTobin.mpSprite->SetPositionMap(kListener);
         // The characters are made without a level engine or a compendium,

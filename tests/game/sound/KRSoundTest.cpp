@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 
@@ -87,7 +88,10 @@ protected:
     }
 
     // The sound manager with the level's lists loaded and its sounds running.
+    // Its draws start from a seed, as a level's start seeds them: a remark
+    // is a random pick of its group, and the draw 32767 picks none.
     KRSound& StartLevel() {
+        std::srand(1);
         KRSound& sound = StartSound();
         EXPECT_GT(LoadHunk(&KRSound::LoadSoundFromFile, sound, mList.Build(), "FXBK"), 0);
         SoundSourceHunk none;
