@@ -9,8 +9,9 @@
 // - the path finder answers each request at the frame after it was posted;
 // - the mixer mixes a frame's sound at each frame, so sounds, lines and
 //   music loops end after as many frames;
-// - the level's random numbers start from one seed, at the start and at
-//   each save.
+// - the random numbers start from one seed: as a fresh game process's do
+//   (the guards' start timers are drawn before the level seeds its own),
+//   at the level's start and at each save.
 // Make one after RMIX_init and before the game starts; it puts everything
 // back when it goes. A PlayedTimeLimit ends a played game that runs too
 // long by this clock, not by the wall's, and one whose path finder stopped
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include "CampaignTestSupport.h"
@@ -42,6 +44,7 @@ public:
         const zarsdlfw_clock_t shell{ShellNow, ShellSleepUntil};
         zarsdlfw_set_clock(&shell);
         KRArtificialIntelligence::mpfnSeedClock = [] { return kSeed; };
+        std::srand(kSeed);
         KRPathFinder::SetLockstep(true);
         RMIX_mix_at_updates(static_cast<uint32_t>(RMIX_OUTPUT_RATE * KRGame::kFrameMilliseconds / 1000));
     }
