@@ -556,10 +556,14 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
         auto* border = dynamic_cast<KRLinePatch*>(line);
         KRPatch* patch = border != nullptr ? border->mpPatch : nullptr;
         if (patch != nullptr && patch->mbUsable) {
-            if (EndsInside(patch->mpTriggerSector, from, here)) {
+            // A move over two of its borders in a tick (through it, over a
+            // corner) is heard once, by the side it ends on.
+            const bool inside = EndsInside(patch->mpTriggerSector, from, here);
+            const bool listed = patch->mlistOccupants.Find(this) >= 0;
+            if (inside && !listed) {
                 patch->Enter(this);
                 if (!patch->mbApplied) patch->Apply();
-            } else {
+            } else if (!inside && listed) {
                 patch->Leave(this);
                 if (patch->mbApplied && (patch->mlistOccupants.IsEmpty() || patch->mlistOccupants[0] == nullptr))
                     patch->Apply();
@@ -571,12 +575,20 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
     if ((line->mulType & kLineScript) != 0) {
         auto* script = dynamic_cast<KRLineScript*>(line);
         if (script != nullptr) {
-            if (script->mpSectorScript == nullptr)
+            KRSectorScript* zone = script->mpSectorScript;
+            if (zone == nullptr) {
                 script->Cross(this);
-            else if (EndsInside(script->mpSectorScript, from, here))
-                script->mpSectorScript->Enter(this);
-            else
-                script->mpSectorScript->Leave(this);
+            } else {
+                // Heard once per move, by the side it ends on, however many
+                // of the zone's borders the move went over.
+                const bool inside = EndsInside(zone, from, here);
+                if (inside != (zone->mlistOccupants.Find(this) >= 0)) {
+                    if (inside)
+                        zone->Enter(this);
+                    else
+                        zone->Leave(this);
+                }
+            }
         }
     }
     if ((line->mulType & kLineMaterial) != 0 && line->mpOwnerSector != nullptr) {

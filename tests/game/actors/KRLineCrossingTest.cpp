@@ -134,6 +134,35 @@ TEST_F(Crossing, AScriptZoneIsEnteredAndLeftAcrossItsBorder) {
     EXPECT_EQ(zone->mlistOccupants.Count(), 0);
 }
 
+// A move over more than one of the zone's borders in a tick (a fast body
+// through it, a step over its corner) is heard by the side it ends on: the
+// zone lists the actor exactly when it ends inside, and is never told of a
+// leave it did not see begin, nor of a second entry.
+TEST_F(Crossing, AMoveOverTwoOfAZonesBordersIsHeardByWhereItEnds) {
+    File(false);
+    struct Case {
+        const char* name;
+        QLGeoPoint2D before;  // where it walked from into its start
+        QLGeoPoint2D from, to;
+    };
+    const Case cases[] = {
+        {"through it from side to side", {140, 50}, {140, 50}, {210, 50}},
+        {"out over its corner", {140, 10}, {160, 10}, {140, -10}},
+        {"past its corner from outside", {130, 10}, {140, 10}, {160, -10}},
+        {"in over its corner", {140, -20}, {140, -10}, {160, 10}},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        MotionActor* actor = Actor(c.before);
+        Move(actor, c.before, c.from);
+        ASSERT_EQ(zone->mlistOccupants.Find(actor) >= 0, zone->IsInside_p(c.from)) << c.name;
+        Move(actor, c.from, c.to);
+        EXPECT_EQ(zone->mlistOccupants.Find(actor) >= 0, zone->IsInside_p(c.to)) << c.name;
+        EXPECT_EQ(log.Count("VERBOTEN"), 0u) << c.name << ": " << testing::PrintToString(log.Lines());
+        zone->mlistOccupants.Destroy();
+    }
+}
+
 // A train's first display-order line along y = 100: below it the sprites
 // draw over the train (base + 2).
 class DisplayOrderCrossing : public MotionFixture {
@@ -252,6 +281,24 @@ TEST_F(PatchCrossing, PlayableCharactersApplyItAndTheLastOneOutTakesItBack) {
     Move(first, {140, 50}, {160, 50});
     EXPECT_EQ(patch->mbApplied, 0);
     EXPECT_EQ(patch->mlistOccupants.Count(), 0);
+}
+
+// A character through the trigger area in one step, or into it over its
+// corner: the patch is applied exactly while someone is inside.
+TEST_F(PatchCrossing, AStepOverTwoOfItsBordersIsHeardByWhereItEnds) {
+    LogCapture log;
+    MotionActor* fast = Actor({140, 50}, KRelementTypePC);
+    Move(fast, {140, 50}, {210, 50});
+    EXPECT_EQ(patch->mbApplied, 0) << "through it";
+    EXPECT_EQ(patch->mlistOccupants.Count(), 0);
+    MotionActor* corner = Actor({140, -10}, KRelementTypePC);
+    Move(corner, {140, -10}, {160, 10});
+    EXPECT_EQ(patch->mbApplied, 1) << "in over the corner";
+    EXPECT_EQ(patch->mlistOccupants.Count(), 1);
+    Move(corner, {160, 10}, {140, -10});
+    EXPECT_EQ(patch->mbApplied, 0) << "out over the corner";
+    EXPECT_EQ(patch->mlistOccupants.Count(), 0);
+    EXPECT_EQ(log.Count("VERBOTEN"), 0u) << testing::PrintToString(log.Lines());
 }
 
 class Passage : public MotionFixture {

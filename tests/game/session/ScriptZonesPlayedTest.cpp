@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -228,6 +229,9 @@ struct Flight {
     KRElementActor* (*body)();
     std::vector<Step> (*play)();   // the player's moves, up to the flight
     std::vector<Step> (*after)();  // after its landing
+    // Where the random numbers start, when not where a fresh game's do:
+    // the guards' start timers and the flight's direction and length.
+    unsigned seed = 0;
 };
 
 void PrintTo(const Flight& flight, std::ostream* out) { *out << flight.name; }
@@ -241,6 +245,10 @@ const Flight kFlights[] = {
     // leaves it again.
     {"ThrownOutOfTheMillOverItsDoorstep", "Level_02", "MillDoor", kLevel02Others, false, 1, std::nullopt,
      MillPatroller, ThrownOutOfTheMill, nullptr},
+    // With other draws the patroller is flung off the porch over the zone's
+    // corner: one move over two of its borders.
+    {"ThrownOutOfTheMillOverTheZonesCorner", "Level_02", "MillDoor", kLevel02Others, false, 1, std::nullopt,
+     MillPatroller, ThrownOutOfTheMill, nullptr, 120632},
     {"ThrownOffAHorseOutOfTheZone", "Level_02", "MillDoor", kLevel02Others, true, 0, false, Tobin, ThrownOffTheHorse,
      nullptr},
 };
@@ -317,6 +325,7 @@ TEST_P(ScriptZonesPlayedTest, TheZoneListsWhoeverLandsInIt) {
         seen->occupants = Zone(zone)->mlistOccupants.Count();
     }));
     LeaveTheGame(steps);
+    if (flight.seed != 0) std::srand(flight.seed);
     Run(1, std::move(steps), 300);
 
     ASSERT_TRUE(seen->landed) << "the body flew and landed";
