@@ -78,6 +78,43 @@ bool EndsInside(KRSector* sector, const QLGeoPoint2D& from, const QLGeoPoint2D& 
     return sector->IsInside_p(to + way);
 }
 
+// The area a crossed line borders among those that list who is inside:
+// a patch's trigger, a track, a script zone; none for another line.
+const void* ListingArea(const KRLine* line, uint32_t bit) {
+    if ((line->mulType & bit) == 0) return nullptr;
+    switch (bit) {
+        case kLinePatch: {
+            const auto* border = dynamic_cast<const KRLinePatch*>(line);
+            return border != nullptr ? border->mpPatch : nullptr;
+        }
+        case kLineScript: {
+            const auto* border = dynamic_cast<const KRLineScript*>(line);
+            return border != nullptr ? border->mpSectorScript : nullptr;
+        }
+        default: return line->mpOwnerSector;
+    }
+}
+
+// Whether the crossed line enters or leaves its area. A move over more
+// than one border of one area in a tick (a fast body through it, a step
+// over its corner) does so once, at the first of them, and only when it
+// started and ended on different sides: judged line by line by its end
+// point, it left twice, or entered twice. A single border is crossed as
+// it lies.
+bool EntersOrLeaves(const QLList<KRLine*>& lines, const KRLine* line, uint32_t bit, KRSector* sector,
+                    const QLGeoPoint2D& from, const QLGeoPoint2D& to) {
+    const void* area = ListingArea(line, bit);
+    if (area == nullptr) return true;
+    int borders = 0;
+    bool first = false;
+    for (const KRLine* other : lines) {
+        if (ListingArea(other, bit) != area) continue;
+        if (borders++ == 0) first = other == line;
+    }
+    if (borders < 2) return true;
+    return first && EndsInside(sector, from, to) != EndsInside(sector, to, from);
+}
+
 }  // namespace
 
 // --- the tick ----------------------------------------------------------------
@@ -481,12 +518,12 @@ void KRElementActor::CheckForLineCrossing() {
     // it lands, so the bonds between areas are left to it.
     if (sprite.mulPosture == KRpostureInTheAir) {
         for (KRLine* line : lines)
-            if ((line->mulType & kLineElevation) == 0) ApplyLineEffects(line, false);
+            if ((line->mulType & kLineElevation) == 0) ApplyLineEffects(line, false, lines);
         return;
     }
 
     if (lines.Count() == 1) {
-        ApplyLineEffects(lines[0], true);
+        ApplyLineEffects(lines[0], true, lines);
         return;
     }
     // Elevation lines first, then chained from the area the actor is on.
@@ -518,10 +555,10 @@ void KRElementActor::CheckForLineCrossing() {
     }
     for (int i = 0; i < elevations; ++i) CrossElevationLine(static_cast<KRElevationLine*>(lines[i]));
     if (mpCurrentOrder != nullptr) sprite.ComputeIncrementAll(mpCurrentOrder->mbFirstTick != 0);
-    for (int i = elevations; i < lines.Count(); ++i) ApplyLineEffects(lines[i], false);
+    for (int i = elevations; i < lines.Count(); ++i) ApplyLineEffects(lines[i], false, lines);
 }
 
-void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
+void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation, const QLList<KRLine*>& lines) {
     KRSprite& sprite = *mpSprite;
     const QLGeoPoint2D& from = sprite.mPreviousPositionMap;
     const QLGeoPoint2D& here = sprite.mPositionMap;
@@ -555,22 +592,20 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
     if ((line->mulType & kLinePatch) != 0 && (mulType & KRelementTypePC) == KRelementTypePC) {
         auto* border = dynamic_cast<KRLinePatch*>(line);
         KRPatch* patch = border != nullptr ? border->mpPatch : nullptr;
-        if (patch != nullptr && patch->mbUsable) {
-            // A move over two of its borders in a tick (through it, over a
-            // corner) is heard once, by the side it ends on.
-            const bool inside = EndsInside(patch->mpTriggerSector, from, here);
-            const bool listed = patch->mlistOccupants.Find(this) >= 0;
-            if (inside && !listed) {
+        if (patch != nullptr && patch->mbUsable &&
+            EntersOrLeaves(lines, line, kLinePatch, patch->mpTriggerSector, from, here)) {
+            if (EndsInside(patch->mpTriggerSector, from, here)) {
                 patch->Enter(this);
                 if (!patch->mbApplied) patch->Apply();
-            } else if (!inside && listed) {
+            } else {
                 patch->Leave(this);
                 if (patch->mbApplied && (patch->mlistOccupants.IsEmpty() || patch->mlistOccupants[0] == nullptr))
                     patch->Apply();
             }
         }
     }
-    if ((line->mulType & kLineRailroad) != 0 && line->mpOwnerSector != nullptr)
+    if ((line->mulType & kLineRailroad) != 0 && line->mpOwnerSector != nullptr &&
+        EntersOrLeaves(lines, line, kLineRailroad, line->mpOwnerSector, from, here))
         CrossRailroadEdge(line, EndsInside(line->mpOwnerSector, from, here));
     if ((line->mulType & kLineScript) != 0) {
         auto* script = dynamic_cast<KRLineScript*>(line);
@@ -578,16 +613,11 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
             KRSectorScript* zone = script->mpSectorScript;
             if (zone == nullptr) {
                 script->Cross(this);
-            } else {
-                // Heard once per move, by the side it ends on, however many
-                // of the zone's borders the move went over.
-                const bool inside = EndsInside(zone, from, here);
-                if (inside != (zone->mlistOccupants.Find(this) >= 0)) {
-                    if (inside)
-                        zone->Enter(this);
-                    else
-                        zone->Leave(this);
-                }
+            } else if (EntersOrLeaves(lines, line, kLineScript, zone, from, here)) {
+                if (EndsInside(zone, from, here))
+                    zone->Enter(this);
+                else
+                    zone->Leave(this);
             }
         }
     }

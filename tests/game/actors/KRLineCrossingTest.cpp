@@ -18,6 +18,7 @@
 #include "game/spatial/KRSectorLift.h"
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRSectorPatch.h"
+#include "game/spatial/KRSectorRailroad.h"
 #include "game/spatial/KRSectorScript.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRposture.h"
@@ -159,7 +160,6 @@ TEST_F(Crossing, AMoveOverTwoOfAZonesBordersIsHeardByWhereItEnds) {
         Move(actor, c.from, c.to);
         EXPECT_EQ(zone->mlistOccupants.Find(actor) >= 0, zone->IsInside_p(c.to)) << c.name;
         EXPECT_EQ(log.Count("VERBOTEN"), 0u) << c.name << ": " << testing::PrintToString(log.Lines());
-        zone->mlistOccupants.Destroy();
     }
 }
 
@@ -299,6 +299,41 @@ TEST_F(PatchCrossing, AStepOverTwoOfItsBordersIsHeardByWhereItEnds) {
     EXPECT_EQ(patch->mbApplied, 0) << "out over the corner";
     EXPECT_EQ(patch->mlistOccupants.Count(), 0);
     EXPECT_EQ(log.Count("VERBOTEN"), 0u) << testing::PrintToString(log.Lines());
+}
+
+// A track from (150, 0) to (200, 200) with its edges: a walker over two of
+// them in a step is on it exactly when the step ends there, and listed once.
+class TrackCrossing : public MotionFixture {};
+
+TEST_F(TrackCrossing, AStepOverTwoOfItsEdgesIsHeardByWhereItEnds) {
+    auto* track = GridTest::Rect<KRSectorRailroad>(KRsectorTypeRailroadArea, 150, 0, 200, 200);
+    ASSERT_TRUE(mpGrid->AddSector(track, 0, true));
+    ASSERT_TRUE(mpGrid->AddSectorLines(track, 0, true));
+    ASSERT_TRUE(mpGrid->Finalize());
+    const auto entries = [track](const KRElement* walker) {
+        int count = 0;
+        for (const KRElement* occupant : track->mlistOccupants) count += occupant == walker ? 1 : 0;
+        return count;
+    };
+    struct Step {
+        const char* name;
+        QLGeoPoint2D from, to;
+        int entries;
+    };
+    const Step steps[] = {
+        {"in over its corner", {140, -10}, {160, 10}, 1},
+        {"out over its corner", {160, 10}, {140, -10}, 0},
+        {"through it from side to side", {140, 50}, {210, 50}, 0},
+    };
+    MotionActor* walker = Actor({140, -10});
+    for (const Step& step : steps) {
+        walker->mpSprite->mPreviousPositionMap = step.from;
+        walker->mpSprite->SetPositionMap(step.to);
+        walker->mpSprite->ComputePositionAll();
+        walker->CheckForLineCrossing();
+        EXPECT_EQ(entries(walker), step.entries) << step.name;
+        EXPECT_EQ(walker->mbOnRailroad, step.entries) << step.name;
+    }
 }
 
 class Passage : public MotionFixture {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "game/scripting/KRScript.h"
 #include "game/session/KRGame.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRLineScript.h"
 #include "game/spatial/KRSectorScript.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRposture.h"
@@ -230,8 +232,12 @@ struct Flight {
     std::vector<Step> (*play)();   // the player's moves, up to the flight
     std::vector<Step> (*after)();  // after its landing
     // Where the random numbers start, when not where a fresh game's do:
-    // the guards' start timers and the flight's direction and length.
+    // the draws before the level seeds its own (the menus, the load, the
+    // guards' start timers), and so how the play runs up to the flight.
     unsigned seed = 0;
+    // The most of the zone's borders one frame's move of the flight goes
+    // over, at least.
+    int bordersInOneMove = 0;
 };
 
 void PrintTo(const Flight& flight, std::ostream* out) { *out << flight.name; }
@@ -248,7 +254,7 @@ const Flight kFlights[] = {
     // With other draws the patroller is flung off the porch over the zone's
     // corner: one move over two of its borders.
     {"ThrownOutOfTheMillOverTheZonesCorner", "Level_02", "MillDoor", kLevel02Others, false, 1, std::nullopt,
-     MillPatroller, ThrownOutOfTheMill, nullptr, 120632},
+     MillPatroller, ThrownOutOfTheMill, nullptr, 120632, 2},
     {"ThrownOffAHorseOutOfTheZone", "Level_02", "MillDoor", kLevel02Others, true, 0, false, Tobin, ThrownOffTheHorse,
      nullptr},
 };
@@ -256,6 +262,8 @@ const Flight kFlights[] = {
 // What the frames saw of the body and the zone.
 struct Watched {
     bool flew = false, landed = false;
+    QLGeoPoint2D last;
+    int mostBorders = 0;  // of the zone, crossed by one frame's move in flight
     // The frame before it took off, and the frame it landed.
     bool listedBefore = false;
     int enteredBefore = 0, leftBefore = 0;
@@ -292,7 +300,7 @@ TEST_P(ScriptZonesPlayedTest, TheZoneListsWhoeverLandsInIt) {
         const KRSectorScript* counted = Zone(zone);
         return counted != nullptr && counted->IsInside_p(Feet(actor));
     };
-    mScript.watch = [seen, body, listed, inside](const Frame& frame) {
+    mScript.watch = [seen, body, listed, inside, zone](const Frame& frame) {
         if (!frame.inLevel || KREngine::mpEngine == nullptr || seen->landed) return;
         const KRElementActor* flyer = body();
         const bool inTheAir = Flying(flyer);
@@ -301,6 +309,18 @@ TEST_P(ScriptZonesPlayedTest, TheZoneListsWhoeverLandsInIt) {
             seen->enteredBefore = KRScript::GetGlobal(0);
             seen->leftBefore = KRScript::GetGlobal(1);
         }
+        if (seen->flew) {
+            QLListUnique<KRLine*> lines;
+            KREngine::mpEngine->mpFastFindGrid->GetLines(lines, flyer->mpSprite->muwLevel,
+                                                         QLGeoSegment2D(seen->last, Feet(flyer)), kLineScript);
+            int borders = 0;
+            for (const KRLine* line : lines) {
+                const auto* border = dynamic_cast<const KRLineScript*>(line);
+                borders += border != nullptr && border->mpSectorScript == Zone(zone) ? 1 : 0;
+            }
+            seen->mostBorders = std::max(seen->mostBorders, borders);
+        }
+        seen->last = Feet(flyer);
         seen->flew = seen->flew || inTheAir;
         if (seen->flew && !inTheAir) {
             seen->landed = true;
@@ -330,6 +350,7 @@ TEST_P(ScriptZonesPlayedTest, TheZoneListsWhoeverLandsInIt) {
 
     ASSERT_TRUE(seen->landed) << "the body flew and landed";
     EXPECT_EQ(seen->listedBefore, flight.startsInside) << "as it set off";
+    EXPECT_GE(seen->mostBorders, flight.bordersInOneMove) << "landed at " << seen->at.x << "," << seen->at.y;
     if (flight.landsInside) {
         EXPECT_EQ(seen->inside, *flight.landsInside) << "landed at " << seen->at.x << "," << seen->at.y;
     }
