@@ -1,9 +1,10 @@
 // The AI's part of an NPC's save record: written, read back and compared;
 // the lists' filters, the tactical points by index, the macro cursor, a
 // remark cut short by the save, and cut or damaged input; the level-wide
-// block's layout.
+// block's layout and the seed it sets the draws from.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "game/spatial/KRHikingGuide.h"
 #include "game/spatial/KRSiestaPoint.h"
 #include "game/spatial/KRWaypoint.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 
@@ -294,6 +296,36 @@ TEST_F(KRArtificialIntelligenceSaveTest, TheLevelWideBlockKeepsTheWatchNoiseInTh
     EXPECT_EQ(noise.mulType, 13u);
     EXPECT_EQ(noise.muwSourceIndex, 2);
     noise = saved;
+}
+
+// Two loads of one save draw alike, whatever was drawn before: the level's
+// start seeds the draws from the clock, a save from the clock's value it
+// writes, a load from the value it reads and not the clock's.
+TEST_F(KRArtificialIntelligenceSaveTest, TheLevelsStartASaveAndALoadSeedTheDraws) {
+    const auto firstDraw = [](uint32_t seed) {
+        std::srand(seed);
+        return std::rand() & 0x7FFF;
+    };
+    const int fromSaved = firstDraw(4321);
+    EXPECT_NE(firstDraw(8765), fromSaved) << "the two seeds tell apart";
+    const auto disturb = [] {
+        for (int i = 0; i < 3; ++i) std::rand();
+    };
+    const auto allAI = [](QLFile& file) { return AI::SerializeAllAI(file); };
+    uint32_t (*const clock)() = AI::mpfnSeedClock;
+    AI::mpfnSeedClock = [] { return 4321u; };
+
+    disturb();
+    AI::InitAI();
+    EXPECT_EQ(vardrand(), fromSaved) << "the level's start";
+    disturb();
+    const Bytes bytes = Written(allAI);
+    EXPECT_EQ(vardrand(), fromSaved) << "the save";
+    AI::mpfnSeedClock = [] { return 8765u; };
+    disturb();
+    EXPECT_TRUE(ReadBack(bytes, allAI));
+    EXPECT_EQ(vardrand(), fromSaved) << "the load, with the clock moved on";
+    AI::mpfnSeedClock = clock;
 }
 
 }  // namespace
