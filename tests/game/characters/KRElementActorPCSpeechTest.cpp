@@ -60,8 +60,9 @@ protected:
         ASSERT_EQ(LoadHunk(&KRSound::LoadSoundSourcesFromFile, sound, none.Build(), "SND "), 6);
         sound.Activate();
         sound.SetListenPoint(kListener, 1.0f);
-        // The draws start from a seed, as a level's start seeds them: a line
-        // of any variant is a random pick, and the draw 32767 picks none.
+        // The draws start from a seed, so that no earlier test's draws
+        // decide them: a line of any variant is a random pick, and the draw
+        // 32767 picks none.
         std::srand(1);
         mPellam.mpSprite->SetPositionMap(kListener);
         mTobin.mpSprite->SetPositionMap(kListener);

@@ -88,8 +88,9 @@ protected:
     }
 
     // The sound manager with the level's lists loaded and its sounds running.
-    // Its draws start from a seed, as a level's start seeds them: a remark
-    // is a random pick of its group, and the draw 32767 picks none.
+    // Its draws start from a seed, so that no earlier test's draws decide
+    // them: a remark is a random pick of its group, and the draw 32767
+    // picks none.
     KRSound& StartLevel() {
         std::srand(1);
         KRSound& sound = StartSound();
