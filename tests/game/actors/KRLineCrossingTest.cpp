@@ -26,6 +26,15 @@
 
 namespace {
 
+// The actor stood at `from` and now stands at `to`: the lines between are
+// crossed.
+void Move(MotionActor* actor, QLGeoPoint2D from, QLGeoPoint2D to) {
+    actor->mpSprite->mPreviousPositionMap = from;
+    actor->mpSprite->SetPositionMap(to);
+    actor->mpSprite->ComputePositionAll();
+    actor->CheckForLineCrossing();
+}
+
 // Three raised planes side by side: A | B at x = 100, B | C at x = 110, and
 // a script zone from x = 150 to 200.
 class Crossing : public MotionFixture {
@@ -48,13 +57,6 @@ protected:
         line->mpFirstObstacle = from;
         line->mpSecondObstacle = to;
         return line;
-    }
-    // The actor stood at `from` and now stands at `to`.
-    void Move(MotionActor* actor, QLGeoPoint2D from, QLGeoPoint2D to) {
-        actor->mpSprite->mPreviousPositionMap = from;
-        actor->mpSprite->SetPositionMap(to);
-        actor->mpSprite->ComputePositionAll();
-        actor->CheckForLineCrossing();
     }
     MotionActor* On(KRSightObstacle* area, QLGeoPoint2D at) {
         MotionActor* actor = Actor(at);
@@ -250,12 +252,6 @@ protected:
         ASSERT_TRUE(mpGrid->AddPatch(patch, 0, true));
         ASSERT_TRUE(mpGrid->Finalize());
     }
-    void Move(MotionActor* actor, QLGeoPoint2D from, QLGeoPoint2D to) {
-        actor->mpSprite->mPreviousPositionMap = from;
-        actor->mpSprite->SetPositionMap(to);
-        actor->mpSprite->ComputePositionAll();
-        actor->CheckForLineCrossing();
-    }
     KRPatch* patch = nullptr;  // the grid's
 };
 
@@ -310,11 +306,6 @@ TEST_F(TrackCrossing, AStepOverTwoOfItsEdgesIsHeardByWhereItEnds) {
     ASSERT_TRUE(mpGrid->AddSector(track, 0, true));
     ASSERT_TRUE(mpGrid->AddSectorLines(track, 0, true));
     ASSERT_TRUE(mpGrid->Finalize());
-    const auto entries = [track](const KRElement* walker) {
-        int count = 0;
-        for (const KRElement* occupant : track->mlistOccupants) count += occupant == walker ? 1 : 0;
-        return count;
-    };
     struct Step {
         const char* name;
         QLGeoPoint2D from, to;
@@ -327,11 +318,9 @@ TEST_F(TrackCrossing, AStepOverTwoOfItsEdgesIsHeardByWhereItEnds) {
     };
     MotionActor* walker = Actor({140, -10});
     for (const Step& step : steps) {
-        walker->mpSprite->mPreviousPositionMap = step.from;
-        walker->mpSprite->SetPositionMap(step.to);
-        walker->mpSprite->ComputePositionAll();
-        walker->CheckForLineCrossing();
-        EXPECT_EQ(entries(walker), step.entries) << step.name;
+        Move(walker, step.from, step.to);
+        EXPECT_EQ(GridTest::Entries(track->mlistOccupants, static_cast<const KRElement*>(walker)), step.entries)
+            << step.name;
         EXPECT_EQ(walker->mbOnRailroad, step.entries) << step.name;
     }
 }

@@ -291,9 +291,7 @@ public:
         return human;
     }
     static int Entries(const KRSectorRailroad* track, const KRElementActor* actor) {
-        int entries = 0;
-        for (const KRElement* occupant : track->mlistOccupants) entries += occupant == actor ? 1 : 0;
-        return entries;
+        return GridTest::Entries(track->mlistOccupants, static_cast<const KRElement*>(actor));
     }
 
     KRSectorRailroad* mpWest = nullptr;  // the grid owns them

@@ -313,10 +313,11 @@ TEST_P(ScriptZonesPlayedTest, TheZoneListsWhoeverLandsInIt) {
             QLListUnique<KRLine*> lines;
             KREngine::mpEngine->mpFastFindGrid->GetLines(lines, flyer->mpSprite->muwLevel,
                                                          QLGeoSegment2D(seen->last, Feet(flyer)), kLineScript);
+            const KRSectorScript* counted = Zone(zone);
             int borders = 0;
             for (const KRLine* line : lines) {
                 const auto* border = dynamic_cast<const KRLineScript*>(line);
-                borders += border != nullptr && border->mpSectorScript == Zone(zone) ? 1 : 0;
+                borders += border != nullptr && border->mpSectorScript == counted ? 1 : 0;
             }
             seen->mostBorders = std::max(seen->mostBorders, borders);
         }

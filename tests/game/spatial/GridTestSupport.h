@@ -34,6 +34,15 @@ Sector* Rect(uint32_t type, float x1, float y1, float x2, float y2) {
     return Make<Sector>(type, {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}});
 }
 
+// How many times an area's occupant list holds the element: a crossing
+// lists each occupant once.
+template <class List, class Element>
+int Entries(const List& occupants, const Element* element) {
+    int entries = 0;
+    for (const auto* occupant : occupants) entries += occupant == element ? 1 : 0;
+    return entries;
+}
+
 // A grid of width x height blocks with `layers` layers, ready for items.
 inline void Prepare(KRFastFindGrid& grid, uint16_t width, uint16_t height, uint16_t layers) {
     grid.SizeMap(width, height);
