@@ -80,13 +80,45 @@ configure_test_build() {
 
 # start_session SID_FILE LOG SCRIPT [ARG...]: runs the bash script SCRIPT
 # (its arguments $1, ...) in the background in a session of its own, its
-# output into LOG, so that stop_session can end it whole; $! is the
-# process to wait for. The session writes its id into SID_FILE first.
+# output into LOG (with "-", into the caller's own), so that stop_session
+# can end it whole; $! is the process to wait for. The session writes its
+# id into SID_FILE first. It ends itself, whole, once the shell that
+# started it is gone, however that shell ended (a SIGKILL runs no trap):
+# a watch in the session looks every second.
 start_session() {
   local sid_file=$1 log=$2 script=$3
   shift 3
   : >"$sid_file"
-  setsid -w bash -c "echo \$\$ >\"\$0\"; $script" "$sid_file" "$@" >"$log" 2>&1 &
+  local owner=$$ born
+  born=$(process_start "$owner")
+  local prelude
+  # $$ is the session's leader, and its id.
+  prelude='echo $$ >"$0"
+    '"$(declare -f process_start)"'
+    ( while [ "$(process_start '"$owner"')" = "'"$born"'" ]; do
+        kill -0 $$ 2>/dev/null || exit 0
+        sleep 1
+      done
+      pkill -KILL -s $$ ) </dev/null >/dev/null 2>&1 &
+    '
+  if [ "$log" = - ]; then
+    setsid -w bash -c "$prelude$script" "$sid_file" "$@" &
+  else
+    setsid -w bash -c "$prelude$script" "$sid_file" "$@" >"$log" 2>&1 &
+  fi
+}
+
+# process_start PID: when the process PID started (field 22 of its stat,
+# in clock ticks since boot), which tells it from a later process given
+# the same id; nothing when there is none.
+process_start() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  # The fields after the command's name, which may hold spaces.
+  stat=${stat##*) }
+  # shellcheck disable=SC2086
+  set -- $stat
+  echo "${20}"
 }
 
 # stop_session SID_FILE WAITER: ends every process of the session that

@@ -56,4 +56,38 @@ for control in "" "set -m"; do
   fi
   [ "$failed" -eq 0 ] && echo "ok ($what): $up processes of session $sid started, none left after the stop"
 done
+
+# The shell that started the session killed outright, as a CI stopped with
+# SIGKILL is, which runs no trap: the session ends itself within seconds.
+bash -c '
+  source "$1/scripts/lib.sh"
+  start_session "$2/sid" "$2/log" "set -m; sleep 300 & sleep 300 & wait"
+  wait' killed-test "$root" "$folder" >/dev/null 2>&1 &
+owner=$!
+sid=
+for _ in $(seq 200); do
+  sid=$(cat "$folder/sid" 2>/dev/null)
+  [ -n "$sid" ] && [ "$(pgrep -c -s "$sid")" -ge 3 ] && break
+  sleep 0.05
+done
+if [ -z "$sid" ]; then
+  echo "FAILED (starter killed): the session did not start"
+  failed=1
+else
+  kill -KILL "$owner"
+  wait "$owner" 2>/dev/null
+  left=
+  for _ in $(seq 100); do
+    left=$(ps -s "$sid" -o stat=,pid= | awk '$1 !~ /^Z/ { print $2 }' | xargs)
+    [ -z "$left" ] && break
+    sleep 0.1
+  done
+  if [ -n "$left" ]; then
+    echo "FAILED (starter killed): processes of session $sid left 10 s after: $(ps -o pid=,args= -p "${left// /,}" | xargs)"
+    kill -KILL $left 2>/dev/null
+    failed=1
+  else
+    echo "ok (starter killed): session $sid ended itself"
+  fi
+fi
 exit "$failed"
