@@ -167,7 +167,10 @@ run_test_suite() {
   # The sanitizers' options; a build without them reads none.
   export SDL_AUDIODRIVER=dummy
   export UBSAN_OPTIONS=print_stacktrace=1
-  export LSAN_OPTIONS="suppressions=$PWD/tests/LeakSuppressions.txt"
+  # Without the leak checker's watch of loaded libraries' thread-local
+  # blocks, which clang 14 misreads (see VARDELLO_LSAN_OPTIONS in
+  # tests/CMakeLists.txt).
+  export LSAN_OPTIONS="suppressions=$PWD/tests/LeakSuppressions.txt:intercept_tls_get_addr=0"
   # The allocator keeps the memory freed for reuse instead of handing it back
   # to the system every 5 s: each hand-back unmaps pages that the next frame
   # maps and faults in again, and flushes every core's address cache, a
