@@ -26,5 +26,6 @@ int main(int argc, char** argv) {
 
     if (vardello_boot_mode >= 1 && vardello_boot_mode <= 3) VardelloWinMain();
     RMIX_exit();
+    zarsdlfw_end_threads();
     return 0;
 }

@@ -599,6 +599,10 @@ void zarsdlfw_exit() {
     SDL_Quit();
 }
 
+void zarsdlfw_end_threads() {
+    if (SDL_WasInit(SDL_INIT_TIMER) != 0) SDL_QuitSubSystem(SDL_INIT_TIMER);
+}
+
 bool zarsdlfw_is_main_thread() { return std::this_thread::get_id() == zarsdlfw_main_thread_id; }
 
 int zarsdlfw_drain_error() {

@@ -128,6 +128,12 @@ void zarsdlfw_begin_frame();
 void zarsdlfw_toggle_fullscren();
 void zarsdlfw_glteardown();
 void zarsdlfw_exit();
+// Ends the thread SDL keeps for its timers, which nothing here uses, and
+// leaves the display and its GL driver loaded (closing them unloads the
+// driver with allocations still in it): a program calls it as it ends, so
+// that no thread of its own but the main one is left for the leak
+// checker's scan at exit.
+void zarsdlfw_end_threads();
 bool zarsdlfw_is_main_thread();
 int zarsdlfw_drain_error();
 void abort_mission(const char* text);

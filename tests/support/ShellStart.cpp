@@ -43,6 +43,8 @@ bool Start(const std::string& name, const std::filesystem::path& dataFolder, con
     for (std::string& word : kept) argv.push_back(word.data());
     argv.push_back(nullptr);
     started = zarsdlfw_init(static_cast<int>(kept.size()), argv.data()) ? 1 : 0;
+    // As the game ends: no thread of SDL's left for the leak check at exit.
+    if (started == 1) std::atexit(&zarsdlfw_end_threads);
     return started == 1;
 }
 
