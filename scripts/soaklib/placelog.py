@@ -295,24 +295,29 @@ def describe_kinds(kinds, bad):
 # where a read ran out in one form, "FILE, RECORD, offset N: PROBLEM", its
 # problem ending in the bytes left from the offset on; such a line ("offset")
 # is explained only when it names a file the soak cut and its read stopped
-# at the cut: its offset plus the bytes left is the size the cut left. A
-# read's outcome without an offset ("with the reader": a part failed, a
-# class's record failed) is explained only in a read where such a line is.
-# A cut holds until its file is written again. An offset line goes by the
-# file it names, whatever read it comes in; every other line only when it
-# comes in the read of a file that stood cut, or in what that read gave way
-# to.
+# at the cut: its offset plus the bytes left is the size the cut left. It
+# goes by the file it names, whatever read it comes in (a list reads a
+# save's thumbnail outside any). The outcome lines of a read ("with the
+# reader": a part failed, a class's record failed, the save refused, the
+# restart point given up, neither loaded) are explained only when they come
+# in the read of a file that stood cut (from its reading line until play,
+# a screen, a level's load or the next read) and that same read has such a
+# line. The game logs the refusal and the restart point given up after the
+# outcome of the read that failed, and "neither" after the outcome of the
+# restart point's read taken in the save's place: it counts on that read's
+# line. A cut holds until its file is written again.
 EXPLAINED = (
     (r'[\w/]+', r'.*, offset \d+: .*\d+ (bytes )?left\)?$', "a read runs out of a file the soak cut short",
      "offset"),
     (r'game/session/KREngineSavedGame', r'.*: the [\w ]+ part failed$',
      "the level names the part of the cut save that failed", "with the reader"),
     (r'game/session/KRGameSavedGame', r"STRENG VERBOTEN : Load failed ! \('[^']*' is damaged or cut short\)$",
-     "the game refuses the save the soak cut", None),
+     "the game refuses the save the soak cut", "with the reader"),
     (r'game/session/KRGameSavedGame', r'The restart point of "[^"]*" could not be loaded: back to the menus$',
-     "the restart point the soak cut does not load", None),
-    (r'game/session/KRGameSavedGame', r'The saved game "[^"]*" could not be loaded, nor the level\'s restart point',
-     "neither the save nor the restart point the soak cut loads", None),
+     "the restart point the soak cut does not load", "with the reader"),
+    (r'game/session/KRGameSavedGame',
+     r'The saved game "[^"]*" could not be loaded, nor the level\'s restart point: back to the menus$',
+     "neither the save nor the restart point the soak cut loads", "with the reader"),
     (r'game/[\w/]+', r'Serialization failed', "a class's record ends inside the save the soak cut short",
      "with the reader"),
 )
@@ -384,12 +389,12 @@ def explained(report, cuts, reports=()):
             continue
         if needs == "offset":
             return reason if stopped_at_cut(report.message, cuts, report.when) else None
-        # A read's outcome: of the file the read was of.
+        # A read's outcome: in the read of a file the soak had cut, beside a
+        # line of that read that ran out at a cut.
         if report.read is None or cuts.size_at(report.read, report.when) is False:
             return None
-        if needs == "with the reader" and not any(
-                other is not report and other.read_number == report.read_number and says_where(other.message)
-                and explained(other, cuts) is not None for other in reports):
+        if not any(other is not report and other.read_number == report.read_number and says_where(other.message)
+                   and explained(other, cuts) is not None for other in reports):
             return None
         return reason
     return None

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Every field of src/ that holds a level's element, sequence, sequence
 element, order, path request or sound source, or a part an element owns
-and deletes with itself, is named in ARCHITECTURE.md's list "Pointers kept
-across frames", or marked as living within one tick.
+and deletes with itself, is named in the list of tests/layout/HeldPointers.md,
+or marked as living within one tick.
 
 The declarations are read by the compiler's own parser (libclang): every
 header of src/ once, in one unit saved as a precompiled header, then every
@@ -12,8 +12,9 @@ their functions). A unit the parser refuses fails the check.
 
     HeldPointers.py PROJECT_DIR COMPILE_COMMANDS [--list]
 
-PROJECT_DIR holds src/ and ARCHITECTURE.md (the project, or a fixture of
-its own). --list prints every holder found with the kind of thing it holds.
+PROJECT_DIR holds src/ and tests/layout/HeldPointers.md (the project, or a
+fixture of its own). --list prints every holder found with the kind of
+thing it holds.
 """
 
 import concurrent.futures
@@ -54,7 +55,8 @@ ROOTS = {
 }
 # The level file alone makes actors: a read never deletes one.
 ACTOR = "KRElementActor"
-LIST_TITLE = "## Pointers kept across frames"
+# The list, in the project.
+LIST = "tests/layout/HeldPointers.md"
 # The marker, the whole of its comment.
 WITHIN_A_TICK = "within a tick"
 LEVELS_OWN = "the level's own"
@@ -422,16 +424,11 @@ def families(bases):
 
 
 def listed_holders(text):
-    """The holders ARCHITECTURE.md's list names: in each item, the
-    backquoted names before its first colon outside backquotes; a bare field
-    name is of the class named last in the item."""
-    start = text.find(LIST_TITLE)
-    if start < 0:
-        raise SystemExit("HeldPointers: ARCHITECTURE.md has no section '%s'" % LIST_TITLE)
-    end = text.find("\n## ", start + len(LIST_TITLE))
-    section = text[start:end if end >= 0 else len(text)]
+    """The holders the list names: in each item, the backquoted names before
+    its first colon outside backquotes; a bare field name is of the class
+    named last in the item."""
     items, current = [], None
-    for line in section.splitlines():
+    for line in text.splitlines():
         if line.startswith("- "):
             current = [line[2:]]
             items.append(current)
@@ -573,8 +570,11 @@ def main(argv):
         raise SystemExit("HeldPointers: FAILED, a unit of src/ could not be parsed:\n  " + "\n  ".join(problems))
 
     kinds, actor_only = families(declarations.bases)
-    with open(os.path.join(project, "ARCHITECTURE.md")) as handle:
-        listed, actors_item = listed_holders(handle.read())
+    try:
+        with open(os.path.join(project, LIST)) as handle:
+            listed, actors_item = listed_holders(handle.read())
+    except OSError as error:
+        raise SystemExit("HeldPointers: FAILED, the list %s could not be read: %s" % (LIST, error.strerror))
     cache = {}
 
     def lines_of(path):
@@ -630,18 +630,18 @@ def main(argv):
         for where, name, spelled, what, level_own in found:
             print("%s: %s (%s): %s%s" % (where, name, spelled, ", ".join(sorted(what)),
                                          "; actors only" if level_own else ""))
-    print("HeldPointers: %d holders found, %d named in ARCHITECTURE.md, %d of the level's own actors, %d marked '%s'"
-          % (len(found), len(names & set(listed)), sum(1 for f in found if f[4] and f[1] not in listed and f[1] not in within),
+    print("HeldPointers: %d holders found, %d named in %s, %d of the level's own actors, %d marked '%s'"
+          % (len(found), len(names & set(listed)), LIST, sum(1 for f in found if f[4] and f[1] not in listed and f[1] not in within),
              len(within), WITHIN_A_TICK))
     failed = False
     for where, name, spelled, what, note in unlisted:
         failed = True
-        reason = "not in ARCHITECTURE.md's list \"Pointers kept across frames\"" + (
+        reason = "not in the list of %s" % LIST + (
             " (it holds actors only)" if note else "")
         print("%s: %s (%s) holds %s: %s" % (where, name, spelled, " or ".join(sorted(what)), reason))
     for name in stale:
         failed = True
-        print("ARCHITECTURE.md: the list \"Pointers kept across frames\" names %s, which holds none of these in src/" % name)
+        print("%s: the list names %s, which holds none of these in src/" % (LIST, name))
     if failed:
         print("HeldPointers: FAILED")
         return 1

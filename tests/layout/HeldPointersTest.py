@@ -111,7 +111,7 @@ class HeldPointersTest(unittest.TestCase):
                 else:
                     self.assertNotEqual(status, 0, output)
                     self.assertIn(" %s (" % holder, output)
-                    self.assertIn("not in ARCHITECTURE.md", output)
+                    self.assertIn("not in the list of tests/layout/HeldPointers.md", output)
 
 
 if __name__ == "__main__":

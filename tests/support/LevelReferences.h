@@ -6,8 +6,8 @@
 // the level holds is "gone" and never followed. A saved game read into the
 // level gives the same lines whatever the level held before the read; the
 // tests and fuzz_saved_game compare them with the file read alone. The
-// walk covers every field ARCHITECTURE.md lists under "Pointers kept
-// across frames".
+// walk covers every field the list of tests/layout/HeldPointers.md
+// names.
 #pragma once
 
 #include <algorithm>

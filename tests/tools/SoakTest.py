@@ -467,11 +467,14 @@ class CutsForgotten(unittest.TestCase):
         self.session.check_cuts()
         return placelog.explained(place.reports[0], self.session.cuts)
 
-    def judged(self, lines, size):
-        """The game's lines after the soak cut the quick save to size bytes,
-        judged as the soak judges a session's lines: the sources of those no
-        damage of the soak's explains."""
-        self.assertTrue(self.session.cut(self.quick, size))
+    def judged(self, lines, size, *others):
+        """The game's lines after the soak cut the quick save to size bytes
+        (and each other file to its size), judged as the soak judges a
+        session's lines: the sources of those no damage of the soak's
+        explains. No cut of an earlier judgement's holds."""
+        self.session.cuts = placelog.Cuts()
+        for file, cut in ((self.quick, size), *others):
+            self.assertTrue(self.session.cut(file, cut))
         self.session.place = placelog.PlaceLog()
         now = time.time() + 1
         for i, line in enumerate(lines):
@@ -522,6 +525,68 @@ class CutsForgotten(unittest.TestCase):
         for what, lines, unexplained in cases:
             with self.subTest(what):
                 self.assertEqual(self.judged(lines, 600), unexplained)
+
+    def test_the_saved_games_outcome_lines_beside_the_readers_line(self):
+        # The game refuses a save, gives up its restart point, or both,
+        # after the read that failed and before the next: "neither" comes
+        # after the restart point's read taken in the save's place. Each
+        # counts on a reader's line of its own read.
+        point = os.path.join(self.folder, "Profile_00_Briefing_Restart")
+        with open(point, "wb") as save:
+            save.write(b"x" * 1000)
+        quick, restart = "Profile_00_quicksave", "Profile_00_Briefing_Restart"
+
+        def reading(name, reason):
+            return f'INFO: Reading the saved game "{name}" for {reason}.'
+
+        def ran_out(name):
+            return f"WARN: engine/QLRecordReader(173): {name}, view, offset 596: 8 bytes wanted, 4 left"
+
+        def part(name):
+            return f'INFO: The saved game "{name}" was read in part.'
+
+        def refused(name):
+            return (f"WARN: game/session/KRGameSavedGame(188): STRENG VERBOTEN : Load failed ! ('{name}' is damaged "
+                    "or cut short)")
+
+        given_up = ('WARN: game/session/KRGameSavedGame(224): The restart point of "Level_02" could not be loaded: '
+                    'back to the menus')
+        neither = (f'WARN: game/session/KRGameSavedGame(300): The saved game "{quick}" could not be loaded, nor the '
+                   "level's restart point: back to the menus")
+        whole = f'INFO: The saved game "{restart}" was read whole.'
+        again = "INFO: The level starts again from its beginning."
+        back = "INFO: Nothing could be read: back to the menus."
+        reader = "engine/QLRecordReader(173)"
+        refused_source, given_up_source, neither_source = (f"game/session/KRGameSavedGame({n})"
+                                                           for n in (188, 224, 300))
+        saves_read = [reading(quick, "quick load"), ran_out(quick), part(quick), refused(quick)]
+        cases = [
+            ("a save refused beside its reader's line", saves_read + [reading(restart, "fallback"), whole, again],
+             False, []),
+            ("a save refused with no reader's line",
+             [reading(quick, "quick load"), part(quick), refused(quick), reading(restart, "fallback"), whole, again],
+             False, [refused_source]),
+            ("a refusal in the read after the reader's line",
+             [reading(quick, "quick load"), ran_out(quick), part(quick), reading(quick, "quick load"), refused(quick)],
+             False, [refused_source]),
+            ("the restart point given up beside its reader's line",
+             [reading(restart, "restart"), ran_out(restart), part(restart), refused(restart), given_up, back], True,
+             []),
+            ("the restart point given up with no reader's line",
+             [reading(restart, "restart"), part(restart), refused(restart), given_up, back], True,
+             [refused_source, given_up_source]),
+            ("neither, each read beside its reader's line",
+             saves_read + [reading(restart, "fallback"), ran_out(restart), part(restart), neither, back], True, []),
+            # The save's reader's line is of the read before.
+            ("neither, the restart point's read with no reader's line",
+             saves_read + [reading(restart, "fallback"), part(restart), neither, back], True, [neither_source]),
+            ("neither, the restart point whole on the disk",
+             saves_read + [reading(restart, "fallback"), ran_out(restart), part(restart), neither, back], False,
+             [reader, neither_source]),
+        ]
+        for what, lines, restart_cut, unexplained in cases:
+            with self.subTest(what):
+                self.assertEqual(self.judged(lines, 600, *([(point, 600)] if restart_cut else [])), unexplained)
 
     def test_a_cut_then_a_rewrite_then_a_failed_read(self):
         self.assertTrue(self.session.cut(self.quick, 100))

@@ -1,5 +1,5 @@
 // The classes the holder check watches, as small as it needs them, and
-// one holder that ARCHITECTURE.md names.
+// one holder that the fixture's list (tests/layout/HeldPointers.md) names.
 #pragma once
 
 template <class T>
