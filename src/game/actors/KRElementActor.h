@@ -324,9 +324,13 @@ private:
     int32_t ExecuteScriptedMotion(KROrder* order, uint32_t kind);
     int32_t ExecuteLiftWait(KROrder* order);
     int32_t ExecuteSeek(KROrder* order, uint32_t kind);
-    // The effects of one crossed line of the move's lines; the elevation
-    // effect only when asked.
-    void ApplyLineEffects(KRLine* line, bool elevation, const QLList<KRLine*>& lines);
+    // The effects of one crossed line of the move's lines (`starts`: the
+    // borders it started on); the elevation effect only when asked.
+    void ApplyLineEffects(KRLine* line, bool elevation, const QLList<KRLine*>& lines,
+                          const QLList<KRLine*>& starts);
+    // Entering or leaving the patch, track or script zone the line borders,
+    // when the move is heard at that line.
+    void ApplyAreaEffects(KRLine* line, const QLList<KRLine*>& lines, const QLList<KRLine*>& starts);
     // The projection area under the map point on the layer: the first (or
     // the last) plane sector's obstacle that holds it; none.
     KRSightObstacle* FindProjectionArea(const QLGeoPoint2D& point, uint16_t layer, bool last) const;

@@ -32,6 +32,7 @@
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRSectorPatch.h"
 #include "game/spatial/KRSectorPlane.h"
+#include "game/spatial/KRSectorRailroad.h"
 #include "game/sprite/KRposture.h"
 #include "game/spatial/KRSectorScript.h"
 #include "game/spatial/KRSightObstacle.h"
@@ -95,24 +96,62 @@ const void* ListingArea(const KRLine* line, uint32_t bit) {
     }
 }
 
-// Whether the crossed line enters or leaves its area. A move over more
-// than one border of one area in a tick (a fast body through it, a step
-// over its corner) does so once, at the first of them, and only when it
-// started and ended on different sides: judged line by line by its end
-// point, it left twice, or entered twice. A single border is crossed as
-// it lies.
-bool EntersOrLeaves(const QLList<KRLine*>& lines, const KRLine* line, uint32_t bit, KRSector* sector,
-                    const QLGeoPoint2D& from, const QLGeoPoint2D& to) {
-    const void* area = ListingArea(line, bit);
-    if (area == nullptr) return true;
-    int borders = 0;
-    bool first = false;
-    for (const KRLine* other : lines) {
-        if (ListingArea(other, bit) != area) continue;
-        if (borders++ == 0) first = other == line;
+// Whether the move runs along one of the area's borders it started on up
+// to its end: a hair beyond its end point is still on that border.
+bool RunsAlong(const QLList<KRLine*>& starts, const void* area, uint32_t bit, const QLGeoPoint2D& from,
+               const QLGeoPoint2D& to) {
+    QLGeoVector2D way(from, to);
+    const float length = way.Norm();
+    if (length <= 0.0f) return false;
+    const QLGeoPoint2D beyond = to + way * (0.01f / length);
+    for (const KRLine* border : starts) {
+        if (ListingArea(border, bit) != area) continue;
+        const QLGeoVector2D edge = border->p2 - border->p1;
+        const float squared = edge * edge;
+        // The start is on the border's line: a move parallel to it (to a
+        // float's rounding) stays on it.
+        if (squared <= 0.0f || std::fabs(edge.Det(way)) > 1e-4f * length * std::sqrt(squared)) continue;
+        const float along = (beyond - border->p1) * edge;
+        if (along >= 0.0f && along <= squared) return true;
     }
-    if (borders < 2) return true;
-    return first && EndsInside(sector, from, to) != EndsInside(sector, to, from);
+    return false;
+}
+
+// Whether the move is heard entering or leaving the area at this line, and
+// `inside`: the side it enters or leaves to. It is heard at one line of
+// the area alone: the first of its borders crossed, or when it crossed
+// none, the first it started on.
+// - A move that started on a border of the area starts on the side the
+//   area's list says: a point on the border tells no side by itself (a
+//   stop there from inside has left). It is heard when that side and where
+//   it ends disagree, whatever it crossed; along the border it keeps its
+//   side.
+// - Otherwise a single border is crossed as it lies.
+// - A move over more than one border (a fast body through the area, a
+//   step over its corner) is heard only when it started and ended on
+//   different sides: judged line by line by its end point, it left twice,
+//   or entered twice.
+bool Passes(const QLList<KRLine*>& lines, const QLList<KRLine*>& starts, const KRLine* line, uint32_t bit,
+            KRSector* sector, bool listed, const QLGeoPoint2D& from, const QLGeoPoint2D& to, bool& inside) {
+    inside = EndsInside(sector, from, to);
+    const void* area = ListingArea(line, bit);
+    if (area == nullptr) return false;
+    const KRLine* heard = nullptr;
+    int borders = 0;
+    for (const KRLine* other : lines)
+        if (ListingArea(other, bit) == area && borders++ == 0) heard = other;
+    bool started = false;
+    for (const KRLine* other : starts) {
+        if (ListingArea(other, bit) != area) continue;
+        if (heard == nullptr) heard = other;
+        started = true;
+    }
+    if (heard != line) return false;
+    if (started) {
+        if (RunsAlong(starts, area, bit, from, to)) inside = listed;
+        return inside != listed;
+    }
+    return borders < 2 || inside != EndsInside(sector, to, from);
 }
 
 }  // namespace
@@ -507,23 +546,29 @@ void KRElementActor::CheckForLineCrossing() {
             lines.Delete(j);
         }
     }
-    // A line the motion starts on is not crossed.
+    // A line the motion starts on is not crossed. The patches, tracks and
+    // zones it borders still hear a move that crosses none of their
+    // borders, when their list says the actor stood on the other side.
+    QLList<KRLine*> starts;
     for (int i = lines.Count() - 1; i >= 0; --i) {
-        const KRLine* line = lines[i];
-        if ((line->p2 - line->p1).Det(from - line->p1) == 0.0f) lines.Delete(i);
+        KRLine* line = lines[i];
+        if ((line->p2 - line->p1).Det(from - line->p1) != 0.0f) continue;
+        starts.InsertFirst(line);
+        lines.Delete(i);
     }
+    for (KRLine* line : starts) ApplyAreaEffects(line, lines, starts);
 
     // A body in the air (knocked flying, thrown off, jumping) crosses zones,
     // tracks and grounds all the same; the flight alone says on which area
     // it lands, so the bonds between areas are left to it.
     if (sprite.mulPosture == KRpostureInTheAir) {
         for (KRLine* line : lines)
-            if ((line->mulType & kLineElevation) == 0) ApplyLineEffects(line, false, lines);
+            if ((line->mulType & kLineElevation) == 0) ApplyLineEffects(line, false, lines, starts);
         return;
     }
 
     if (lines.Count() == 1) {
-        ApplyLineEffects(lines[0], true, lines);
+        ApplyLineEffects(lines[0], true, lines, starts);
         return;
     }
     // Elevation lines first, then chained from the area the actor is on.
@@ -555,10 +600,11 @@ void KRElementActor::CheckForLineCrossing() {
     }
     for (int i = 0; i < elevations; ++i) CrossElevationLine(static_cast<KRElevationLine*>(lines[i]));
     if (mpCurrentOrder != nullptr) sprite.ComputeIncrementAll(mpCurrentOrder->mbFirstTick != 0);
-    for (int i = elevations; i < lines.Count(); ++i) ApplyLineEffects(lines[i], false, lines);
+    for (int i = elevations; i < lines.Count(); ++i) ApplyLineEffects(lines[i], false, lines, starts);
 }
 
-void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation, const QLList<KRLine*>& lines) {
+void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation, const QLList<KRLine*>& lines,
+                                      const QLList<KRLine*>& starts) {
     KRSprite& sprite = *mpSprite;
     const QLGeoPoint2D& from = sprite.mPreviousPositionMap;
     const QLGeoPoint2D& here = sprite.mPositionMap;
@@ -587,40 +633,10 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation, const QLList
                     second->mpSprite->mlDisplayOrderBias = bias;
             }
         }
-    // Playable characters walking into a usable patch's trigger area apply
-    // it; the last one out takes it back.
-    if ((line->mulType & kLinePatch) != 0 && (mulType & KRelementTypePC) == KRelementTypePC) {
-        auto* border = dynamic_cast<KRLinePatch*>(line);
-        KRPatch* patch = border != nullptr ? border->mpPatch : nullptr;
-        if (patch != nullptr && patch->mbUsable &&
-            EntersOrLeaves(lines, line, kLinePatch, patch->mpTriggerSector, from, here)) {
-            if (EndsInside(patch->mpTriggerSector, from, here)) {
-                patch->Enter(this);
-                if (!patch->mbApplied) patch->Apply();
-            } else {
-                patch->Leave(this);
-                if (patch->mbApplied && (patch->mlistOccupants.IsEmpty() || patch->mlistOccupants[0] == nullptr))
-                    patch->Apply();
-            }
-        }
-    }
-    if ((line->mulType & kLineRailroad) != 0 && line->mpOwnerSector != nullptr &&
-        EntersOrLeaves(lines, line, kLineRailroad, line->mpOwnerSector, from, here))
-        CrossRailroadEdge(line, EndsInside(line->mpOwnerSector, from, here));
-    if ((line->mulType & kLineScript) != 0) {
-        auto* script = dynamic_cast<KRLineScript*>(line);
-        if (script != nullptr) {
-            KRSectorScript* zone = script->mpSectorScript;
-            if (zone == nullptr) {
-                script->Cross(this);
-            } else if (EntersOrLeaves(lines, line, kLineScript, zone, from, here)) {
-                if (EndsInside(zone, from, here))
-                    zone->Enter(this);
-                else
-                    zone->Leave(this);
-            }
-        }
-    }
+    ApplyAreaEffects(line, lines, starts);
+    if ((line->mulType & kLineScript) != 0)
+        if (auto* script = dynamic_cast<KRLineScript*>(line); script != nullptr && script->mpSectorScript == nullptr)
+            script->Cross(this);
     if ((line->mulType & kLineMaterial) != 0 && line->mpOwnerSector != nullptr) {
         if (EndsInside(line->mpOwnerSector, from, here)) {
             const auto* material = dynamic_cast<const KRSectorMaterial*>(line->mpOwnerSector);
@@ -633,6 +649,47 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation, const QLList
         }
         // A horse's rider treads the same ground.
         if (KRElementActor* rider = GetRider()) rider->mpSprite->mulMaterial = sprite.mulMaterial;
+    }
+}
+
+void KRElementActor::ApplyAreaEffects(KRLine* line, const QLList<KRLine*>& lines, const QLList<KRLine*>& starts) {
+    const QLGeoPoint2D& from = mpSprite->mPreviousPositionMap;
+    const QLGeoPoint2D& here = mpSprite->mPositionMap;
+    bool inside = false;
+    // Playable characters walking into a usable patch's trigger area apply
+    // it; the last one out takes it back.
+    if ((line->mulType & kLinePatch) != 0 && (mulType & KRelementTypePC) == KRelementTypePC) {
+        auto* border = dynamic_cast<KRLinePatch*>(line);
+        KRPatch* patch = border != nullptr ? border->mpPatch : nullptr;
+        if (patch != nullptr && patch->mbUsable &&
+            Passes(lines, starts, line, kLinePatch, patch->mpTriggerSector, patch->mlistOccupants.Find(this) >= 0,
+                   from, here, inside)) {
+            if (inside) {
+                patch->Enter(this);
+                if (!patch->mbApplied) patch->Apply();
+            } else {
+                patch->Leave(this);
+                if (patch->mbApplied && (patch->mlistOccupants.IsEmpty() || patch->mlistOccupants[0] == nullptr))
+                    patch->Apply();
+            }
+        }
+    }
+    if ((line->mulType & kLineRailroad) != 0 && line->mpOwnerSector != nullptr) {
+        const auto* track = dynamic_cast<const KRSectorRailroad*>(line->mpOwnerSector);
+        const bool listed = track != nullptr && track->mlistOccupants.Find(this) >= 0;
+        if (Passes(lines, starts, line, kLineRailroad, line->mpOwnerSector, listed, from, here, inside))
+            CrossRailroadEdge(line, inside);
+    }
+    if ((line->mulType & kLineScript) != 0) {
+        auto* script = dynamic_cast<KRLineScript*>(line);
+        KRSectorScript* zone = script != nullptr ? script->mpSectorScript : nullptr;
+        if (zone != nullptr &&
+            Passes(lines, starts, line, kLineScript, zone, zone->mlistOccupants.Find(this) >= 0, from, here, inside)) {
+            if (inside)
+                zone->Enter(this);
+            else
+                zone->Leave(this);
+        }
     }
 }
 

@@ -1,12 +1,21 @@
 // Lines an actor crosses in a tick (a saddled horse handing the display
-// order to its load and rider), and the doors it passes into buildings and
-// lifts.
+// order to its load and rider; moves that stop on, go along or go on from
+// a border of a concave zone, track and patch), and the doors it passes
+// into buildings and lifts.
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
+#include "LevelWriter.h"
 #include "LogCapture.h"
 #include "MotionTestSupport.h"
 #include "PlacedElement.h"
+#include "ScbAssembler.h"
+#include "engine/QLRecordReader.h"
+#include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/objects/KRElementObject.h"
@@ -22,6 +31,8 @@
 #include "game/spatial/KRSectorScript.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRposture.h"
+#include "script/QLSimpleVirtualMachine.h"
+#include "script/VMHandleRegistry.h"
 #include "spatial/GridTestSupport.h"
 
 namespace {
@@ -323,6 +334,211 @@ TEST_F(TrackCrossing, AStepOverTwoOfItsEdgesIsHeardByWhereItEnds) {
             << step.name;
         EXPECT_EQ(walker->mbOnRailroad, step.entries) << step.name;
     }
+}
+
+// EnterZone and ExitZone count their calls (H0, H4).
+constexpr char kCountingZone[] = R"(
+.class Counter size 8
+.function Initialize retval 4
+    begin 0 0
+    retval H0
+.function EnterZone params 1 retval 4 temp 4
+    begin 0 4
+    seti T0 1
+    add H0 H0 T0
+    retval H0
+.function ExitZone params 1 retval 4 temp 4
+    begin 0 4
+    seti T0 1
+    add H4 H4 T0
+    retval H4
+.function Entered retval 4
+    begin 0 0
+    retval H0
+.function Exited retval 4
+    begin 0 0
+    retval H4
+)";
+
+// A script zone whose class counts its events, a track and a patch's
+// trigger area on one L-shaped outline: the column x = 150 to 200, y = 0
+// to 200, and the foot x = 200 to 250, y = 100 to 200. The notch beside
+// the column above the foot is outside; its corner (200, 100) juts in.
+class ConcaveCrossing : public MotionFixture {
+protected:
+    void SetUp() override {
+        MotionFixture::SetUp();
+        mSavedOption = gGlobalOptions.mbScriptOption;
+        gGlobalOptions.mbScriptOption = 1;
+        ScbWriter script;
+        std::string error;
+        ASSERT_TRUE(ScbAssembler::Assemble(kCountingZone, script, &error)) << error;
+        ASSERT_TRUE(script.WriteTo("level.scb", &error)) << error;
+        ASSERT_TRUE(QLSimpleVirtualMachine::Initialize("level"));
+
+        LevelWriter::ScriptZone record;
+        record.polygon = {{150, 0}, {150, 200}, {250, 200}, {250, 100}, {200, 100}, {200, 0}};
+        record.hasScript = true;
+        record.className = "Counter";
+        const Bytes bytes = LevelWriter::Zone(record);
+        QLRecordReader reader(bytes.data(), bytes.size(), "concave.krd", "SCRP");
+        auto loaded = std::make_unique<KRSectorScript>();
+        ASSERT_GT(loaded->LoadFromFile(reader), 0);
+        ASSERT_TRUE(loaded->HasRunningScript());
+        zone = loaded.release();
+        ASSERT_TRUE(mpGrid->AddSector(zone, 0, true));
+        ASSERT_TRUE(mpGrid->AddSectorLines(zone, 0, true));
+
+        track = L<KRSectorRailroad>(KRsectorTypeRailroadArea);
+        ASSERT_TRUE(mpGrid->AddSector(track, 0, true));
+        ASSERT_TRUE(mpGrid->AddSectorLines(track, 0, true));
+
+        patch = new KRPatch;
+        patch->mbUsable = patch->mbUsableAtStart = 1;
+        auto* trigger = L<KRSectorPatch>(0x184);
+        trigger->mpPatch = patch;
+        patch->mpTriggerSector = trigger;
+        ASSERT_TRUE(mpGrid->AddPatch(patch, 0, true));
+        ASSERT_TRUE(mpGrid->Finalize());
+    }
+    void TearDown() override {
+        mpGrid.reset();  // the zone's machine before the script's
+        QLSimpleVirtualMachine::Destroy();
+        VMHandleRegistry::Clear();
+        gGlobalOptions.mbScriptOption = mSavedOption;
+        MotionFixture::TearDown();
+    }
+    template <class Sector>
+    static Sector* L(uint32_t type) {
+        return GridTest::Make<Sector>(type, {{150, 0}, {150, 200}, {250, 200}, {250, 100}, {200, 100}, {200, 0}});
+    }
+    int32_t Counted(const char* function) {
+        int32_t value = 0;
+        zone->VMCore::Call(function);
+        zone->GetReturnValue(value);
+        return value;
+    }
+    // Each area lists the character exactly when `inside` (the track once),
+    // and the patch is applied then.
+    void ExpectListed(const MotionActor* walker, bool inside, const std::string& what) {
+        auto* actor = const_cast<MotionActor*>(walker);
+        EXPECT_EQ(zone->mlistOccupants.Find(actor) >= 0, inside) << what << ": the zone";
+        EXPECT_EQ(GridTest::Entries(track->mlistOccupants, static_cast<const KRElement*>(walker)), inside ? 1 : 0)
+            << what << ": the track";
+        EXPECT_EQ(walker->mbOnRailroad, inside ? 1 : 0) << what << ": on the track";
+        EXPECT_EQ(patch->mlistOccupants.Find(actor) >= 0, inside) << what << ": the patch";
+        EXPECT_EQ(patch->mbApplied, inside ? 1 : 0) << what << ": the patch applied";
+    }
+
+    KRSectorScript* zone = nullptr;  // the grid owns them
+    KRSectorRailroad* track = nullptr;
+    KRPatch* patch = nullptr;
+    uint8_t mSavedOption = 0;
+};
+
+// A character's moves from outside, each step ending where the area's
+// list should say `inside`.
+struct ConcaveStep {
+    QLGeoPoint2D to;
+    bool inside;
+};
+struct ConcaveMoves {
+    const char* name;
+    QLGeoPoint2D start;
+    std::vector<ConcaveStep> steps;
+};
+
+void PrintTo(const ConcaveMoves& moves, std::ostream* out) { *out << moves.name; }
+
+class ConcaveMove : public ConcaveCrossing, public testing::WithParamInterface<ConcaveMoves> {};
+
+const ConcaveMoves kConcaveMoves[] = {
+    // In; out of the column and into the foot across the notch in one move;
+    // out.
+    {"OverTwoBordersAcrossTheNotch", {140, 60}, {{{180, 60}, true}, {{230, 130}, true}, {{230, 250}, false}}},
+    // Through the foot in one move, then over the column's lower corner.
+    {"ThroughTheFootThenOverTheColumnsCorner", {225, 50}, {{{225, 250}, false}, {{140, 120}, false}}},
+    // Out onto the notch's side, then over two borders of the foot.
+    {"StopsOnTheNotchFromInsideThenOverTwoBorders",
+     {140, 50},
+     {{{175, 50}, true}, {{200, 50}, false}, {{230, 250}, false}}},
+    // In onto the notch's side, then into the column and out of it.
+    {"StopsOnTheNotchFromOutsideThenThroughTheColumn", {225, 50}, {{{200, 50}, true}, {{175, 250}, false}}},
+    // In onto the notch's side, then over two borders of the foot.
+    {"StopsOnTheNotchFromOutsideThenOverTwoBorders", {225, 50}, {{{200, 50}, true}, {{230, 250}, false}}},
+    // In onto the foot's top, then back into the notch and over its side
+    // into the column.
+    {"StopsOnTheFootFromOutsideThenIntoTheColumn",
+     {225, 50},
+     {{{225, 100}, true}, {{175, 50}, true}, {{140, 50}, false}}},
+    // Out onto the column's side and back in, crossing nothing; out.
+    {"StopsOnItsSideFromInsideAndStepsBackIn",
+     {140, 50},
+     {{{175, 50}, true}, {{150, 50}, false}, {{170, 50}, true}, {{140, 50}, false}}},
+    // In onto the column's side and back out, crossing nothing.
+    {"StopsOnItsSideFromOutsideAndStepsBackOut", {140, 50}, {{{150, 50}, true}, {{140, 50}, false}}},
+    // Out onto the column's side, along it, back in and out.
+    {"AlongItsSideAfterLeavingOntoIt",
+     {140, 50},
+     {{{175, 50}, true}, {{150, 50}, false}, {{150, 150}, false}, {{175, 150}, true}, {{175, 250}, false}}},
+    // From the column along the foot's top past the jutting corner, up
+    // into the notch, and out over two borders.
+    {"AlongTheFootsTopPastTheJuttingCorner",
+     {140, 120},
+     {{{175, 100}, true}, {{225, 100}, true}, {{225, 40}, false}, {{140, 40}, false}}},
+    // In onto the foot's top, along it, and up into the notch.
+    {"AlongTheFootsTopAfterEnteringOntoIt",
+     {225, 50},
+     {{{225, 100}, true}, {{245, 100}, true}, {{245, 50}, false}}},
+};
+
+// After each move the zone, the track and the patch list the character
+// exactly when the table says; the zone's class heard each entry and leave
+// once, and nothing was reported. A move that stops on a border has crossed
+// it; one that goes on from there starts on the side the area's list says,
+// whatever it crosses next.
+TEST_P(ConcaveMove, IsHeardOnceByTheAreasListAndWhereItEnds) {
+    LogCapture log;
+    int entries = 0, leaves = 0;
+    bool inside = false;
+    MotionActor* walker = Actor(GetParam().start, KRelementTypePC);
+    QLGeoPoint2D at = GetParam().start;
+    for (const ConcaveStep& step : GetParam().steps) {
+        Move(walker, at, step.to);
+        at = step.to;
+        entries += !inside && step.inside ? 1 : 0;
+        leaves += inside && !step.inside ? 1 : 0;
+        inside = step.inside;
+        ExpectListed(walker, inside,
+                     "to (" + std::to_string(static_cast<int>(at.x)) + ", " + std::to_string(static_cast<int>(at.y)) +
+                         ")");
+    }
+    EXPECT_EQ(Counted("Entered"), entries);
+    EXPECT_EQ(Counted("Exited"), leaves);
+    EXPECT_EQ(log.Count("VERBOTEN"), 0u) << testing::PrintToString(log.Lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, ConcaveMove, testing::ValuesIn(kConcaveMoves),
+                         [](const testing::TestParamInfo<ConcaveMoves>& info) { return std::string(info.param.name); });
+
+// The same stop on the column's side and step back in, walked by the
+// character's own ticks.
+TEST_F(ConcaveCrossing, AWalkerThatStopsOnItsSideAndTurnsBackIsHeardBothWays) {
+    LogCapture log;
+    MotionActor* walker = Actor({140, 50}, KRelementTypePC);
+    const struct Leg {
+        QLGeoPoint2D to;
+        bool inside;
+    } legs[] = {{{175, 50}, true}, {{150, 50}, false}, {{170, 50}, true}, {{140, 50}, false}};
+    for (const Leg& leg : legs) {
+        Running(walker, {MotionTest::Order(3, leg.to)});
+        for (int tick = 0; tick < 100 && walker->mpRunningElement != nullptr; ++tick) walker->Hourglass();
+        ASSERT_EQ(walker->mpSprite->mPositionMap, leg.to);
+        ExpectListed(walker, leg.inside, "walked to x = " + std::to_string(static_cast<int>(leg.to.x)));
+    }
+    EXPECT_EQ(Counted("Entered"), 2);
+    EXPECT_EQ(Counted("Exited"), 2);
+    EXPECT_EQ(log.Count("VERBOTEN"), 0u) << testing::PrintToString(log.Lines());
 }
 
 class Passage : public MotionFixture {
