@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "platform/RMIX.h"
@@ -242,12 +243,14 @@ constexpr std::chrono::milliseconds kAskPatience{1000};
 
 // Starts SDL on a display that shows a window. SDL's X11 driver tells no
 // reason when it cannot connect, so the start asks the server itself, and
-// tries again while a server is there, within kDisplayPatience; its
+// tries again while a server is there, for kDisplayPatience; its
 // accepted connection stays open over the next try, so that the server
 // does not reset under it. The error says what the server answered.
 bool StartOnDisplay() {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + kDisplayPatience;
+    // From the first refusal on: SDL's own start can be slow on a loaded
+    // machine, and is no part of the server's trouble.
+    std::optional<Clock::time_point> deadline;
     std::chrono::milliseconds pause{100};
     zarsdlfw_x_answer held;
     std::string told;
@@ -265,7 +268,8 @@ bool StartOnDisplay() {
         if (start.started) SDL_Quit();
         zarsdlfw_x_answer answer;
         if (UsesX()) answer = zarsdlfw_ask_x_display(SDL_getenv("DISPLAY"), kAskPatience);
-        if (answer.ServerThere() && Clock::now() + pause < deadline) {
+        if (!deadline) deadline = Clock::now() + kDisplayPatience;
+        if (answer.ServerThere() && Clock::now() + pause < *deadline) {
             if (answer.text != told)
                 SDL_Log("No window on the display yet (%s): %s; trying again", DisplaysNamed().c_str(),
                         answer.text.c_str());

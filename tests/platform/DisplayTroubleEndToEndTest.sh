@@ -32,7 +32,7 @@ cd "$demo" || exit 1
 
 failures=0
 fail() {
-  echo "FAIL ($case): $*"
+  echo "FAIL ($what): $*"
   failures=$((failures + 1))
 }
 
@@ -89,7 +89,7 @@ check_common() {
 
 # Hung up on twice: SDL's own connection, then the one that asks what the
 # server answers. The game tries again and starts.
-case="hung up on twice"
+what="hung up on twice"
 if start_front hangup 2; then
   SDL_AUDIODRIVER=dummy run_game
   stop_front
@@ -98,13 +98,13 @@ if start_front hangup 2; then
   grep "No window on the display yet" <<<"$out" | grep -qF "closed it without answering" || fail "no line tells that the server closed the connection unanswered"
   [ "$(grep -c "hung up" "$work/front.log")" -eq 2 ] || fail "the front did not hang up twice"
   check_common
-  echo "$case: started $([ -n "$started" ] && echo yes || echo no), $(grep -c "hung up" "$work/front.log") hang-ups"
+  echo "$what: started $([ -n "$started" ] && echo yes || echo no), $(grep -c "hung up" "$work/front.log") hang-ups"
   [ "$failures" -eq 0 ] || show
 fi
 
 # Without a sound device, on a server that turns new connections away for
 # three seconds after its last client leaves.
-case="no sound device, resetting server"
+what="no sound device, resetting server"
 before=$failures
 if start_front reset 3; then
   SDL_AUDIODRIVER=vardello_no_such_driver run_game
@@ -113,7 +113,7 @@ if start_front reset 3; then
   grep -q "hung up" "$work/front.log" && fail "the game left the server and came back: $(head -3 "$work/front.log")"
   [ "$(grep -c "no sound device: sound is off" <<<"$out")" -eq 1 ] || fail "not one warning about the sound device"
   check_common
-  echo "$case: started $([ -n "$started" ] && echo yes || echo no), $(grep -c "hung up" "$work/front.log") hang-ups"
+  echo "$what: started $([ -n "$started" ] && echo yes || echo no), $(grep -c "hung up" "$work/front.log") hang-ups"
   [ "$failures" -eq "$before" ] || show
 fi
 
@@ -122,7 +122,7 @@ fi
 for row in "refuse|Maximum number of clients reached|Maximum number of clients reached" \
            "lie||too short"; do
   IFS='|' read -r mode argument said <<<"$row"
-  case="$mode"
+  what="$mode"
   before=$failures
   start_front "$mode" ${argument:+"$argument"} || continue
   start=$SECONDS
@@ -135,7 +135,7 @@ for row in "refuse|Maximum number of clients reached|Maximum number of clients r
     fail "no error naming $shown and the server's answer \"$said\""
   grep -q "refused" "$work/front.log" || fail "the front refused nothing"
   check_common
-  echo "$case: status $status after ${elapsed} s, $(grep -c "refused" "$work/front.log") refusals"
+  echo "$what: status $status after ${elapsed} s, $(grep -c "refused" "$work/front.log") refusals"
   [ "$failures" -eq "$before" ] || show
 done
 
