@@ -3,13 +3,16 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw_boot.h"
+#include "platform/zarsdlfw_display.h"
 #include "platform/zarsdlfw_pace.h"
 #include "platform/zarsdlfw_present.h"
 #include "platform/zarsdlfw_window.h"
@@ -183,45 +186,111 @@ std::string DisplaysNamed() {
     return named("DISPLAY") + ", " + named("WAYLAND_DISPLAY");
 }
 
-// Some machines cannot start every SDL subsystem (no sound device, no
-// joystick support); the game still runs on the window, events and timer.
-// The first refusal is only a reason to retry with less: it is told once,
-// as a warning when the retry starts, else within the one error.
-bool StartSdl() {
-    if (SDL_Init(SDL_INIT_EVERYTHING) == 0) return true;
-    const std::string everything = SDL_GetError();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                    "Cannot start every SDL subsystem (%s): going on with the window, events and timer only",
-                    everything.c_str());
-        return true;
+// What SDL_Init left: whether the window, events and timer started (else
+// why not), and why the other subsystems did not (no sound device, no
+// joystick support), else empty.
+struct SdlStart {
+    bool started = false;
+    std::string reason;
+    std::string missing;
+};
+
+// The window, events and timer first, then every other subsystem that
+// starts: a refused subsystem leaves the display open. Starting all at
+// once would close the display on a refusal and open it again at once,
+// and an X server whose last client leaves resets and hangs up on the
+// connections that come meanwhile.
+SdlStart StartSdl() {
+    SdlStart start;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        start.reason = SDL_GetError();
+        return start;
     }
-    const std::string reason = SDL_GetError();
-    const std::string also = reason == everything ? "" : " (with every subsystem: " + everything + ")";
-    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot start SDL on the display (%s): %s%s", DisplaysNamed().c_str(),
-                 reason.c_str(), also.c_str());
-    return false;
+    start.started = true;
+    constexpr Uint32 kOthers = SDL_INIT_EVERYTHING & ~(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    if (SDL_InitSubSystem(kOthers) != 0) start.missing = SDL_GetError();
+    return start;
 }
 
-// SDL falls back to a driver that draws in memory when no display can be
-// opened: the game would then play its films and wait in its menu with no
-// window and no input until killed. A driver the environment asks for
-// (SDL_VIDEODRIVER) stands: whoever set it wants that driver.
-bool ShowsAWindow() {
+// The driver SDL fell back to when no display could be opened, one that
+// draws in memory: the game would then play its films and wait in its
+// menu with no window and no input until killed. Empty when the driver
+// shows a window, or when the environment asked for it (SDL_VIDEODRIVER):
+// whoever set it wants that driver.
+std::string HiddenDriver() {
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (asked != nullptr && asked[0] != '\0') return true;
+    if (asked != nullptr && asked[0] != '\0') return {};
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr) return true;
-    for (const char* hidden : {"offscreen", "dummy", "evdev"}) {
-        if (SDL_strcmp(driver, hidden) != 0) continue;
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                     "No display could be opened (%s): SDL fell back to its \"%s\" video driver, which shows no "
-                     "window. Start the game on a running display, or name a driver in SDL_VIDEODRIVER",
-                     DisplaysNamed().c_str(), driver);
-        SDL_Quit();
+    if (driver == nullptr) return {};
+    for (const char* hidden : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcmp(driver, hidden) == 0) return hidden;
+    return {};
+}
+
+// The X server is asked only for SDL's own choice of driver or its X11 one.
+bool UsesX() {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked == nullptr || asked[0] == '\0' || SDL_strcasecmp(asked, "x11") == 0;
+}
+
+// How long the start waits for an X server that is there but does not let
+// the game in: one resetting after its last client left hangs up on new
+// connections for a moment, a longer one on a loaded machine. A display
+// where nothing listens ends the start at once.
+constexpr std::chrono::milliseconds kDisplayPatience{5000};
+// How long one question to the server may take.
+constexpr std::chrono::milliseconds kAskPatience{1000};
+
+// Starts SDL on a display that shows a window. SDL's X11 driver tells no
+// reason when it cannot connect, so the start asks the server itself, and
+// tries again while a server is there, for kDisplayPatience; its
+// accepted connection stays open over the next try, so that the server
+// does not reset under it. The error says what the server answered.
+bool StartOnDisplay() {
+    using Clock = std::chrono::steady_clock;
+    // From the first refusal on: SDL's own start can be slow on a loaded
+    // machine, and is no part of the server's trouble.
+    std::optional<Clock::time_point> deadline;
+    std::chrono::milliseconds pause{100};
+    zarsdlfw_x_answer held;
+    std::string told;
+    for (;;) {
+        const SdlStart start = StartSdl();
+        held.Release();
+        const std::string hidden = start.started ? HiddenDriver() : "";
+        if (start.started && hidden.empty()) {
+            if (!start.missing.empty())
+                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                            "Cannot start every SDL subsystem (%s): going on with the window, events and timer only",
+                            start.missing.c_str());
+            return true;
+        }
+        if (start.started) SDL_Quit();
+        zarsdlfw_x_answer answer;
+        if (UsesX()) answer = zarsdlfw_ask_x_display(SDL_getenv("DISPLAY"), kAskPatience);
+        if (!deadline) deadline = Clock::now() + kDisplayPatience;
+        if (answer.ServerThere() && Clock::now() + pause < *deadline) {
+            if (answer.text != told)
+                SDL_Log("No window on the display yet (%s): %s; trying again", DisplaysNamed().c_str(),
+                        answer.text.c_str());
+            told = answer.text;
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds{800});
+            held = std::move(answer);
+            continue;
+        }
+        const std::string server = answer.text.empty() ? "" : "; " + answer.text;
+        if (start.started) {
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
+                         "No display could be opened (%s): SDL fell back to its \"%s\" video driver, which shows no "
+                         "window%s. Start the game on a running display, or name a driver in SDL_VIDEODRIVER",
+                         DisplaysNamed().c_str(), hidden.c_str(), server.c_str());
+        } else {
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot start SDL on the display (%s): %s%s",
+                         DisplaysNamed().c_str(), start.reason.c_str(), server.c_str());
+        }
         return false;
     }
-    return true;
 }
 
 // Undoes a start-up that failed half-way.
@@ -325,7 +394,7 @@ bool InitialiseGlew() {
     // a display other than X (Wayland, a console) does not have and a
     // loaded X server sometimes does not report; the game needs no GLX
     // extension, so only a missing GL is fatal. A window nobody sees was
-    // refused before (ShowsAWindow).
+    // refused before (StartOnDisplay).
     if (glew == GLEW_ERROR_NO_GLX_DISPLAY && glGenVertexArrays != nullptr && glCreateShader != nullptr) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "GLEW found no GLX display; going on with GL alone");
     } else if (glew != GLEW_OK) {
@@ -402,7 +471,7 @@ bool zarsdlfw_init(int argc, char** argv) {
     zarsdlfw_main_thread_id = std::this_thread::get_id();
 
     Log("Initialising SDL");
-    if (!StartSdl() || !ShowsAWindow()) return false;
+    if (!StartOnDisplay()) return false;
 
     const bool list_devices = zarsdlfw_apply_words(zarsdlfw_temp_arguments);
     ChooseMouseFactor();

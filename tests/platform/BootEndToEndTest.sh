@@ -60,8 +60,17 @@ run_words() {
     # The errors first: a long log is cut short where it is shown.
     echo "$out" | grep -a "ERROR\|SUMMARY\|Sanitizer\|cannot" | head -20
     echo "$out" | grep -v "^    #" | head -60
+    show_server_log
     return 0
   done
+}
+
+# The X server's own log (OwnDisplay.sh deletes it at the end), when the
+# game could not reach the server: it tells each client's coming and going.
+show_server_log() {
+  grep -q "No display could be opened\|Cannot start SDL" "$work/words.log" "$work/menu.log" 2>/dev/null || return 0
+  echo "--- the X server's log ($DISPLAY):"
+  tail -40 "${OWN_DISPLAY_LOG:-/dev/null}"
 }
 
 # The leak checker's tracer failed, and the sanitizers reported nothing else.
@@ -177,5 +186,5 @@ if ! menu_run 1; then
   failures=$menu_failures
   menu_run 3
 fi
-[ "$failures" -eq 0 ] || { tail -20 "$work/menu.log"; exit 1; }
+[ "$failures" -eq 0 ] || { tail -20 "$work/menu.log"; show_server_log; exit 1; }
 echo "boot end to end: all passed"

@@ -37,8 +37,9 @@ fail() {
   failures=$((failures + 1))
 }
 
-# A start-up that should end by itself within seconds (about one, sanitized);
-# 25 on a loaded machine is a hang. Both runs stay within ctest's minute.
+# A start-up that should end by itself within seconds (about one, sanitized;
+# a display where nothing listens is not tried again); 25 on a loaded
+# machine is a hang. Both runs stay within ctest's minute.
 run() {
   local start=$SECONDS
   timeout -k 3 25 "$exe" "$@" >"$work/out.log" 2>&1
@@ -55,6 +56,8 @@ elif [ "$status" -eq 0 ]; then
   fail "with DISPLAY=:$number the game ended with status 0"
 fi
 grep -qF "$message" "$work/out.log" || fail "no message naming DISPLAY=:$number"
+grep "ERROR" "$work/out.log" | grep -qF "no X server listens on \":$number\"" ||
+  fail "no error telling that no X server listens on :$number"
 grep -q "Creating window" "$work/out.log" && fail "start-up went on to make a window"
 grep -q "^SUMMARY:" "$work/out.log" && fail "the sanitizers reported a fault"
 echo "DISPLAY=:$number: status $status after ${elapsed} s"
@@ -62,9 +65,8 @@ echo "DISPLAY=:$number: status $status after ${elapsed} s"
 errors=$(grep -c "ERROR" "$work/out.log")
 
 # The X11 driver asked for on the same missing display: SDL refuses it at
-# its start, with every subsystem and again with fewer. The retry is no
-# error of its own: as many error lines as the default driver gives, one
-# of them naming the display.
+# its start, and nothing listens there to try again: as many error lines as
+# the default driver gives, one of them naming the display.
 before=$failures
 SDL_VIDEODRIVER=x11 run
 [ "$status" -ne 0 ] || fail "SDL_VIDEODRIVER=x11: the game ended with status 0"

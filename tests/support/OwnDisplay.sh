@@ -31,7 +31,10 @@ server_cpu() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$folder/display" 2>"$folder/server.log" &
+# Its log notes each client's coming and going (-audit 4): a client it
+# hung up on before letting it in shows as "disconnected" with no
+# "connected" before it.
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -audit 4 3>"$folder/display" 2>"$folder/server.log" &
 server=$!
 # A loaded machine may take many seconds to start a server; only a server
 # that exits, or a minute without a display, is a failure.
