@@ -118,7 +118,8 @@ void QLFile::ReleaseHandle() {
     mvectorWhole.clear();
     mvectorWhole.shrink_to_fit();
     mulFailedAt = 0;
-    mlFailedCount = -1;
+    mllFailedCount = -1;
+    mbRanOut = mbRunOutTold = false;
 }
 
 void QLFile::EnterArchiveEntry(const QLFileArchiveEntry& entry) {
@@ -225,15 +226,35 @@ int QLFile::SeekEntry() {
 }
 
 int QLFile::Failed(int error, int count) {
-    mulFailedAt = mulPosition;
-    mlFailedCount = count;
+    // A run-out keeps its place for the line that tells it.
+    if (!mbRanOut) {
+        mulFailedAt = mulPosition;
+        mllFailedCount = count;
+    }
     return mlLastError = error;
 }
 
+int QLFile::RanOut(int count) {
+    RunOut(mulPosition, static_cast<uint64_t>(count));
+    // Its caller reports it, or whoever reads on.
+    mbRunOutTold = false;
+    return mlLastError;
+}
+
+void QLFile::RunOut(uint32_t offset, uint64_t count) {
+    if (mbRanOut) return;
+    mbRanOut = mbRunOutTold = true;
+    mulFailedAt = offset;
+    mllFailedCount = static_cast<int64_t>(std::min<uint64_t>(count, INT64_MAX));
+    mlLastError = kReadError;
+}
+
 int QLFile::Serialize(void* buffer, int count) {
+    // What a reader reads on past a run-out is no part of the file's.
+    if (mbRanOut) return mlLastError = kReadError;
     if (mbWhole) {
-        if (count < 0 || static_cast<uint32_t>(count) > mulSize - std::min(mulPosition, mulSize))
-            return Failed(kReadError, count);
+        if (count < 0) return Failed(kReadError, count);
+        if (static_cast<uint32_t>(count) > mulSize - std::min(mulPosition, mulSize)) return RanOut(count);
         if (count > 0) std::memcpy(buffer, mvectorWhole.data() + mulPosition, static_cast<size_t>(count));
         mulPosition += static_cast<uint32_t>(count);
         return mlLastError = kNoError;
@@ -244,8 +265,11 @@ int QLFile::Serialize(void* buffer, int count) {
     // A read never runs past the end: of an archive entry into the next
     // one, nor of a file, where a short read would use up the bytes left
     // and leave the handle past the place the stream keeps.
-    if (mbRead && (mulPosition > mulSize || static_cast<uint32_t>(count) > mulSize - mulPosition))
-        return Failed(kReadError, count);
+    if (mbRead) {
+        const uint32_t left = mulPosition < mulSize ? mulSize - mulPosition : 0;
+        if (static_cast<uint32_t>(count) > left) return RanOut(count);
+        if (mulPosition > mulSize) return Failed(kReadError, count);
+    }
     if (mbVirtualFile && SeekEntry() != kNoError) return Failed(failure, count);
     if (count == 0) return mlLastError = kNoError;
     int done = mbRead ? RFILE_read(buffer, 1, count, mpFile) : RFILE_write(buffer, 1, count, mpFile);
@@ -255,6 +279,10 @@ int QLFile::Serialize(void* buffer, int count) {
 }
 
 int QLFile::Serialize2(void* buffer, int count, bool) {
+    if (mbRanOut) {
+        mlLastError = kReadError;
+        return 0;
+    }
     if (mbWhole) {
         const uint32_t left = mulPosition < mulSize ? mulSize - mulPosition : 0;
         const uint32_t done = count > 0 ? std::min(static_cast<uint32_t>(count), left) : 0;
@@ -287,6 +315,15 @@ int QLFile::Serialize2(void* buffer, int count, bool) {
 }
 
 int QLFile::Skip(int offset, unsigned int origin) {
+    // Moving on from a run-out reads on; a seek from the start or the end
+    // is a new place, and the stream reads again once it got there.
+    if (mbRanOut && origin != 0 && origin != 2) return mlLastError = kReadError;
+    const int moved = Move(offset, origin);
+    if (moved == kNoError) mbRanOut = mbRunOutTold = false;
+    return moved;
+}
+
+int QLFile::Move(int offset, unsigned int origin) {
     if (mbWhole) {
         int64_t target = 0;
         switch (origin) {
@@ -339,6 +376,9 @@ int QLFile::ReadLine(std::string& line) {
 }
 
 bool QLFile::IsUnicode() {
+    // A file too short for the mark has none; the probe does not run the
+    // stream out.
+    if (mulPosition > mulSize || mulSize - mulPosition < 2) return false;
     unsigned char mark[2];
     if (Serialize(mark, 2) != kNoError) return false;
     return mark[0] == 0xFF && mark[1] == 0xFE;
@@ -362,18 +402,23 @@ int QLFile::VirtualOpen(const std::string& name) {
 bool QLFile::ReportFailure(const char* sourceFile, int line) { return ReportFailure(sourceFile, line, mstrRecord); }
 
 bool QLFile::ReportFailure(const char* sourceFile, int line, const std::string& record) {
-    const uint32_t left = mulSize > mulFailedAt ? mulSize - mulFailedAt : 0;
-    std::string problem;
-    if (mlLastError == kReadError && mlFailedCount >= 0 && static_cast<uint32_t>(mlFailedCount) > left)
-        problem = std::to_string(mlFailedCount) + " bytes wanted, " + std::to_string(left) + " left";
-    else
-        problem = TranslateLastError();
+    if (mbRanOut) return ReportRunOut(sourceFile, line, mstrName, record);
     QLError(false, sourceFile, line, "%s: %s", QLRecordReader::Place(mstrName, record, mulFailedAt).c_str(),
-            problem.c_str());
+            TranslateLastError().c_str());
+    return false;
+}
+
+bool QLFile::ReportRunOut(const char* sourceFile, int line, const std::string& file, const std::string& record) {
+    if (!mbRanOut || mbRunOutTold) return false;
+    mbRunOutTold = true;
+    const uint32_t left = mulSize > mulFailedAt ? mulSize - mulFailedAt : 0;
+    QLError(false, sourceFile, line, "%s: %lld bytes wanted, %u left",
+            QLRecordReader::Place(file, record, mulFailedAt).c_str(), static_cast<long long>(mllFailedCount), left);
     return false;
 }
 
 bool QLFile::ReportProblem(const char* sourceFile, int line, const char* problem) {
+    if (mbRanOut) return ReportRunOut(sourceFile, line, mstrName, mstrRecord);
     QLError(false, sourceFile, line, "%s: %s", QLRecordReader::Place(mstrName, mstrRecord, mulPosition).c_str(),
             problem);
     return false;

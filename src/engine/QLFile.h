@@ -77,8 +77,15 @@ public:
     bool IsWhole() const { return mbWhole; }
     bool IsOpen() const { return mpFile != nullptr || mbWhole; }
     int Close();
+    // Reads or writes `count` bytes whole. A read that wants more bytes
+    // than are left takes none and runs the stream out: from then on it
+    // refuses every read, at once and where it stands, until it is opened
+    // again or a seek from its start or end places it anew.
     int Serialize(void* buffer, int count);
     int Serialize2(void* buffer, int count, bool write);
+    // A relative move (origin 1) reads on and is refused while the stream
+    // has run out; a move from the start or the end (origins 0 and 2)
+    // places the stream anew.
     int Skip(int offset, unsigned int origin);
     int Tell();
     int ReadLine(std::string& line);
@@ -88,14 +95,27 @@ public:
     // Logs the last failed transfer at the caller's place in the record
     // reader's form, "FILE, RECORD, offset N: PROBLEM", the record being
     // `record` or else the one the stream is in: a read that ran out says
-    // "K bytes wanted, M left", any other failure its error. Answers false
-    // for the caller to return.
+    // "K bytes wanted, M left", any other failure its error. Once the
+    // stream has run out, the one line logged for it says where it ran
+    // out, and nothing more is logged: a reader that reads on past a
+    // failure adds no line. Answers false for the caller to return.
     bool ReportFailure(const char* sourceFile, int line);
     bool ReportFailure(const char* sourceFile, int line, const std::string& record);
     // Logs `problem` of what the caller read straight from the stream (a
     // record marker that does not match) in the same form, at the caller's
-    // place, where the stream stands and in the record it is in. False.
+    // place, where the stream stands and in the record it is in; once the
+    // stream has run out, that run-out in its stead, once. False.
     bool ReportProblem(const char* sourceFile, int line, const char* problem);
+
+    // Whether a read ran out of the stream (see Serialize).
+    bool HasRunOut() const { return mbRanOut; }
+    // A record reader over the stream that found `count` bytes wanted at
+    // `offset`, more than the stream has left, runs the stream out as a
+    // read of them would; it has told where.
+    void RunOut(uint32_t offset, uint64_t count);
+    // Logs the stream's run-out as ReportFailure does, naming `file`, unless
+    // its line was logged. False.
+    bool ReportRunOut(const char* sourceFile, int line, const std::string& file, const std::string& record);
 
     static bool Exists(const std::string& name);
     // Which file a read of `name` would open, and which version of it: the
@@ -175,11 +195,19 @@ private:
     // bytes it was to move (negative for none); forgotten when the stream
     // lets go of its file.
     uint32_t mulFailedAt = 0;
-    int mlFailedCount = -1;
+    int64_t mllFailedCount = -1;
+    // Set by a read that ran out, with its place above; the line that says
+    // so is logged once (mbRunOutTold).
+    bool mbRanOut = false;
+    bool mbRunOutTold = false;
 
     // Keeps where a transfer of `count` bytes (negative for a seek) failed
     // with `error`; the error.
     int Failed(int error, int count);
+    // A read of `count` bytes, more than are left, runs the stream out.
+    int RanOut(int count);
+    // Skip's move, whatever the stream's run-out.
+    int Move(int offset, unsigned int origin);
     void ReleaseHandle();
     void EnterArchiveEntry(const QLFileArchiveEntry& entry);
     // Opens `name` for reading: a search prefix (those of a translation

@@ -38,6 +38,7 @@ QLRecordReader::QLRecordReader(QLRecordReader& parent, std::string record, uint6
     if (length > parent.Left()) {
         Fail("record length %llu exceeds the %llu bytes left", static_cast<unsigned long long>(length),
              static_cast<unsigned long long>(parent.Left()));
+        RunStreamOut(length);
         // The length came from the parent's bytes: the parent is damaged too.
         parent.mbFailed = true;
         return;
@@ -79,10 +80,31 @@ bool QLRecordReader::SourceSkip(int64_t count) {
     return true;
 }
 
+bool QLRecordReader::RanOut(uint64_t count) {
+    Fail("%llu bytes wanted, %llu left", static_cast<unsigned long long>(count),
+         static_cast<unsigned long long>(Left()));
+    RunStreamOut(count);
+    return false;
+}
+
+void QLRecordReader::RunStreamOut(uint64_t wanted) {
+    if (mpFile == nullptr) return;
+    const uint64_t left = mpFile->mulSize > mullPosition ? mpFile->mulSize - mullPosition : 0;
+    if (wanted > left) mpFile->RunOut(static_cast<uint32_t>(std::min<uint64_t>(mullPosition, UINT32_MAX)), wanted);
+}
+
+bool QLRecordReader::StreamRanOut() {
+    if (mpFile == nullptr || !mpFile->HasRunOut()) return false;
+    if (!mbFailed) {
+        mbFailed = true;
+        mpFile->ReportRunOut(kSource, __LINE__, mstrFile, mstrRecord);
+    }
+    return true;
+}
+
 bool QLRecordReader::ReadBytes(void* buffer, size_t count) {
-    if (mbFailed) return false;
-    if (count > Left())
-        return Fail("%zu bytes wanted, %llu left", count, static_cast<unsigned long long>(Left()));
+    if (mbFailed || StreamRanOut()) return false;
+    if (count > Left()) return RanOut(count);
     if (!SourceRead(buffer, count)) {
         for (QLRecordReader* r = this; r != nullptr; r = r->mpParent) r->mbSourceBroken = true;
         return Fail("the file could not be read");
@@ -92,10 +114,8 @@ bool QLRecordReader::ReadBytes(void* buffer, size_t count) {
 }
 
 bool QLRecordReader::Skip(uint64_t count) {
-    if (mbFailed) return false;
-    if (count > Left())
-        return Fail("%llu bytes wanted, %llu left", static_cast<unsigned long long>(count),
-                    static_cast<unsigned long long>(Left()));
+    if (mbFailed || StreamRanOut()) return false;
+    if (count > Left()) return RanOut(count);
     if (!SourceSkip(static_cast<int64_t>(count))) {
         for (QLRecordReader* r = this; r != nullptr; r = r->mpParent) r->mbSourceBroken = true;
         return Fail("the file could not be read");
@@ -130,12 +150,14 @@ bool QLRecordReader::ReadCountedText16(std::u16string& text) {
 }
 
 bool QLRecordReader::CheckCount(uint64_t count, uint64_t itemSize, const char* what) {
-    if (mbFailed) return false;
+    if (mbFailed || StreamRanOut()) return false;
     // count * itemSize <= Left(), without overflow.
-    if (itemSize != 0 && count > Left() / itemSize)
-        return Fail("%s: %llu items of %llu bytes exceed the %llu bytes left", what,
-                    static_cast<unsigned long long>(count), static_cast<unsigned long long>(itemSize),
-                    static_cast<unsigned long long>(Left()));
+    if (itemSize != 0 && count > Left() / itemSize) {
+        Fail("%s: %llu items of %llu bytes exceed the %llu bytes left", what, static_cast<unsigned long long>(count),
+             static_cast<unsigned long long>(itemSize), static_cast<unsigned long long>(Left()));
+        RunStreamOut(count > UINT64_MAX / itemSize ? UINT64_MAX : count * itemSize);
+        return false;
+    }
     return true;
 }
 
@@ -148,13 +170,14 @@ bool QLRecordReader::Finish(bool allowLonger) {
         return false;
     }
     if (Left() == 0) return true;
+    if (StreamRanOut()) return false;
     if (!allowLonger)
         return Fail("%llu bytes left unread at the end of the record", static_cast<unsigned long long>(Left()));
     return Skip(Left());
 }
 
 bool QLRecordReader::Unread(uint64_t count) {
-    if (mbFailed) return false;
+    if (mbFailed || StreamRanOut()) return false;
     if (count > Consumed())
         return Fail("%llu bytes to give back, %llu were read", static_cast<unsigned long long>(count),
                     static_cast<unsigned long long>(Consumed()));
@@ -169,6 +192,12 @@ bool QLRecordReader::Unread(uint64_t count) {
 void QLRecordReader::Report(uint64_t offset, bool fail, const char* format, va_list args) {
     if (mbFailed) return;
     mbFailed = fail;
+    // Over a stream that ran out, what is found wrong comes of the run-out:
+    // its one line is logged in this problem's stead.
+    if (mpFile != nullptr && mpFile->HasRunOut()) {
+        mpFile->ReportRunOut(kSource, __LINE__, mstrFile, mstrRecord);
+        return;
+    }
     char problem[512];
     std::vsnprintf(problem, sizeof problem, format, args);
     QLError(false, kSource, __LINE__, "%s: %s", Place(mstrFile, mstrRecord, offset).c_str(), problem);

@@ -6,7 +6,10 @@
 // A sub-reader covers one record of known length; Finish checks that the
 // record was read exactly (or skips what a format allows to follow).
 // After the first problem a reader reads nothing more and reports nothing
-// more, so one damaged field gives one message.
+// more, so one damaged field gives one message. A read, a count or a
+// record length that wants more bytes than its file has left runs the
+// file's stream out (QLFile::Serialize): every reader over that stream then
+// fails, and the one line logged for the run-out is the only one.
 #pragma once
 
 #include <cstdarg>
@@ -103,6 +106,14 @@ private:
     // Reports in the reader's form at `offset`, failing the reader with
     // `fail`; nothing once it has failed.
     void Report(uint64_t offset, bool fail, const char* format, va_list args) __attribute__((format(printf, 4, 0)));
+    // Reports `count` bytes wanted beyond the record; false.
+    bool RanOut(uint64_t count);
+    // Once a problem of `wanted` bytes from here was reported: when the
+    // file has fewer left, its stream has run out (QLFile::RunOut).
+    void RunStreamOut(uint64_t wanted);
+    // Fails the reader when its stream has run out, logging the run-out's
+    // line unless it was logged.
+    bool StreamRanOut();
     // Reads from the source at this reader's position (no bound check).
     bool SourceRead(void* buffer, size_t count);
     // Moves the source by `count` bytes, back when negative.

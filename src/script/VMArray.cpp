@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <utility>
 
-#include "engine/QLError.h"
 #include "engine/QLFile.h"
 
 namespace {
@@ -78,19 +78,19 @@ int VMArray::Serialize(QLFile& file) {
     int32_t size = mlSize;
     if (file.Serialize(&size, 4) != QLFile::kNoError) {
         file.ReportFailure(kSource, __LINE__);
-        return 0;
+        return -1;
     }
     if (file.mbRead && size != mlSize) {
-        QLError(false, kSource, __LINE__,
-                "Script data: the save holds %d bytes where the bound script class has %d; the saved bytes are "
-                "skipped (was the level's compiled script changed?).",
-                size, mlSize);
-        if (size > 0) file.Skip(size, 1);
+        const std::string problem = "Script data: the save holds " + std::to_string(size) +
+                                    " bytes where the bound script class has " + std::to_string(mlSize) +
+                                    "; the saved bytes are skipped (was the level's compiled script changed?).";
+        file.ReportProblem(kSource, __LINE__, problem.c_str());
+        if (size > 0 && file.Skip(size, 1) != QLFile::kNoError) return -1;
         return 0;
     }
     if (mlSize > 0 && file.Serialize(mpBytes, mlSize) != QLFile::kNoError) {
         file.ReportFailure(kSource, __LINE__);
-        return 0;
+        return -1;
     }
     return 1;
 }

@@ -565,9 +565,12 @@ uint8_t* VMCore::GetSymbolValuePtr(uint16_t operand) {
 }
 
 int32_t VMCore::SerializeMemberVariable(QLFile& file) {
-    int32_t member = mMemberArea.Serialize(file);
-    int32_t shared = mpStaticArea->Serialize(file);
-    return member != 0 && shared != 0 ? 1 : 0;
+    const int member = mMemberArea.Serialize(file);
+    // The stream stands inside the member block: the shared block's size
+    // is not there.
+    if (member < 0) return 0;
+    const int shared = mpStaticArea->Serialize(file);
+    return member > 0 && shared > 0 ? 1 : 0;
 }
 
 // --- operations -----------------------------------------------------------

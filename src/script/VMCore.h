@@ -62,8 +62,9 @@ public:
     void GetReturnValue(int32_t& value) const { value = mlResult; }
     // The value an operand names, or null (reported) outside its area.
     uint8_t* GetSymbolValuePtr(uint16_t operand);
-    // The member area, then the shared static area. Returns 1, or 0 when a
-    // block was refused.
+    // The member area, then the shared static area; a member block the
+    // stream failed in ends the transfer there. Returns 1, or 0 when a
+    // block was refused or failed.
     int32_t SerializeMemberVariable(QLFile& file);
 
     // One member per operation, each on the current quad.

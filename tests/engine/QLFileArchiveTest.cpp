@@ -71,6 +71,8 @@ TEST_F(QLFileArchiveTest, ReadsStayInsideTheirEntry) {
     char buffer[8] = {};
     EXPECT_EQ(a.Serialize(buffer, 5), QLFile::kReadError);  // would run into "b"
     EXPECT_EQ(a.mulPosition, 0u);
+    EXPECT_EQ(a.Serialize2(buffer, 8, false), 0) << "the entry ran out";
+    ASSERT_EQ(a.Skip(0, 0), 0);
     EXPECT_EQ(a.Serialize2(buffer, 8, false), 4);
     EXPECT_EQ(std::string(buffer, 4), "AAAA");
 

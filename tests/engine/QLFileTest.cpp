@@ -112,7 +112,7 @@ TEST_F(QLFileTest, AWholeFileReadsSkipsAndTellsFromMemory) {
 // stood and in the record the stream is in (the whole file until its
 // reader names one): a read past the end says what it wanted and what was
 // left, from the file or from its copy in memory alike. A read that ran out
-// used none of the bytes left, so the next read takes them.
+// used none of the bytes left: the stream stands where it ran out.
 TEST_F(QLFileTest, AFailedTransferSaysWhereItStood) {
     WriteFile("five.bin", "12345");
     struct Case {
@@ -123,17 +123,17 @@ TEST_F(QLFileTest, AFailedTransferSaysWhereItStood) {
     };
     const Case cases[] = {
         {"from the file", [](QLFile& f) { f.Open("five.bin", QLFile::kRead); }, nullptr,
-         "five.bin, file, offset 3: 4 bytes wanted, 2 left"},
+         "five.bin, file, offset 2: 4 bytes wanted, 3 left"},
         {"from memory", [](QLFile& f) { f.OpenWhole("five.bin"); }, nullptr,
-         "five.bin, file, offset 3: 4 bytes wanted, 2 left"},
+         "five.bin, file, offset 2: 4 bytes wanted, 3 left"},
         {"in a named record", [](QLFile& f) { f.Open("five.bin", QLFile::kRead); }, "tail",
-         "five.bin, tail, offset 3: 4 bytes wanted, 2 left"},
+         "five.bin, tail, offset 2: 4 bytes wanted, 3 left"},
         {"named before the file was opened again",
          [](QLFile& f) {
              f.mstrRecord = "tail";
              f.Open("five.bin", QLFile::kRead);
          },
-         nullptr, "five.bin, file, offset 3: 4 bytes wanted, 2 left"},
+         nullptr, "five.bin, file, offset 2: 4 bytes wanted, 3 left"},
         {"a stream not open", [](QLFile&) {}, nullptr, ", file, offset 0: no file actually opened"},
     };
     for (const Case& c : cases) {
@@ -144,16 +144,75 @@ TEST_F(QLFileTest, AFailedTransferSaysWhereItStood) {
         char buffer[8];
         if (file.IsOpen()) {
             EXPECT_EQ(file.Serialize(buffer, 2), 0);
-            EXPECT_NE(file.Serialize(buffer, 4), 0);
-            ASSERT_EQ(file.Serialize(buffer, 1), 0) << "the bytes left after a read that ran out";
-            EXPECT_EQ(buffer[0], '3');
         }
         EXPECT_NE(file.Serialize(buffer, 4), 0);
+        EXPECT_EQ(file.mulPosition, file.IsOpen() ? 2u : 0u);
         LogCapture log;
         EXPECT_FALSE(file.ReportFailure("engine/QLFileTest", 7));
         ASSERT_EQ(log.Size(), 1u);
         EXPECT_NE(log.Lines()[0].find(std::string("engine/QLFileTest(7): ") + c.report), std::string::npos)
             << log.Lines()[0];
+    }
+}
+
+// A read that ran out runs the stream out: every later read of it, a move
+// on from where it stands or a read of what there is, fails at once without
+// moving, and the one line logged for it says where it ran out, whichever
+// caller reports it first (here a reader over the stream, as a routine
+// reads on past a failure it was not told of); nothing reports more. A
+// seek from the start or the end places the stream anew, as does an
+// opening, and its next run-out is told again.
+TEST_F(QLFileTest, AStreamThatRanOutRefusesWhatIsReadOnUntilPlacedAnew) {
+    WriteFile("five.bin", "12345");
+    struct Case {
+        const char* what;
+        std::function<int(QLFile&)> open;
+        std::function<int(QLFile&)> placeAnew;
+        int placed;  // where it then stands
+    };
+    const auto open = [](QLFile& f) { return f.Open("five.bin", QLFile::kRead); };
+    const auto whole = [](QLFile& f) { return f.OpenWhole("five.bin"); };
+    const Case cases[] = {
+        {"from the file, a seek from the start", open, [](QLFile& f) { return f.Skip(1, 0); }, 1},
+        {"from memory, a seek from the start", whole, [](QLFile& f) { return f.Skip(1, 0); }, 1},
+        {"from the file, a seek from the end", open, [](QLFile& f) { return f.Skip(-4, 2); }, 1},
+        {"from memory, a seek from the end", whole, [](QLFile& f) { return f.Skip(-4, 2); }, 1},
+        {"from the file, opened again", open, [](QLFile& f) { return f.Open("five.bin", QLFile::kRead); }, 0},
+        {"from memory, opened again", whole, [](QLFile& f) { return f.OpenWhole("five.bin"); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLFile file;
+        ASSERT_EQ(c.open(file), 0);
+        char buffer[8] = {};
+        ASSERT_EQ(file.Serialize(buffer, 2), 0);
+        LogCapture log;
+        EXPECT_EQ(file.Serialize(buffer, 4), QLFile::kReadError);
+        EXPECT_TRUE(file.HasRunOut());
+        EXPECT_NE(file.Serialize(buffer, 1), 0) << "a byte the file holds, read on past the run-out";
+        EXPECT_NE(file.Skip(1, 1), 0);
+        EXPECT_EQ(file.Serialize2(buffer, 8, false), 0);
+        EXPECT_EQ(file.Tell(), 2);
+        QLRecordReader reader(file, "read on");
+        uint8_t byte = 0;
+        EXPECT_FALSE(reader.Read(byte));
+        EXPECT_FALSE(file.ReportFailure("engine/QLFileTest", 7));
+        EXPECT_FALSE(file.ReportProblem("engine/QLFileTest", 8, "a marker that does not match"));
+        EXPECT_EQ(log.Size(), 1u) << testing::PrintToString(log.Lines());
+        EXPECT_EQ(log.Count("five.bin, read on, offset 2: 4 bytes wanted, 3 left"), 1u)
+            << testing::PrintToString(log.Lines());
+
+        ASSERT_EQ(c.placeAnew(file), 0);
+        EXPECT_FALSE(file.HasRunOut());
+        ASSERT_EQ(file.Tell(), c.placed);
+        ASSERT_EQ(file.Serialize(buffer, 4), 0);
+        EXPECT_EQ(std::string(buffer, 4), std::string("12345").substr(static_cast<size_t>(c.placed), 4));
+        EXPECT_EQ(file.Serialize(buffer, 2), QLFile::kReadError);
+        file.ReportFailure("engine/QLFileTest", 9);
+        EXPECT_EQ(log.Count("engine/QLFileTest(9): five.bin, file, offset " + std::to_string(c.placed + 4) +
+                            ": 2 bytes wanted, " + std::to_string(1 - c.placed) + " left"),
+                  1u)
+            << testing::PrintToString(log.Lines());
     }
 }
 
@@ -322,13 +381,20 @@ TEST_F(QLFileTest, AppendAddsToTheEnd) {
     EXPECT_EQ(ReadFile("log.txt"), "abcd");
 }
 
+// A file too short for the mark has none, and its lines read after the
+// probe.
 TEST_F(QLFileTest, IsUnicodeReadsTheByteOrderMark) {
     WriteFile("wide.txt", "\xFF\xFEx");
     WriteFile("narrow.txt", "ab");
-    QLFile wide("wide.txt", QLFile::kRead), narrow("narrow.txt", QLFile::kRead);
+    WriteFile("one.txt", "a");
+    QLFile wide("wide.txt", QLFile::kRead), narrow("narrow.txt", QLFile::kRead), one("one.txt", QLFile::kRead);
     EXPECT_TRUE(wide.IsUnicode());
     EXPECT_EQ(wide.Tell(), 2);
     EXPECT_FALSE(narrow.IsUnicode());
+    EXPECT_FALSE(one.IsUnicode());
+    std::string line;
+    one.ReadLine(line);
+    EXPECT_EQ(line, "a");
 }
 
 TEST_F(QLFileTest, ExternalHandlesStayOpen) {

@@ -148,6 +148,49 @@ TEST_F(QLRecordReaderTest, ATruncatedFileFailsAtEveryLengthWithoutReadingPast) {
     }
 }
 
+// A reader that wants more bytes than its file has left runs the file's
+// stream out, as a read of them would: what reads on from the stream, a
+// routine reading it straight or another reader, fails at once and logs
+// nothing more, until the stream is placed anew. Bytes a record lacks that
+// the file holds run nothing out: the parent goes on after the record.
+TEST_F(QLRecordReaderTest, ARunOutOfTheFileEndsEveryReadOfItsStream) {
+    const Bytes bytes = Sample();
+    WriteFile("cut.bin", std::string(bytes.begin(), bytes.begin() + 20));
+    WriteFile("sample.bin", std::string(bytes.begin(), bytes.end()));
+    LogCapture log;
+    QLFile cut("cut.bin", QLFile::kRead);
+    QLRecordReader reader(cut);
+    uint8_t block[32];
+    ASSERT_TRUE(reader.ReadBytes(block, 18));
+    EXPECT_FALSE(reader.ReadBytes(block, 8));
+    EXPECT_TRUE(cut.HasRunOut());
+    EXPECT_NE(cut.Serialize(block, 1), QLFile::kNoError) << "a byte the file holds, read on past the run-out";
+    EXPECT_EQ(cut.Tell(), 18);
+    QLRecordReader after(cut, "after");
+    EXPECT_FALSE(after.Read(block[0]));
+    EXPECT_FALSE(cut.ReportFailure("engine/QLRecordReaderTest", 7));
+    EXPECT_EQ(log.Size(), 1u) << testing::PrintToString(log.Lines());
+    EXPECT_EQ(log.Count("cut.bin, header, offset 18: 8 bytes wanted, 2 left"), 1u);
+    ASSERT_EQ(cut.Skip(18, 0), QLFile::kNoError);
+    QLRecordReader placed(cut, "placed");
+    EXPECT_TRUE(placed.ReadBytes(block, 2));
+
+    QLFile whole("sample.bin", QLFile::kRead);
+    QLRecordReader file(whole);
+    ASSERT_TRUE(file.Skip(8));
+    {
+        QLRecordReader hunk(file, "hunk", 24);
+        EXPECT_FALSE(hunk.ReadBytes(block, 25)) << "the file holds them";
+        EXPECT_FALSE(hunk.Finish());
+    }
+    EXPECT_FALSE(whole.HasRunOut());
+    uint8_t last = 0;
+    EXPECT_TRUE(file.Read(last));
+    EXPECT_EQ(last, 0xAB);
+    EXPECT_EQ(log.Size(), 2u);
+    EXPECT_EQ(log.Count("sample.bin, hunk, offset 8: 25 bytes wanted, 24 left"), 1u);
+}
+
 // A decoder that reads ahead in blocks gives back what it did not use: the
 // record, the readers it lies in and the file move back with it.
 TEST_F(QLRecordReaderTest, BytesReadAheadAreGivenBackThroughEveryParent) {

@@ -517,8 +517,9 @@ TEST_F(VMCoreTest, MemberVariablesAreSavedAndRestored) {
     EXPECT_EQ(Call(restored, "Load"), 42);
 }
 
-// A save made with another compiled script: the block is refused, the
-// machine keeps its bytes and the stream stays at the next field.
+// A save made with another compiled script: the block is refused where it
+// lies in the file, the machine keeps its bytes and the stream stays at the
+// next field.
 TEST_F(VMCoreTest, MemberBlockOfAnotherSizeIsRefused) {
     ASSERT_TRUE(Load(std::string(kCalc) + ".class Bigger size 12\n"));
     {
@@ -535,7 +536,8 @@ TEST_F(VMCoreTest, MemberBlockOfAnotherSizeIsRefused) {
     ASSERT_TRUE(other.Bind("Bigger"));
     other.GetMemberArea().Set(0, uint8_t{9});
     EXPECT_EQ(other.SerializeMemberVariable(in), 0);
-    EXPECT_TRUE(Logged("the save holds 8 bytes where the bound script class has 12"));
+    EXPECT_TRUE(
+        Logged("save.bin, file, offset 4: Script data: the save holds 8 bytes where the bound script class has 12"));
     EXPECT_EQ(other.GetMemberArea().Get(0), 9);
     int32_t read = 0;
     ASSERT_EQ(in.Serialize(&read, 4), QLFile::kNoError);
