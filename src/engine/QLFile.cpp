@@ -241,6 +241,16 @@ int QLFile::RanOut(int count) {
     return mlLastError;
 }
 
+bool QLFile::Holds(uint64_t count) {
+    if (mbRanOut) return false;
+    const uint32_t left = mulPosition < mulSize ? mulSize - mulPosition : 0;
+    if (count <= left) return true;
+    RunOut(mulPosition, count);
+    // Its caller reports it.
+    mbRunOutTold = false;
+    return false;
+}
+
 void QLFile::RunOut(uint32_t offset, uint64_t count) {
     if (mbRanOut) return;
     mbRanOut = mbRunOutTold = true;

@@ -109,6 +109,10 @@ public:
 
     // Whether a read ran out of the stream (see Serialize).
     bool HasRunOut() const { return mbRanOut; }
+    // Whether a read stream still holds `count` bytes; when it does not, it
+    // runs out as a read of them would, its line left for ReportFailure:
+    // for a length read from the file before what it counts is taken.
+    bool Holds(uint64_t count);
     // A record reader over the stream that found `count` bytes wanted at
     // `offset`, more than the stream has left, runs the stream out as a
     // read of them would; it has told where.

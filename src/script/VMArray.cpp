@@ -81,11 +81,17 @@ int VMArray::Serialize(QLFile& file) {
         return -1;
     }
     if (file.mbRead && size != mlSize) {
+        // A block the file cannot hold (its size taken unsigned) is a cut or
+        // damaged save, not another script: the read ends there.
+        if (!file.Holds(static_cast<uint32_t>(size))) {
+            file.ReportFailure(kSource, __LINE__);
+            return -1;
+        }
         const std::string problem = "Script data: the save holds " + std::to_string(size) +
                                     " bytes where the bound script class has " + std::to_string(mlSize) +
                                     "; the saved bytes are skipped (was the level's compiled script changed?).";
         file.ReportProblem(kSource, __LINE__, problem.c_str());
-        if (size > 0 && file.Skip(size, 1) != QLFile::kNoError) return -1;
+        if (file.Skip(size, 1) != QLFile::kNoError) return -1;
         return 0;
     }
     if (mlSize > 0 && file.Serialize(mpBytes, mlSize) != QLFile::kNoError) {

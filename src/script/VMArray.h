@@ -67,7 +67,8 @@ public:
     // Writes or reads the size (4 bytes) and the bytes. On reading the stored
     // size must equal the block's: a save made with another compiled script
     // is refused (reported where it lies) and its bytes skipped, leaving the
-    // block as it was. Returns 1 when done, 0 when refused, the stream then
+    // block as it was. A size the file cannot hold ends the read as a read
+    // that runs out. Returns 1 when done, 0 when refused, the stream then
     // standing after the block, and -1 on a file error (reported), the
     // stream standing where it failed.
     int Serialize(QLFile& file);

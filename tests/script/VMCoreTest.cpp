@@ -544,6 +544,36 @@ TEST_F(VMCoreTest, MemberBlockOfAnotherSizeIsRefused) {
     EXPECT_EQ(read, 0x7777);
 }
 
+// A member block whose size the file cannot hold, past its end or below
+// zero, is damage, not another script: one line says where the read ran
+// out, the machine keeps its bytes, and nothing is read after it.
+TEST_F(VMCoreTest, AMemberSizeTheFileCannotHoldEndsTheRead) {
+    ASSERT_TRUE(Load(std::string(kCalc)));
+    const struct {
+        int32_t size;
+        const char* line;
+    } cases[] = {
+        {1000, "save.bin, file, offset 4: 1000 bytes wanted, 12 left"},
+        {-5, "save.bin, file, offset 4: 4294967291 bytes wanted, 12 left"},
+    };
+    for (const auto& damaged : cases) {
+        {
+            QLFile out("save.bin", QLFile::kWrite);
+            int32_t words[] = {damaged.size, 1, 2, 0};
+            out.Serialize(words, sizeof words);
+        }
+        QLFile in("save.bin", QLFile::kRead);
+        TestMachine machine;
+        ASSERT_TRUE(machine.Bind("Calc"));
+        machine.GetMemberArea().Set(0, uint8_t{9});
+        ClearLog();
+        EXPECT_EQ(machine.SerializeMemberVariable(in), 0) << damaged.size;
+        EXPECT_EQ(mLog.size(), 1u) << damaged.size << ": " << testing::PrintToString(mLog);
+        EXPECT_TRUE(Logged(damaged.line)) << testing::PrintToString(mLog);
+        EXPECT_EQ(machine.GetMemberArea().Get(0), 9) << damaged.size;
+    }
+}
+
 TEST_F(VMCoreTest, NativesTableLivesWithTheMachinesThatBuiltIt) {
     EXPECT_EQ(VMCore::mslVMCount, 0);
     {
