@@ -96,24 +96,20 @@ const void* ListingArea(const KRLine* line, uint32_t bit) {
     }
 }
 
-// Whether the move runs along one of the area's borders it started on up
-// to its end: a hair beyond its end point is still on that border.
-bool RunsAlong(const QLList<KRLine*>& starts, const void* area, uint32_t bit, const QLGeoPoint2D& from,
-               const QLGeoPoint2D& to) {
-    QLGeoVector2D way(from, to);
-    const float length = way.Norm();
-    if (length <= 0.0f) return false;
-    const QLGeoPoint2D beyond = to + way * (0.01f / length);
-    for (const KRLine* border : starts) {
-        if (ListingArea(border, bit) != area) continue;
-        const QLGeoVector2D edge = border->p2 - border->p1;
-        const float squared = edge * edge;
-        // The start is on the border's line: a move parallel to it (to a
-        // float's rounding) stays on it.
-        if (squared <= 0.0f || std::fabs(edge.Det(way)) > 1e-4f * length * std::sqrt(squared)) continue;
-        const float along = (beyond - border->p1) * edge;
-        if (along >= 0.0f && along <= squared) return true;
-    }
+// Whether the move ends on one of the area's borders, among those it
+// started on or crossed (one it ends on counts as crossed): exactly, as a
+// move is taken to start on a border, so that the next move, starting
+// there, takes its side from the area's list as this one leaves it.
+bool EndsOnBorder(const QLList<KRLine*>& lines, const QLList<KRLine*>& starts, const void* area, uint32_t bit,
+                  const QLGeoPoint2D& to) {
+    for (const QLList<KRLine*>* borders : {&starts, &lines})
+        for (const KRLine* border : *borders) {
+            if (ListingArea(border, bit) != area) continue;
+            const QLGeoVector2D edge = border->p2 - border->p1;
+            if (edge.Det(to - border->p1) != 0.0f) continue;
+            const float along = (to - border->p1) * edge;
+            if (along >= 0.0f && along <= edge * edge) return true;
+        }
     return false;
 }
 
@@ -124,8 +120,8 @@ bool RunsAlong(const QLList<KRLine*>& starts, const void* area, uint32_t bit, co
 // - A move that started on a border of the area starts on the side the
 //   area's list says: a point on the border tells no side by itself (a
 //   stop there from inside has left). It is heard when that side and where
-//   it ends disagree, whatever it crossed; along the border it keeps its
-//   side.
+//   it ends disagree, whatever it crossed; a move that ends on a border
+//   again (along it, to a corner, over to another) keeps its side.
 // - Otherwise a single border is crossed as it lies.
 // - A move over more than one border (a fast body through the area, a
 //   step over its corner) is heard only when it started and ended on
@@ -148,7 +144,7 @@ bool Passes(const QLList<KRLine*>& lines, const QLList<KRLine*>& starts, const K
     }
     if (heard != line) return false;
     if (started) {
-        if (RunsAlong(starts, area, bit, from, to)) inside = listed;
+        if (EndsOnBorder(lines, starts, area, bit, to)) inside = listed;
         return inside != listed;
     }
     return borders < 2 || inside != EndsInside(sector, to, from);

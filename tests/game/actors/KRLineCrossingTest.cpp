@@ -490,6 +490,24 @@ const ConcaveMoves kConcaveMoves[] = {
     {"AlongTheFootsTopAfterEnteringOntoIt",
      {225, 50},
      {{{225, 100}, true}, {{245, 100}, true}, {{245, 50}, false}}},
+    // In onto the column's side, along it to the corner, and in.
+    {"AlongItsSideToTheCornerAfterEnteringOntoIt",
+     {140, 50},
+     {{{150, 50}, true}, {{150, 0}, true}, {{175, 25}, true}}},
+    // In onto the column's side, along it to the corner and on along its
+    // top, then in.
+    {"AlongItsSideAndOnAlongTheTopFromTheCorner",
+     {140, 50},
+     {{{150, 50}, true}, {{150, 0}, true}, {{175, 0}, true}, {{175, 50}, true}}},
+    // Out onto the column's side, along it to the corner, and away.
+    {"AlongItsSideToTheCornerAfterLeavingOntoIt",
+     {140, 50},
+     {{{175, 50}, true}, {{150, 50}, false}, {{150, 0}, false}, {{140, 0}, false}}},
+    // Out onto the notch's side, along it to the inner corner, on along
+    // the foot's top, and into the foot.
+    {"AlongTheNotchsSideToItsInnerCornerAfterLeavingOntoIt",
+     {140, 50},
+     {{{175, 50}, true}, {{200, 50}, false}, {{200, 100}, false}, {{225, 100}, false}, {{225, 150}, true}}},
 };
 
 // After each move the zone, the track and the patch list the character
